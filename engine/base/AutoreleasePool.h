@@ -1,0 +1,27 @@
+#pragma once
+// The pool that owns the creation reference of autoreleased objects until the frame ends.
+// The controller drains it after drawing; tests may drain it themselves.
+
+#include <vector>
+
+namespace engine {
+
+class Object;
+
+class AutoreleasePool {
+public:
+    static AutoreleasePool* getInstance();
+
+    // Takes over one reference of `object`, dropped at the next `clear`.
+    void addObject(Object* object);
+    // Releases every object added since the last clear (objects added while clearing wait for
+    // the next clear).
+    void clear();
+    bool contains(const Object* object) const;
+    size_t size() const { return objects.size(); }
+
+private:
+    std::vector<Object*> objects;
+};
+
+}  // namespace engine

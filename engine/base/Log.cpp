@@ -1,0 +1,56 @@
+#include "engine/base/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+LogHook& hookSlot() {
+    static LogHook hook;
+    return hook;
+}
+
+LogLevel initialLevel() {
+    const char* env = std::getenv("JIGSAW_LOG");
+    if (env && std::strcmp(env, "warning") == 0) return LogLevel::Warning;
+    if (env && std::strcmp(env, "error") == 0) return LogLevel::Error;
+    if (env && std::strcmp(env, "info") == 0) return LogLevel::Info;
+    return LogLevel::Debug;
+}
+
+LogLevel& levelSlot() {
+    static LogLevel level = initialLevel();
+    return level;
+}
+
+const char* levelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return "D";
+        case LogLevel::Info: return "I";
+        case LogLevel::Warning: return "W";
+        case LogLevel::Error: return "E";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void log(LogLevel level, const char* tag, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (hookSlot()) hookSlot()(level, tag, text);
+    if (level < levelSlot()) return;
+    std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag, text);
+}
+
+void setLogHook(LogHook hook) { hookSlot() = std::move(hook); }
+
+void setLogLevel(LogLevel level) { levelSlot() = level; }
+
+}  // namespace engine

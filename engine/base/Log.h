@@ -1,0 +1,27 @@
+#pragma once
+// The engine's log: one line per event, with a level and a subsystem tag
+// ("audio: cannot open device ..."). Tests can capture the lines.
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+// Writes one line to stderr (and to the capture hook, if set).
+void log(LogLevel level, const char* tag, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+#define ENGINE_LOG_DEBUG(tag, ...) ::engine::log(::engine::LogLevel::Debug, tag, __VA_ARGS__)
+#define ENGINE_LOG_INFO(tag, ...) ::engine::log(::engine::LogLevel::Info, tag, __VA_ARGS__)
+#define ENGINE_LOG_WARN(tag, ...) ::engine::log(::engine::LogLevel::Warning, tag, __VA_ARGS__)
+#define ENGINE_LOG_ERROR(tag, ...) ::engine::log(::engine::LogLevel::Error, tag, __VA_ARGS__)
+
+using LogHook = std::function<void(LogLevel, const std::string& tag, const std::string& text)>;
+// Installs a hook that sees every line (an empty function removes it).
+void setLogHook(LogHook hook);
+// Lines below this level are dropped (Debug by default; JIGSAW_LOG=warning raises it).
+void setLogLevel(LogLevel level);
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// Where the game's files live and how they are read and written.
+// Content (pictures, sounds, scene files, catalogue) is looked up by relative name in the content
+// folder; names that would leave it are refused. The writable folder holds the player's records.
+// Saves are atomic: a temporary file in the same folder, flushed, then renamed over the old one.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // The content folder (absolute path, no trailing slash needed).
+    void setContentRoot(const std::string& folder);
+    const std::string& getContentRoot() const { return contentRoot; }
+
+    // The writable folder; `getWritablePath` ends with '/' and creates the folder on first use.
+    // Default: $XDG_DATA_HOME/jigsaw/, else ~/.local/share/jigsaw/.
+    void setWritablePath(const std::string& folder);
+    std::string getWritablePath();
+
+    // The absolute path of content name `name`, or nothing when the name is refused (absolute,
+    // empty, or leaving the content folder through "..") or no such file exists.
+    std::optional<std::string> fullPathForFilename(const std::string& name) const;
+    // Whether `name` stays inside the content folder.
+    static bool isSafeContentName(const std::string& name);
+
+    // Whole-file reads. An absolute path is read as it is; any other name is content.
+    // Nothing when the file cannot be read.
+    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& pathOrName) const;
+    std::optional<std::string> getStringFromFile(const std::string& pathOrName) const;
+    bool isFileExist(const std::string& pathOrName) const;
+
+    // Replaces the file at absolute `path` with `data` atomically; false (and one log line) when
+    // it cannot be written, in which case the old file is untouched.
+    [[nodiscard]] static bool writeFileAtomically(const std::string& path, const std::string& data);
+
+    // Creates a folder and its parents; true if it exists afterwards.
+    static bool createDirectories(const std::string& folder);
+
+private:
+    std::optional<std::string> resolve(const std::string& pathOrName) const;
+
+    std::string contentRoot;
+    std::string writablePath;
+};
+
+}  // namespace engine

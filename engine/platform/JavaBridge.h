@@ -1,0 +1,2 @@
+#pragma once
+// Stand-in for the phone's Java bridge: static methods registered by class, name and signature.
