@@ -1,0 +1,1 @@
+// The game's application object (being written).
