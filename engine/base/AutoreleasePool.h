@@ -2,6 +2,7 @@
 // The pool that owns the creation reference of autoreleased objects until the frame ends.
 // The controller drains it after drawing; tests may drain it themselves.
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {

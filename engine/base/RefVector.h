@@ -2,6 +2,7 @@
 // A list of engine objects that holds one reference to each element it contains.
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace engine {
