@@ -1,0 +1,44 @@
+#pragma once
+// Delivers touches and keys to listeners. Node-bound listeners are asked in drawing order of
+// their nodes, topmost first; fixed-priority listeners by ascending priority, the negative
+// ones before the node-bound listeners and the others after them.
+
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/input/EventListener.h"
+#include "engine/input/KeyCode.h"
+
+namespace engine {
+
+class Node;
+class Touch;
+
+class EventDispatcher {
+public:
+    // Binds `listener` to `node` (not owned; the node removes its listeners when it goes).
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // A global listener; priority 0 is reserved for node-bound listeners.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+    void removeAllEventListeners();
+    size_t getListenerCount() const { return listeners.size(); }
+
+    // Dispatch, called by the view (or by tests injecting input).
+    void dispatchTouchBegan(Touch* touch);
+    void dispatchTouchMoved(Touch* touch);
+    void dispatchTouchEnded(Touch* touch);
+    void dispatchTouchCancelled(Touch* touch);
+    void dispatchKey(KeyCode key, bool pressed);
+
+private:
+    // Listeners of `kind` in the order they are asked, for the current running scene.
+    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind) const;
+    void dispatchTouchFollowUp(Touch* touch, int phase);
+
+    std::vector<RefPtr<EventListener>> listeners;
+    unsigned registrations = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// Listeners for touches (one finger at a time) and keys. A listener is bound either to a node
+// (asked in drawing order, topmost first, while the node is running and visible) or to a fixed
+// priority (lower numbers first; negative ones before the node-bound listeners).
+
+#include <functional>
+#include <set>
+
+#include "engine/base/Object.h"
+#include "engine/input/KeyCode.h"
+
+namespace engine {
+
+class Event;
+class Node;
+class Touch;
+
+class EventListener : public Object {
+public:
+    enum class Kind { TouchOneByOne, Keyboard };
+
+    Kind getKind() const { return kind; }
+    void setEnabled(bool value) { enabled = value; }
+    bool isEnabled() const { return enabled; }
+    // The node this listener is bound to; null for fixed-priority listeners. Not owned.
+    Node* getNode() const { return node; }
+    int getFixedPriority() const { return fixedPriority; }
+
+protected:
+    explicit EventListener(Kind kindIn) : kind(kindIn) {}
+
+private:
+    friend class EventDispatcher;
+    Kind kind;
+    bool enabled = true;
+    bool registered = false;
+    Node* node = nullptr;
+    int fixedPriority = 0;
+    unsigned order = 0;  // registration order, breaks ties
+};
+
+// Touches one finger at a time: a listener takes a touch by returning true from onTouchBegan
+// and then gets that touch's moves, end or cancel. With swallowing on, a taken touch is not
+// offered to the listeners after it.
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();
+
+    void setSwallowTouches(bool value) { swallow = value; }
+    bool isSwallowTouches() const { return swallow; }
+
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+
+    EventListenerTouchOneByOne() : EventListener(Kind::TouchOneByOne) {}
+
+private:
+    friend class EventDispatcher;
+    bool swallow = false;
+    std::set<int> claimedTouches;
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+    EventListenerKeyboard() : EventListener(Kind::Keyboard) {}
+};
+
+}  // namespace engine

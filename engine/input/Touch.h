@@ -1,0 +1,34 @@
+#pragma once
+// One finger (or the mouse) on the screen. Locations are in world (design) units, y up.
+
+#include "engine/base/Object.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Touch : public Object {
+public:
+    explicit Touch(int idIn) : id(idIn) {}
+
+    int getId() const { return id; }
+    Vec2 getLocation() const { return location; }
+    Vec2 getPreviousLocation() const { return previousLocation; }
+    Vec2 getStartLocation() const { return startLocation; }
+    // Movement since the previous report.
+    Vec2 getDelta() const { return location - previousLocation; }
+
+    // Called by the view: a new touch starts at `point`, or moves to it.
+    void start(Vec2 point) { location = previousLocation = startLocation = point; }
+    void moveTo(Vec2 point) {
+        previousLocation = location;
+        location = point;
+    }
+
+private:
+    int id;
+    Vec2 location;
+    Vec2 previousLocation;
+    Vec2 startLocation;
+};
+
+}  // namespace engine

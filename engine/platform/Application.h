@@ -1,0 +1,43 @@
+#pragma once
+// The base of the game's application object: the platform asks it for the GL context attributes,
+// calls it at launch, and when the app goes to the background and comes back. `run` drives the
+// frame loop until the game ends.
+
+#include <string>
+
+namespace engine {
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The one application object, or null before it exists.
+    static Application* getInstance();
+
+    // Asked before the view exists; sets the GL context attributes with View::setGLContextAttrs.
+    virtual void initGLContextAttrs() {}
+    // Sets up the view and the first scene; false aborts the run.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+
+    // Options of the host: quit after this many frames (0 = no limit), write a screenshot of the
+    // last frame, a hook run before every frame (the demo player uses it).
+    void setFrameLimit(unsigned frames) { frameLimit = frames; }
+    void setScreenshotPath(const std::string& path) { screenshotPath = path; }
+    void setFixedFrameTime(bool fixed) { fixedFrameTime = fixed; }
+
+    // Launches and runs frames until the game ends; returns the process exit code (non-zero when
+    // the launch failed or no view could be opened).
+    int run();
+
+private:
+    unsigned frameLimit = 0;
+    std::string screenshotPath;
+    bool fixedFrameTime = false;
+};
+
+}  // namespace engine

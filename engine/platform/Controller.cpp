@@ -1,0 +1,152 @@
+#include "engine/platform/Controller.h"
+
+#include <cassert>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/platform/View.h"
+#include "engine/render/GL.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+Controller* Controller::getInstance() {
+    static Controller instance;
+    return &instance;
+}
+
+void Controller::setView(View* value) {
+    view = value;
+    if (view) renderer.initGL();
+}
+
+Size Controller::getDesignSize() const {
+    if (view) return view->getDesignResolutionSize();
+    return Size(720, 1280);
+}
+
+// ---- scene stack ----------------------------------------------------------------------------
+
+void Controller::runWithScene(Scene* scene) {
+    assert(scene && "runWithScene(null)");
+    assert(stack.empty() && "runWithScene is for the first scene; use pushScene or replaceScene");
+    pushScene(scene);
+}
+
+void Controller::pushScene(Scene* scene) {
+    assert(scene && "pushScene(null)");
+    ending = false;
+    stack.pushBack(scene);
+    nextScene = scene;
+}
+
+void Controller::popScene() {
+    assert(!stack.empty() && "popScene with no scene");
+    stack.erase(stack.size() - 1);
+    if (stack.empty()) {
+        end();
+    } else {
+        nextScene = stack.back();
+    }
+}
+
+void Controller::replaceScene(Scene* scene) {
+    assert(scene && "replaceScene(null)");
+    if (stack.empty()) {
+        runWithScene(scene);
+        return;
+    }
+    stack.erase(stack.size() - 1);
+    stack.pushBack(scene);
+    nextScene = scene;
+}
+
+void Controller::end() { ending = true; }
+
+void Controller::applyPendingScene() {
+    if (!nextScene) return;
+    RefPtr<Scene> leaving = runningScene;
+    RefPtr<Scene> entering = nextScene;
+    nextScene.reset();
+    if (leaving == entering) return;
+    if (leaving) {
+        leaving->onExit();
+        // A scene that left the stack is done for good; one pushed under another comes back.
+        if (!stack.contains(leaving.get())) leaving->cleanup();
+    }
+    runningScene = entering;
+    entering->onEnter();
+}
+
+// ---- frame loop -----------------------------------------------------------------------------
+
+void Controller::mainLoop(float seconds) {
+    if (view) view->pollEvents();
+    if (animating && !ending) {
+        scheduler.update(seconds);
+        actionManager.update(seconds);
+        applyPendingScene();
+        drawScene();
+        ++totalFrames;
+    }
+    AutoreleasePool::getInstance()->clear();
+}
+
+void Controller::drawScene() {
+    if (!view) return;
+    view->makeCurrent();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.setScreenTarget(view->getScreenTarget());
+    if (runningScene) runningScene->visit(&renderer, Mat4::identity());
+    renderer.render();
+    view->swapBuffers();
+}
+
+bool Controller::captureScreen(const std::string& path) {
+    if (!view || !runningScene) {
+        ENGINE_LOG_ERROR("controller", "no scene to capture into %s", path.c_str());
+        return false;
+    }
+    Size design = getDesignSize();
+    RenderTexture* target = RenderTexture::create(static_cast<int>(design.width),
+                                                  static_cast<int>(design.height));
+    if (!target) return false;
+    target->beginWithClear(0, 0, 0, 1);
+    runningScene->visit(&renderer, Mat4::identity());
+    target->end();
+    return target->saveToFile(path);
+}
+
+void Controller::reset() {
+    nextScene.reset();
+    if (runningScene) {
+        runningScene->onExit();
+        runningScene->cleanup();
+    }
+    runningScene.reset();
+    while (!stack.empty()) {
+        Scene* scene = stack.back();
+        scene->cleanup();
+        stack.erase(stack.size() - 1);
+    }
+    actionManager.removeAllActions();
+    eventDispatcher.removeAllEventListeners();
+    AutoreleasePool::getInstance()->clear();
+    ending = false;
+    animating = true;
+}
+
+void Controller::shutdown() {
+    reset();
+    textureCache.removeAllTextures();
+    renderer.releaseGL();
+    ShaderProgram::releaseBuiltins();
+    AutoreleasePool::getInstance()->clear();
+    view.reset();
+}
+
+}  // namespace engine

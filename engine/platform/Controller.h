@@ -1,0 +1,104 @@
+#pragma once
+// The controller: the one object that runs the game. It owns the view, the frame loop, the
+// scene stack and the engine's services (scheduler, actions, input dispatch, renderer, textures).
+//
+// Frame order: poll platform events -> dispatch touches and keys -> per-frame updates -> actions
+// -> apply a pending scene change (exit handlers of the old scene, then enter handlers of the new
+// one) -> visit the running scene -> execute the draw commands -> present -> drain the
+// autorelease pool. Scene changes asked during a frame take effect at its scene-change step, so a
+// handler never destroys the scene it runs in.
+
+#include <string>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Types.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+class Scene;
+class View;
+
+class Controller {
+public:
+    static Controller* getInstance();
+
+    // ---- view and screen ----------------------------------------------------------------------
+    void setView(View* view);
+    View* getView() const { return view.get(); }
+    // The design size all screens are laid out in (720 x 1280 unless the game sets another).
+    Size getDesignSize() const;
+    void setDisplayStats(bool value) { displayStats = value; }
+    bool isDisplayStats() const { return displayStats; }
+    // Seconds between frames.
+    void setAnimationInterval(double seconds) { animationInterval = seconds; }
+    double getAnimationInterval() const { return animationInterval; }
+
+    // ---- scene stack --------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    void pushScene(Scene* scene);
+    // Pops the top scene; popping the last one ends the game.
+    void popScene();
+    void replaceScene(Scene* scene);
+    // Asks the frame loop to end after this frame.
+    void end();
+    bool isEnding() const { return ending; }
+    // The scene that is entered and drawn now.
+    Scene* getRunningScene() const { return runningScene.get(); }
+    size_t getSceneCount() const { return stack.size(); }
+    Scene* getSceneAt(size_t index) const { return stack.at(index); }
+
+    // ---- frame loop ---------------------------------------------------------------------------
+    // Stops and restarts updates and drawing; events are still polled while stopped.
+    void stopAnimation() { animating = false; }
+    void startAnimation() { animating = true; }
+    bool isAnimating() const { return animating; }
+    // Runs one frame that lasted `seconds`.
+    void mainLoop(float seconds);
+    unsigned getTotalFrames() const { return totalFrames; }
+
+    // Renders the running scene at design resolution into a PNG; false (logged) on failure.
+    [[nodiscard]] bool captureScreen(const std::string& path);
+
+    // Ends everything: scenes exit and go, listeners, actions and updates are dropped, the
+    // autorelease pool is drained. Used when the game ends and between tests.
+    void reset();
+    // `reset`, then frees textures and GL objects and closes the view (before the process ends).
+    void shutdown();
+
+    // ---- services -----------------------------------------------------------------------------
+    Scheduler* getScheduler() { return &scheduler; }
+    ActionManager* getActionManager() { return &actionManager; }
+    EventDispatcher* getEventDispatcher() { return &eventDispatcher; }
+    Renderer* getRenderer() { return &renderer; }
+    TextureCache* getTextureCache() { return &textureCache; }
+
+private:
+    Controller() = default;
+    void applyPendingScene();
+    void drawScene();
+
+    RefPtr<View> view;
+    bool displayStats = false;
+    double animationInterval = 1.0 / 60.0;
+
+    RefVector<Scene> stack;
+    RefPtr<Scene> runningScene;
+    RefPtr<Scene> nextScene;
+    bool ending = false;
+    bool animating = true;
+    unsigned totalFrames = 0;
+
+    Scheduler scheduler;
+    ActionManager actionManager;
+    EventDispatcher eventDispatcher;
+    Renderer renderer;
+    TextureCache textureCache;
+};
+
+}  // namespace engine

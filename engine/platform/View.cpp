@@ -1,0 +1,278 @@
+#include "engine/platform/View.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/GL.h"
+
+namespace engine {
+namespace {
+
+GLContextAttrs& contextAttrs() {
+    static GLContextAttrs attrs;
+    return attrs;
+}
+
+ViewConfig& viewConfig() {
+    static ViewConfig config;
+    return config;
+}
+
+constexpr int kMouseTouchId = 0;
+
+}  // namespace
+
+void View::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }
+GLContextAttrs View::getGLContextAttrs() { return contextAttrs(); }
+void View::setConfig(const ViewConfig& config) { viewConfig() = config; }
+ViewConfig View::getConfig() { return viewConfig(); }
+
+View* View::create(const std::string& title) {
+    const ViewConfig config = viewConfig();
+    if (config.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
+                         SDL_GetError());
+        return nullptr;
+    }
+    const GLContextAttrs attrs = contextAttrs();
+    auto setAttributes = [](const GLContextAttrs& a) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisamplingCount > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisamplingCount);
+    };
+    setAttributes(attrs);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (!window) {
+        ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
+                         SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        // Some drivers cannot give the depth and stencil bits; a plain context still draws 2D.
+        ENGINE_LOG_WARN("view", "GL context with the asked bits failed (%s); retrying plain",
+                        SDL_GetError());
+        GLContextAttrs plain;
+        plain.depth = 0;
+        plain.stencil = 0;
+        plain.multisamplingCount = 0;
+        setAttributes(plain);
+        context = SDL_GL_CreateContext(window);
+    }
+    if (!context) {
+        ENGINE_LOG_ERROR("view", "cannot create a GL ES 2.0 context: %s", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(config.offscreen ? 0 : 1);
+    View* view = new View();
+    view->window = window;
+    view->context = context;
+    view->refreshFrameSize();
+    view->autorelease();
+    return view;
+}
+
+View::~View() {
+    if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+    designSize = Size(width, height);
+}
+
+void View::setFrameSize(int width, int height) {
+    SDL_SetWindowSize(window, width, height);
+    refreshFrameSize();
+}
+
+void View::refreshFrameSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    if (drawableWidth <= 0 || drawableHeight <= 0) {
+        drawableWidth = w;
+        drawableHeight = h;
+    }
+    frameSize = Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+Vec2 View::convertWindowToDesign(float windowX, float windowY) const {
+    return Vec2(windowX / getScaleX(), designSize.height - windowY / getScaleY());
+}
+
+Renderer::Target View::getScreenTarget() const {
+    Renderer::Target target;
+    target.framebuffer = 0;
+    target.pixelWidth = drawableWidth;
+    target.pixelHeight = drawableHeight;
+    target.projection = Mat4::ortho(0, designSize.width, 0, designSize.height);
+    target.pixelsPerUnitX = static_cast<float>(drawableWidth) / designSize.width;
+    target.pixelsPerUnitY = static_cast<float>(drawableHeight) / designSize.height;
+    return target;
+}
+
+void View::makeCurrent() { SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)); }
+
+void View::swapBuffers() { SDL_GL_SwapWindow(window); }
+
+// ---- input ----------------------------------------------------------------------------------
+
+void View::handleTouchBegan(int id, Vec2 point) {
+    EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
+    if (auto old = touches.find(id); old != touches.end()) {
+        // A finger that starts again without having ended: end the old touch first.
+        RefPtr<Touch> stale = old->second;
+        touches.erase(old);
+        dispatcher->dispatchTouchCancelled(stale.get());
+    }
+    RefPtr<Touch> touch(makeAutoreleased<Touch>(id));
+    touch->start(point);
+    touches[id] = touch;
+    dispatcher->dispatchTouchBegan(touch.get());
+}
+
+void View::handleTouchMoved(int id, Vec2 point) {
+    auto found = touches.find(id);
+    if (found == touches.end()) return;
+    RefPtr<Touch> touch = found->second;
+    touch->moveTo(point);
+    Controller::getInstance()->getEventDispatcher()->dispatchTouchMoved(touch.get());
+}
+
+void View::handleTouchEnded(int id, Vec2 point) {
+    auto found = touches.find(id);
+    if (found == touches.end()) return;
+    RefPtr<Touch> touch = found->second;
+    touches.erase(found);
+    touch->moveTo(point);
+    Controller::getInstance()->getEventDispatcher()->dispatchTouchEnded(touch.get());
+}
+
+void View::handleTouchCancelled(int id) {
+    auto found = touches.find(id);
+    if (found == touches.end()) return;
+    RefPtr<Touch> touch = found->second;
+    touches.erase(found);
+    Controller::getInstance()->getEventDispatcher()->dispatchTouchCancelled(touch.get());
+}
+
+void View::handleKey(KeyCode key, bool pressed) {
+    Controller::getInstance()->getEventDispatcher()->dispatchKey(key, pressed);
+}
+
+KeyCode keyCodeFromSdl(int sdlKey) {
+    switch (sdlKey) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::Back;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_PAUSE: return KeyCode::Pause;
+        default: return KeyCode::Other;
+    }
+}
+
+void View::pollEvents() {
+    Controller* controller = Controller::getInstance();
+    Application* app = Application::getInstance();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: controller->end(); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown = true;
+                    SDL_CaptureMouse(SDL_TRUE);
+                    handleTouchBegan(kMouseTouchId, convertWindowToDesign(static_cast<float>(event.button.x),
+                                                                          static_cast<float>(event.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown) {
+                    handleTouchMoved(kMouseTouchId, convertWindowToDesign(static_cast<float>(event.motion.x),
+                                                                          static_cast<float>(event.motion.y)));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                    mouseDown = false;
+                    SDL_CaptureMouse(SDL_FALSE);
+                    handleTouchEnded(kMouseTouchId, convertWindowToDesign(static_cast<float>(event.button.x),
+                                                                          static_cast<float>(event.button.y)));
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!event.key.repeat) handleKey(keyCodeFromSdl(event.key.keysym.sym), true);
+                break;
+            case SDL_KEYUP: handleKey(keyCodeFromSdl(event.key.keysym.sym), false); break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: refreshFrameSize(); break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        if (!inBackground && app) {
+                            inBackground = true;
+                            app->applicationDidEnterBackground();
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        if (inBackground && app) {
+                            inBackground = false;
+                            app->applicationWillEnterForeground();
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (mouseDown) {
+                            mouseDown = false;
+                            SDL_CaptureMouse(SDL_FALSE);
+                            handleTouchCancelled(kMouseTouchId);
+                        }
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (!inBackground && app) {
+                    inBackground = true;
+                    app->applicationDidEnterBackground();
+                }
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (inBackground && app) {
+                    inBackground = false;
+                    app->applicationWillEnterForeground();
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// Draw commands submitted by draw hooks. A command only points at its vertex data: the node that
+// submits it keeps the data (and the command) alive until the renderer has executed it.
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/base/Mat4.h"
+#include "engine/render/Vertex.h"
+
+namespace engine {
+
+class ShaderProgram;
+
+class RenderCommand {
+public:
+    enum class Type { Triangles, Quad, Custom };
+
+    explicit RenderCommand(Type typeIn) : type(typeIn) {}
+    virtual ~RenderCommand() = default;
+
+    Type getType() const { return type; }
+    float getGlobalOrder() const { return globalOrder; }
+
+protected:
+    Type type;
+    float globalOrder = 0.0f;
+};
+
+// An indexed triangle list with one texture, program and blend.
+class TrianglesCommand : public RenderCommand {
+public:
+    struct Triangles {
+        const V3F_C4B_T2F* verts = nullptr;
+        const uint16_t* indices = nullptr;
+        int vertCount = 0;
+        int indexCount = 0;
+    };
+
+    TrianglesCommand() : RenderCommand(Type::Triangles) {}
+    void init(float globalOrderIn, unsigned textureNameIn, ShaderProgram* programIn,
+              BlendFunc blendIn, const Triangles& trianglesIn, const Mat4& transformIn) {
+        globalOrder = globalOrderIn;
+        textureName = textureNameIn;
+        program = programIn;
+        blend = blendIn;
+        triangles = trianglesIn;
+        transform = transformIn;
+    }
+
+    unsigned textureName = 0;
+    ShaderProgram* program = nullptr;
+    BlendFunc blend;
+    Triangles triangles;
+    Mat4 transform;
+};
+
+// One or more quads (two triangles each: bl-tl-br and tr-br-tl).
+class QuadCommand : public RenderCommand {
+public:
+    QuadCommand() : RenderCommand(Type::Quad) {}
+    void init(float globalOrderIn, unsigned textureNameIn, ShaderProgram* programIn,
+              BlendFunc blendIn, const V3F_C4B_T2F_Quad* quadsIn, int quadCountIn,
+              const Mat4& transformIn) {
+        globalOrder = globalOrderIn;
+        textureName = textureNameIn;
+        program = programIn;
+        blend = blendIn;
+        quads = quadsIn;
+        quadCount = quadCountIn;
+        transform = transformIn;
+    }
+
+    unsigned textureName = 0;
+    ShaderProgram* program = nullptr;
+    BlendFunc blend;
+    const V3F_C4B_T2F_Quad* quads = nullptr;
+    int quadCount = 0;
+    Mat4 transform;
+};
+
+// A function run in order with the draws, for state changes such as scissor clipping.
+class CustomCommand : public RenderCommand {
+public:
+    CustomCommand() : RenderCommand(Type::Custom) {}
+    void init(float globalOrderIn, std::function<void()> functionIn) {
+        globalOrder = globalOrderIn;
+        function = std::move(functionIn);
+    }
+
+    std::function<void()> function;
+};
+
+}  // namespace engine

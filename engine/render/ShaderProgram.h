@@ -1,0 +1,40 @@
+#pragma once
+// A linked GL program. The engine has one built-in program: position, colour and texture
+// coordinate per vertex, output = texture sample x vertex colour. Positions arrive already
+// transformed by the renderer, so the shader applies only the projection.
+
+#include <string>
+
+#include "engine/base/Object.h"
+
+namespace engine {
+
+class ShaderProgram : public Object {
+public:
+    // Fixed attribute slots shared by every program of the engine.
+    static constexpr unsigned kAttribPosition = 0;
+    static constexpr unsigned kAttribColor = 1;
+    static constexpr unsigned kAttribTexCoord = 2;
+
+    // The built-in position-colour-texcoord program, compiled on first use.
+    static ShaderProgram* getPositionTextureColor();
+    // Compiles and links; null (and a log line with the compiler's message) on failure.
+    static ShaderProgram* create(const char* vertexSource, const char* fragmentSource);
+    ~ShaderProgram() override;
+
+    unsigned getProgram() const { return program; }
+    int getProjectionLocation() const { return projectionLocation; }
+    int getTextureLocation() const { return textureLocation; }
+
+    // Forgets the built-in program (the GL context is going away).
+    static void releaseBuiltins();
+
+private:
+    ShaderProgram() = default;
+
+    unsigned program = 0;
+    int projectionLocation = -1;
+    int textureLocation = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/render/GL.h"
+
+namespace engine {
+
+Texture* Texture::createWithRGBA(const uint8_t* rgba, int width, int height) {
+    std::vector<uint8_t> premultiplied(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < premultiplied.size(); i += 4) {
+        unsigned a = premultiplied[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            premultiplied[i + c] = static_cast<uint8_t>((premultiplied[i + c] * a + 127) / 255);
+        }
+    }
+    Texture* texture = new Texture();
+    if (!texture->upload(premultiplied.data(), width, height)) {
+        texture->release();
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture* Texture::createWithSurface(SDL_Surface* surface) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        ENGINE_LOG_ERROR("texture", "cannot convert a picture to RGBA (%s)", SDL_GetError());
+        return nullptr;
+    }
+    std::vector<uint8_t> rows(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        const uint8_t* source = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        std::copy(source, source + rgba->w * 4, rows.begin() + static_cast<long>(y) * rgba->w * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    int width = rgba->w;
+    int height = rgba->h;
+    SDL_FreeSurface(rgba);
+    return createWithRGBA(rows.data(), width, height);
+}
+
+Texture* Texture::createEmpty(int width, int height) {
+    Texture* texture = new Texture();
+    if (!texture->upload(nullptr, width, height)) {
+        texture->release();
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture::~Texture() {
+    if (name) glDeleteTextures(1, &name);
+}
+
+bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        ENGINE_LOG_ERROR("texture", "refusing a texture of %d x %d pixels", width, height);
+        return false;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (width > maxSize || height > maxSize) {
+        ENGINE_LOG_ERROR("texture", "%d x %d pixels is more than this GL allows (%d)", width,
+                         height, maxSize);
+        return false;
+    }
+    pixelsWide = width;
+    pixelsHigh = height;
+    ENGINE_GL_CHECK(glGenTextures(1, &name));
+    ENGINE_GL_CHECK(glBindTexture(GL_TEXTURE_2D, name));
+    ENGINE_GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+    // GL ES 2.0 takes any size without mipmaps when the wrap mode is clamp-to-edge.
+    ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+    ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+    ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+    ENGINE_GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA,
+                                 GL_UNSIGNED_BYTE, premultipliedRgba));
+    return name != 0;
+}
+
+void Texture::setAliasTexParameters() {
+    aliased = true;
+    glBindTexture(GL_TEXTURE_2D, name);
+    ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+    ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+}
+
+void Texture::setAntiAliasTexParameters() {
+    aliased = false;
+    glBindTexture(GL_TEXTURE_2D, name);
+    ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+    ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// A GL texture with premultiplied colour. Sizes are in pixels; the engine draws one design unit
+// per pixel, so a texture's content size equals its pixel size.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Object.h"
+#include "engine/base/Types.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+class Texture : public Object {
+public:
+    // A texture from straight-alpha RGBA bytes (rows top first); colour is premultiplied on upload.
+    static Texture* createWithRGBA(const uint8_t* rgba, int width, int height);
+    // A texture from a decoded picture; null (and a log line) if the picture cannot be converted.
+    static Texture* createWithSurface(SDL_Surface* surface);
+    // An empty texture of the given size, used as a render target.
+    static Texture* createEmpty(int width, int height);
+    ~Texture() override;
+
+    unsigned getName() const { return name; }
+    int getPixelsWide() const { return pixelsWide; }
+    int getPixelsHigh() const { return pixelsHigh; }
+    Size getContentSize() const {
+        return {static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)};
+    }
+    // Nearest-neighbour sampling: no smoothing when scaled.
+    void setAliasTexParameters();
+    // Linear sampling (the default).
+    void setAntiAliasTexParameters();
+    bool isAliased() const { return aliased; }
+
+private:
+    Texture() = default;
+    bool upload(const uint8_t* premultipliedRgba, int width, int height);
+
+    unsigned name = 0;
+    int pixelsWide = 0;
+    int pixelsHigh = 0;
+    bool aliased = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#include "engine/scene/Layer.h"
+
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/platform/Controller.h"
+
+namespace engine {
+
+Layer* Layer::create() {
+    Layer* layer = makeAutoreleased<Layer>();
+    layer->init();
+    return layer;
+}
+
+bool Layer::init() { return true; }
+
+void Layer::setTouchEnabled(bool enabled) {
+    EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
+    if (enabled == isTouchEnabled()) return;
+    if (!enabled) {
+        dispatcher->removeEventListener(touchListener.get());
+        touchListener.reset();
+        return;
+    }
+    touchListener = EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    dispatcher->addEventListenerWithSceneGraphPriority(touchListener.get(), this);
+}
+
+bool Layer::onTouchBegan(Touch*, Event*) { return false; }
+void Layer::onTouchMoved(Touch*, Event*) {}
+void Layer::onTouchEnded(Touch*, Event*) {}
+void Layer::onTouchCancelled(Touch*, Event*) {}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// A node that can take touches one finger at a time through four overridable callbacks.
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class Event;
+class EventListenerTouchOneByOne;
+class Touch;
+
+class Layer : public Node {
+public:
+    static Layer* create();
+    virtual bool init();
+
+    // Registers (or removes) a one-at-a-time touch listener bound to this layer; a touch whose
+    // start the layer takes is swallowed and then reported to the layer until it ends.
+    void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return touchListener.get() != nullptr; }
+
+    // Touch callbacks; `onTouchBegan` says whether the layer takes the touch.
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchMoved(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
+    virtual void onTouchCancelled(Touch* touch, Event* event);
+
+    Layer() = default;
+
+private:
+    RefPtr<EventListenerTouchOneByOne> touchListener;
+};
+
+}  // namespace engine

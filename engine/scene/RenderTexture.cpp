@@ -1,0 +1,129 @@
+#include "engine/scene/RenderTexture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cassert>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    RenderTexture* node = makeAutoreleased<RenderTexture>();
+    if (!node->initWithSize(width, height)) return nullptr;
+    return node;
+}
+
+bool RenderTexture::initWithSize(int width, int height) {
+    texture = Texture::createEmpty(width, height);
+    if (!texture) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    ENGINE_GL_CHECK(glGenFramebuffers(1, &framebuffer));
+    ENGINE_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, framebuffer));
+    ENGINE_GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                           texture->getName(), 0));
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) {
+        // Start transparent black, whatever the driver left in the memory.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        ENGINE_LOG_ERROR("render", "render texture of %d x %d is incomplete (0x%x)", width, height,
+                         status);
+        return false;
+    }
+    sprite = Sprite::createWithTexture(texture.get());
+    sprite->setFlippedY(true);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    setContentSize(texture->getContentSize());
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    return true;
+}
+
+RenderTexture::~RenderTexture() {
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+}
+
+void RenderTexture::startTarget(bool clear, Color4F clearColor) {
+    assert(!drawing && "begin() twice without end()");
+    Renderer::Target target;
+    target.framebuffer = framebuffer;
+    target.pixelWidth = texture->getPixelsWide();
+    target.pixelHeight = texture->getPixelsHigh();
+    target.projection = Mat4::ortho(0, static_cast<float>(target.pixelWidth), 0,
+                                    static_cast<float>(target.pixelHeight));
+    target.clear = clear;
+    target.clearColor = clearColor;
+    Controller::getInstance()->getRenderer()->pushTarget(target);
+    drawing = true;
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    startTarget(true, Color4F{r, g, b, a});
+}
+
+void RenderTexture::begin() { startTarget(false, Color4F{}); }
+
+void RenderTexture::end() {
+    assert(drawing && "end() without begin()");
+    drawing = false;
+    Controller::getInstance()->getRenderer()->popTarget();
+}
+
+std::vector<uint8_t> RenderTexture::readPixels() const {
+    const int w = texture->getPixelsWide();
+    const int h = texture->getPixelsHigh();
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return pixels;
+}
+
+bool RenderTexture::saveToFile(const std::string& path) const {
+    return savePixelsAsPng(readPixels(), texture->getPixelsWide(), texture->getPixelsHigh(), path);
+}
+
+void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform) {
+    if (!isVisible()) return;
+    // The picture is drawn as this node's own content, below its other children.
+    const Mat4 transform = parentTransform * getNodeToParentTransform();
+    sprite->visit(renderer, transform);
+    Node::visit(renderer, parentTransform);
+}
+
+bool savePixelsAsPng(const std::vector<uint8_t>& bottomUpRgba, int width, int height,
+                     const std::string& path) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        ENGINE_LOG_ERROR("render", "cannot make a %d x %d picture (%s)", width, height,
+                         SDL_GetError());
+        return false;
+    }
+    SDL_LockSurface(surface);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* source = bottomUpRgba.data() + static_cast<size_t>(height - 1 - y) * width * 4;
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch, source,
+                    static_cast<size_t>(width) * 4);
+    }
+    SDL_UnlockSurface(surface);
+    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) ENGINE_LOG_ERROR("render", "cannot write %s (%s)", path.c_str(), IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace engine

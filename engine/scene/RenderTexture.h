@@ -1,0 +1,58 @@
+#pragma once
+// A node that owns an offscreen picture. Between `begin` and `end`, every command submitted
+// (by visiting nodes with the identity transform, in the picture's pixels, y up) is drawn into
+// the picture; `end` draws them right away, so the picture is complete when it returns.
+// The node shows the picture through its sprite, anchored at its centre.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Sprite.h"
+
+namespace engine {
+
+class RenderTexture : public Node {
+public:
+    // A transparent-black picture of `width` x `height` pixels; null when GL refuses the size.
+    static RenderTexture* create(int width, int height);
+    ~RenderTexture() override;
+
+    // Starts drawing into the picture, clearing it first to the given colour.
+    void beginWithClear(float r, float g, float b, float a);
+    // Starts drawing into the picture and keeps what it holds.
+    void begin();
+    // Draws what was submitted since `begin` into the picture.
+    void end();
+
+    Sprite* getSprite() const { return sprite.get(); }
+    Texture* getTexture() const { return texture.get(); }
+    int getPixelsWide() const { return texture->getPixelsWide(); }
+    int getPixelsHigh() const { return texture->getPixelsHigh(); }
+
+    // The picture's pixels, straight RGBA as stored (premultiplied), first row = bottom row.
+    std::vector<uint8_t> readPixels() const;
+    // Writes the picture as a PNG, top row first; false (logged) on failure.
+    [[nodiscard]] bool saveToFile(const std::string& path) const;
+
+    void visit(Renderer* renderer, const Mat4& parentTransform) override;
+
+    RenderTexture() = default;
+
+private:
+    bool initWithSize(int width, int height);
+    void startTarget(bool clear, Color4F clearColor);
+
+    RefPtr<Texture> texture;
+    RefPtr<Sprite> sprite;
+    unsigned framebuffer = 0;
+    bool drawing = false;
+};
+
+// Writes straight RGBA rows (first row = bottom) as a PNG with the top row first.
+[[nodiscard]] bool savePixelsAsPng(const std::vector<uint8_t>& bottomUpRgba, int width, int height,
+                                   const std::string& path);
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "engine/scene/Sprite.h"
+
+#include "engine/platform/Controller.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+Sprite* Sprite::create(const std::string& pathOrName) {
+    Texture* texture = Controller::getInstance()->getTextureCache()->addImage(pathOrName);
+    if (!texture) return nullptr;
+    return createWithTexture(texture);
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture) {
+    Sprite* sprite = makeAutoreleased<Sprite>();
+    sprite->setTexture(texture);
+    return sprite;
+}
+
+Sprite* Sprite::create() { return makeAutoreleased<Sprite>(); }
+
+Sprite::Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    program = ShaderProgram::getPositionTextureColor();
+}
+
+void Sprite::setTexture(Texture* value) {
+    texture = value;
+    if (value) {
+        setTextureRect(Rect(0, 0, value->getContentSize().width, value->getContentSize().height));
+    }
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+    textureRect = rect;
+    setContentSize(rect.size);
+}
+
+void Sprite::setFlippedY(bool flipped) { flippedY = flipped; }
+
+void Sprite::updateQuad() {
+    const float w = getContentSize().width;
+    const float h = getContentSize().height;
+    const float tw = texture->getContentSize().width;
+    const float th = texture->getContentSize().height;
+    // Texture rows: v = 0 is the picture's first row (its top for loaded pictures).
+    float u0 = textureRect.getMinX() / tw, u1 = textureRect.getMaxX() / tw;
+    float vTop = textureRect.getMinY() / th, vBottom = textureRect.getMaxY() / th;
+    if (flippedY) std::swap(vTop, vBottom);
+
+    const Color3B c = getColor();
+    const uint8_t a = getOpacity();
+    // Premultiplied textures need premultiplied vertex colours for opacity to fade evenly.
+    const Color4B tint{static_cast<uint8_t>(c.r * a / 255), static_cast<uint8_t>(c.g * a / 255),
+                       static_cast<uint8_t>(c.b * a / 255), a};
+    quad.bl = {{0, 0, 0}, tint, {u0, vBottom}};
+    quad.tl = {{0, h, 0}, tint, {u0, vTop}};
+    quad.br = {{w, 0, 0}, tint, {u1, vBottom}};
+    quad.tr = {{w, h, 0}, tint, {u1, vTop}};
+}
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform) {
+    if (!texture || !program) return;
+    updateQuad();
+    command.init(getGlobalZOrder(), texture->getName(), program, blend, &quad, 1, transform);
+    renderer->addCommand(&command);
+}
+
+}  // namespace engine

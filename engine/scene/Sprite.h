@@ -1,0 +1,51 @@
+#pragma once
+// A textured rectangle the size of its texture (or of a part of it), anchored at its centre.
+
+#include <string>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/RenderCommand.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class ShaderProgram;
+
+class Sprite : public Node {
+public:
+    // A sprite of a picture loaded through the texture cache; null (logged) when it cannot load.
+    static Sprite* create(const std::string& pathOrName);
+    static Sprite* createWithTexture(Texture* texture);
+    // A sprite with no texture, drawing nothing until it gets one.
+    static Sprite* create();
+
+    // Shows the whole of `texture` and takes its size as content size.
+    void setTexture(Texture* texture);
+    Texture* getTexture() const { return texture.get(); }
+    // Shows only `rect` (pixels, origin top-left of the picture) of the texture.
+    void setTextureRect(const Rect& rect);
+    // Mirrors the picture top to bottom (render textures need it: their first row is the bottom).
+    void setFlippedY(bool flipped);
+    bool isFlippedY() const { return flippedY; }
+    void setBlendFunc(BlendFunc value) { blend = value; }
+    BlendFunc getBlendFunc() const { return blend; }
+
+    void draw(Renderer* renderer, const Mat4& transform) override;
+
+    Sprite();
+
+protected:
+    void updateQuad();
+
+private:
+    RefPtr<Texture> texture;
+    Rect textureRect;
+    bool flippedY = false;
+    BlendFunc blend = BlendFunc::alphaPremultiplied();
+    ShaderProgram* program = nullptr;  // built-in, kept by its own cache
+    V3F_C4B_T2F_Quad quad;
+    QuadCommand command;
+};
+
+}  // namespace engine
