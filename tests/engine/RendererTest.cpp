@@ -1,0 +1,137 @@
+// Renderer: blend factors by read-back, batching of consecutive quads, render-texture order.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/platform/Controller.h"
+#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "tests/support/EngineTest.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+
+namespace {
+
+// A node whose draw hook submits one triangle command covering its whole content size.
+class QuadTriangles : public Node {
+public:
+    QuadTriangles(Texture* textureIn, BlendFunc blendIn, Color4B colorIn)
+        : texture(textureIn), blend(blendIn) {
+        const float w = 8, h = 8;
+        vertices[0] = {{0, 0, 0}, colorIn, {0, 1}};
+        vertices[1] = {{0, h, 0}, colorIn, {0, 0}};
+        vertices[2] = {{w, 0, 0}, colorIn, {1, 1}};
+        vertices[3] = {{w, h, 0}, colorIn, {1, 0}};
+    }
+    void draw(Renderer* renderer, const Mat4& transform) override {
+        command.init(0.0f, texture->getName(), ShaderProgram::getPositionTextureColor(), blend,
+                     {vertices, indices, 4, 6}, transform);
+        renderer->addCommand(&command);
+    }
+
+private:
+    RefPtr<Texture> texture;
+    BlendFunc blend;
+    V3F_C4B_T2F vertices[4];
+    uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
+    TrianglesCommand command;
+};
+
+struct BlendCase {
+    const char* name;
+    BlendFunc blend;
+    Color4B source;  // the drawn colour (texture white x vertex colour)
+    Color4B expected;
+};
+
+}  // namespace
+
+class RendererTest : public EngineTest {};
+
+TEST_F(RendererTest, BlendFactorsOfThePieceImagesCombineAsGlDefinesThem) {
+    // The target starts as opaque (200, 100, 50); the drawn source has alpha 128 (or 255).
+    const Color4B target{200, 100, 50, 255};
+    const std::vector<BlendCase> cases = {
+        {"ONE/ZERO replaces", {GL_ONE, GL_ZERO}, {10, 20, 30, 128}, {10, 20, 30, 128}},
+        {"ZERO/SRC_ALPHA keeps alpha", {GL_ZERO, GL_SRC_ALPHA}, {255, 255, 255, 128},
+         {100, 50, 25, 128}},
+        {"ZERO/ONE_MINUS_SRC_ALPHA erases", {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA}, {255, 255, 255, 128},
+         {99, 49, 24, 127}},
+        {"SRC_ALPHA/ONE_MINUS_SRC_ALPHA mixes", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+         {0, 0, 255, 255}, {0, 0, 255, 255}},
+    };
+    Texture* white = Controller::getInstance()->getRenderer()->getWhiteTexture();
+    for (const BlendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTexture* rt = RenderTexture::create(8, 8);
+        ASSERT_NE(rt, nullptr);
+        rt->beginWithClear(target.r / 255.0f, target.g / 255.0f, target.b / 255.0f, 1.0f);
+        RefPtr<QuadTriangles> node(new QuadTriangles(white, c.blend, c.source));
+        node->release();
+        node->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
+        rt->end();
+        Color4B got = testing_support::readPixels(rt).at(4, 4);
+        EXPECT_NEAR(got.r, c.expected.r, 1);
+        EXPECT_NEAR(got.g, c.expected.g, 1);
+        EXPECT_NEAR(got.b, c.expected.b, 1);
+        EXPECT_NEAR(got.a, c.expected.a, 1);
+    }
+}
+
+TEST_F(RendererTest, NineHundredQuadsOfOneTextureAreOneDrawCall) {
+    // A 30 x 30 mosaic of 4 x 4 sprites, all of one texture, drawn into a 120 x 120 target.
+    std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    Texture* texture = testing_support::makeTexture(2, 2, rgba);
+    texture->setAliasTexParameters();
+    Node* root = Node::create();
+    for (int row = 0; row < 30; ++row) {
+        for (int col = 0; col < 30; ++col) {
+            Sprite* sprite = Sprite::createWithTexture(texture);
+            sprite->setAnchorPoint(Vec2(0, 0));
+            sprite->setScale(2.0f);
+            sprite->setPosition(col * 4.0f, row * 4.0f);
+            root->addChild(sprite);
+        }
+    }
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(120, 120);
+    renderer->resetDrawCallCount();
+    rt->beginWithClear(0, 0, 0, 0);
+    root->visit(renderer, Mat4::identity());
+    rt->end();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1u);
+
+    // Every 4 x 4 cell shows the 2 x 2 picture doubled: top-left red, top-right green,
+    // bottom-left blue, bottom-right yellow (y up in the read-back).
+    testing_support::Pixels pixels = testing_support::readPixels(rt);
+    for (int cell = 0; cell < 30; cell += 7) {
+        int x = cell * 4, y = cell * 4;
+        EXPECT_EQ(pixels.at(x, y + 3), (Color4B{255, 0, 0, 255}));
+        EXPECT_EQ(pixels.at(x + 3, y + 3), (Color4B{0, 255, 0, 255}));
+        EXPECT_EQ(pixels.at(x, y), (Color4B{0, 0, 255, 255}));
+        EXPECT_EQ(pixels.at(x + 3, y), (Color4B{255, 255, 0, 255}));
+    }
+}
+
+TEST_F(RendererTest, ChangingTextureOrBlendEndsTheBatch) {
+    Texture* a = testing_support::makeSolidTexture(2, 2, {255, 0, 0, 255});
+    Texture* b = testing_support::makeSolidTexture(2, 2, {0, 255, 0, 255});
+    Node* root = Node::create();
+    Texture* order[] = {a, a, b, a};
+    for (Texture* texture : order) root->addChild(Sprite::createWithTexture(texture));
+    Sprite* additive = Sprite::createWithTexture(a);
+    additive->setBlendFunc({GL_ONE, GL_ONE});
+    root->addChild(additive);
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(4, 4);
+    renderer->resetDrawCallCount();
+    rt->beginWithClear(0, 0, 0, 0);
+    root->visit(renderer, Mat4::identity());
+    rt->end();
+    EXPECT_EQ(renderer->getDrawCallCount(), 4u);  // a a | b | a | a(additive)
+}

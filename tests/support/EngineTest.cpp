@@ -1,0 +1,100 @@
+#include "tests/support/EngineTest.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/RenderTexture.h"
+
+namespace testing_support {
+
+using namespace engine;
+
+void bootEngine() {
+    Controller* controller = Controller::getInstance();
+    if (controller->getView()) return;
+    ViewConfig config;
+    config.width = 720;
+    config.height = 1280;
+    config.offscreen = true;
+    config.resizable = false;
+    View::setConfig(config);
+    View* view = View::create("jigsaw tests");
+    ASSERT_NE(view, nullptr) << "the offscreen view must open (SDL_VIDEODRIVER=offscreen, Mesa)";
+    view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ExactFit);
+    controller->setView(view);
+}
+
+void EngineTest::SetUp() {
+    bootEngine();
+    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    FileUtils::getInstance()->setWritablePath(dataDir.path());
+}
+
+void EngineTest::TearDown() {
+    Controller::getInstance()->reset();
+    Controller::getInstance()->getTextureCache()->removeAllTextures();
+    AutoreleasePool::getInstance()->clear();
+}
+
+void EngineTest::stepFrames(int count, float seconds) {
+    for (int i = 0; i < count; ++i) Controller::getInstance()->mainLoop(seconds);
+}
+
+void EngineTest::touchBegin(Vec2 point, int id) {
+    Controller::getInstance()->getView()->handleTouchBegan(id, point);
+}
+void EngineTest::touchMove(Vec2 point, int id) {
+    Controller::getInstance()->getView()->handleTouchMoved(id, point);
+}
+void EngineTest::touchEnd(Vec2 point, int id) {
+    Controller::getInstance()->getView()->handleTouchEnded(id, point);
+}
+void EngineTest::touchCancel(int id) {
+    Controller::getInstance()->getView()->handleTouchCancelled(id);
+}
+
+void EngineTest::tap(Vec2 point, int id) {
+    touchBegin(point, id);
+    touchEnd(point, id);
+}
+
+void EngineTest::drag(Vec2 from, Vec2 to, int steps, int id) {
+    touchBegin(from, id);
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        touchMove(from + (to - from) * t, id);
+    }
+    touchEnd(to, id);
+}
+
+Texture* makeTexture(int width, int height, const std::vector<uint8_t>& rgba) {
+    return Texture::createWithRGBA(rgba.data(), width, height);
+}
+
+Texture* makeSolidTexture(int width, int height, Color4B color) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = color.r;
+        rgba[i + 1] = color.g;
+        rgba[i + 2] = color.b;
+        rgba[i + 3] = color.a;
+    }
+    return makeTexture(width, height, rgba);
+}
+
+Color4B Pixels::at(int x, int y) const {
+    size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return Color4B{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+Pixels readPixels(const RenderTexture* target) {
+    Pixels pixels;
+    pixels.width = target->getPixelsWide();
+    pixels.height = target->getPixelsHigh();
+    pixels.rgba = target->readPixels();
+    return pixels;
+}
+
+}  // namespace testing_support
