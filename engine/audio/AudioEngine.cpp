@@ -1,0 +1,300 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+
+namespace engine {
+namespace {
+
+constexpr int kSampleRate = 44100;
+constexpr int kOutputChannels = 2;
+constexpr int kChunkSize = 1024;
+// Enough for a burst of button, merge and star sounds on top of each other.
+constexpr int kMixChannels = 16;
+
+// A finite value clamped to [low, high]; anything else becomes `fallback`.
+float clampOr(float value, float low, float high, float fallback) {
+    if (!std::isfinite(value))
+        return fallback;
+    return std::clamp(value, low, high);
+}
+
+}  // namespace
+
+AudioEngine* AudioEngine::getInstance() {
+    static AudioEngine instance;
+    return &instance;
+}
+
+AudioEngine::~AudioEngine() {
+    // At process exit SDL may already be shut down; then the mixer is gone with it.
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0)
+        subsystemStarted = false;
+    shutdown();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+bool AudioEngine::init() {
+    return ensureOpen();
+}
+
+bool AudioEngine::ensureOpen() {
+    if (output != AudioOutput::Closed)
+        return output != AudioOutput::Silent;
+
+    std::string cause;
+    if (openMixer()) {
+        output = AudioOutput::Device;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        ENGINE_LOG_DEBUG("audio", "output open on the %s driver", driver ? driver : "?");
+        return true;
+    }
+    cause = SDL_GetError();
+
+    // No usable sound card (CI machines, containers): the dummy driver still runs the mixer, so
+    // timing and "is playing" behave as on a real device.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    bool dummy = openMixer();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (dummy) {
+        output = AudioOutput::Dummy;
+        ENGINE_LOG_WARN("audio", "cannot open device (%s); using the dummy driver", cause.c_str());
+        return true;
+    }
+    output = AudioOutput::Silent;
+    ENGINE_LOG_WARN("audio", "cannot open device (%s); running silent", cause.c_str());
+    return false;
+}
+
+bool AudioEngine::openMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    if (Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkSize) != 0) {
+        std::string cause = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetError("%s", cause.c_str());
+        return false;
+    }
+    subsystemStarted = true;
+    // Decoders a missing library cannot offer are simply not available; loading says so.
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    mixerInitialised = true;
+    Mix_AllocateChannels(kMixChannels);
+    channelEffect.assign(kMixChannels, 0);
+    return true;
+}
+
+void AudioEngine::shutdown() {
+    if (subsystemStarted) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
+    // The cached data must go before the mixer closes: freeing locks the device.
+    effects.clear();
+    track.music.reset();
+    track.data.clear();
+    track.path.clear();
+    badTracks.clear();
+    channelEffect.clear();
+    if (subsystemStarted) {
+        Mix_CloseAudio();
+        if (mixerInitialised)
+            Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    subsystemStarted = false;
+    mixerInitialised = false;
+    output = AudioOutput::Closed;
+}
+
+void AudioEngine::setRequestListener(RequestListener hook) {
+    listener = std::move(hook);
+}
+
+void AudioEngine::notify(const AudioRequest& request) const {
+    if (listener)
+        listener(request);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Music track
+
+bool AudioEngine::loadTrack(const std::string& path) {
+    if (track.music && track.path == path)
+        return true;
+    if (badTracks.count(path))
+        return false;
+
+    // The old track goes first: Mix_FreeMusic halts it if it is still playing.
+    track.music.reset();
+    track.data.clear();
+    track.path.clear();
+
+    std::optional<std::vector<uint8_t>> data = FileUtils::getInstance()->getDataFromFile(path);
+    if (!data || data->empty()) {
+        ENGINE_LOG_WARN("audio", "cannot read music %s; not played", path.c_str());
+        badTracks.insert(path);
+        return false;
+    }
+    track.data = std::move(*data);
+    SDL_RWops* source = SDL_RWFromConstMem(track.data.data(), static_cast<int>(track.data.size()));
+    Mix_Music* music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    if (!music) {
+        ENGINE_LOG_WARN("audio", "cannot decode music %s (%s); not played", path.c_str(),
+                        Mix_GetError());
+        track.data.clear();
+        badTracks.insert(path);
+        return false;
+    }
+    track.music.reset(music);
+    track.path = path;
+    return true;
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    AudioRequest request;
+    request.kind = AudioRequest::Kind::PlayMusic;
+    request.path = path;
+    request.loop = loop;
+    notify(request);
+
+    if (!ensureOpen() || !loadTrack(path))
+        return;
+    // -1 repeats for ever; 0 plays the track once.
+    if (Mix_PlayMusic(track.music.get(), loop ? -1 : 0) != 0) {
+        ENGINE_LOG_WARN("audio", "cannot play music %s (%s)", path.c_str(), Mix_GetError());
+    }
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    AudioRequest request;
+    request.kind = AudioRequest::Kind::StopMusic;
+    notify(request);
+    if (subsystemStarted)
+        Mix_HaltMusic();
+}
+
+void AudioEngine::pauseBackgroundMusic() {
+    AudioRequest request;
+    request.kind = AudioRequest::Kind::PauseMusic;
+    notify(request);
+    if (subsystemStarted)
+        Mix_PauseMusic();
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    AudioRequest request;
+    request.kind = AudioRequest::Kind::ResumeMusic;
+    notify(request);
+    if (subsystemStarted)
+        Mix_ResumeMusic();
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    if (!subsystemStarted || !track.music)
+        return false;
+    return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Effects
+
+Mix_Chunk* AudioEngine::effectFor(const std::string& path) {
+    auto found = effects.find(path);
+    if (found != effects.end())
+        return found->second.get();
+
+    Mix_Chunk* chunk = nullptr;
+    std::optional<std::vector<uint8_t>> data = FileUtils::getInstance()->getDataFromFile(path);
+    if (!data || data->empty()) {
+        ENGINE_LOG_WARN("audio", "cannot read sound %s; not played", path.c_str());
+    } else {
+        SDL_RWops* source = SDL_RWFromConstMem(data->data(), static_cast<int>(data->size()));
+        chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+        if (!chunk) {
+            ENGINE_LOG_WARN("audio", "cannot decode sound %s (%s); not played", path.c_str(),
+                            Mix_GetError());
+        }
+    }
+    effects[path].reset(chunk);
+    return chunk;
+}
+
+int AudioEngine::freeChannel() const {
+    int count = static_cast<int>(channelEffect.size());
+    for (int channel = 0; channel < count; ++channel) {
+        if (Mix_Playing(channel) == 0)
+            return channel;
+    }
+    return -1;
+}
+
+unsigned AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan,
+                                 float gain) {
+    AudioRequest request;
+    request.kind = AudioRequest::Kind::PlayEffect;
+    request.path = path;
+    request.loop = loop;
+    request.pitch = pitch;
+    request.pan = pan;
+    request.gain = gain;
+    notify(request);
+
+    if (!ensureOpen())
+        return 0;
+    Mix_Chunk* chunk = effectFor(path);
+    if (!chunk)
+        return 0;
+    int channel = freeChannel();
+    if (channel < 0) {
+        ENGINE_LOG_DEBUG("audio", "all %d channels busy; %s not played", kMixChannels,
+                         path.c_str());
+        return 0;
+    }
+
+    // Volume and panning are set before the channel starts, so not one sample is mixed with
+    // the settings of the sound that used the channel before.
+    float safeGain = clampOr(gain, 0.0f, 1.0f, 1.0f);
+    float safePan = clampOr(pan, -1.0f, 1.0f, 0.0f);
+    Mix_Volume(channel, static_cast<int>(std::lround(safeGain * MIX_MAX_VOLUME)));
+    float left = safePan <= 0.0f ? 1.0f : 1.0f - safePan;
+    float right = safePan >= 0.0f ? 1.0f : 1.0f + safePan;
+    // 255/255 removes the panning effect from the channel altogether.
+    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(left * 255.0f)),
+                   static_cast<Uint8>(std::lround(right * 255.0f)));
+
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        ENGINE_LOG_WARN("audio", "cannot play sound %s (%s)", path.c_str(), Mix_GetError());
+        return 0;
+    }
+    unsigned id = nextEffectId++;
+    if (nextEffectId == 0)
+        nextEffectId = 1;
+    channelEffect[static_cast<size_t>(channel)] = id;
+    return id;
+}
+
+bool AudioEngine::isEffectPlaying(unsigned effectId) const {
+    if (effectId == 0 || !subsystemStarted)
+        return false;
+    for (size_t channel = 0; channel < channelEffect.size(); ++channel) {
+        if (channelEffect[channel] == effectId)
+            return Mix_Playing(static_cast<int>(channel)) != 0;
+    }
+    return false;
+}
+
+void AudioEngine::stopAllEffects() {
+    if (subsystemStarted)
+        Mix_HaltChannel(-1);
+}
+
+}  // namespace engine
