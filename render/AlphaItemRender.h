@@ -1,0 +1,50 @@
+#pragma once
+// Applies one side of a piece to the piece image: lays the side's mask picture over a diamond
+// centred on the node's position (one cell wide and high) and scales what the target holds by
+// the mask's alpha (keep) or by one minus it (erase). A side without a mask draws nothing.
+
+#include <cstdint>
+#include <memory>
+
+#include "board/Edge.h"
+#include "engine/render/RenderCommand.h"
+#include "engine/render/Vertex.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+class ShaderProgram;
+}  // namespace engine
+
+class AlphaItemRender : public engine::Node {
+public:
+    // A node holding a flat edge; null when the built-in shader program is not available.
+    static AlphaItemRender* create();
+    AlphaItemRender();
+    ~AlphaItemRender() override;
+
+    // Copies the side's kind and mask reference (the mask is not retained).
+    void setEdge(const Edge& value) { edge = value; }
+    const Edge& getEdge() const { return edge; }
+
+    // The blend factors a kind draws with: the source never reaches the target, the destination
+    // is multiplied by the mask's alpha or by one minus it.
+    static engine::BlendFunc blendForKind(int kind);
+
+    // Builds the diamond from the content size and submits it.
+    void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
+
+    const engine::V3F_C4B_T2F* getVertices() const { return vertices.get(); }
+    const uint16_t* getIndices() const { return indices.get(); }
+    int getVertexCount() const { return vertexCount; }
+    int getIndexCount() const { return indexCount; }
+
+private:
+    Edge edge;
+    engine::TrianglesCommand drawCommand;
+    // Read by the renderer when it executes the command, after draw returns.
+    std::unique_ptr<engine::V3F_C4B_T2F[]> vertices;
+    std::unique_ptr<uint16_t[]> indices;
+    int vertexCount = 0;
+    int indexCount = 0;
+    engine::ShaderProgram* program = nullptr;  // built-in, kept by its own cache
+};

@@ -1,0 +1,107 @@
+#include "render/ItemRender.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr Color4B kOpaqueWhite{255, 255, 255, 255};
+
+}  // namespace
+
+ItemRender* ItemRender::create() {
+    ItemRender* node = makeAutoreleased<ItemRender>();
+    if (!node->program)
+        return nullptr;
+    return node;
+}
+
+ItemRender::ItemRender() : program(ShaderProgram::getPositionTextureColor()) {}
+
+ItemRender::~ItemRender() = default;
+
+void ItemRender::setParam(int column, int row, int gridSize, Texture* pictureIn) {
+    vertexCount = 0;
+    indexCount = 0;
+    vertices.reset();
+    indices.reset();
+    if (!pictureIn || gridSize <= 0) {
+        ENGINE_LOG_WARN("pieces", "piece mesh needs a picture and a grid size above 0 (got %s, %d)",
+                        pictureIn ? "a picture" : "none", gridSize);
+        picture.reset();
+        return;
+    }
+    const Size size = pictureIn->getContentSize();
+    const float W = size.width;
+    const float H = size.height;
+    cellWidth = W / static_cast<float>(gridSize);
+    cellHeight = H / static_cast<float>(gridSize);
+    cellCenterX = (static_cast<float>(column) + 0.5f) * cellWidth;
+    cellCenterY = (static_cast<float>(row) + 0.5f) * cellHeight;
+    picture = pictureIn;
+    setPosition(cellWidth, cellHeight);
+
+    vertices = std::make_unique<V3F_C4B_T2F[]>(kMaxVertices);
+    const float hw = cellWidth / 2;
+    const float hh = cellHeight / 2;
+    // Clockwise with y up: top, right, bottom, left. A side is flat when the half-cell extension
+    // beyond it would leave the picture, which is exactly when it lies on the border.
+    if ((cellCenterY - cellHeight) / H < 0) {
+        appendCorner(-hw, hh, W, H);
+        appendCorner(hw, hh, W, H);
+    } else {
+        appendCorner(0, cellHeight, W, H);
+    }
+    if ((cellCenterX + cellWidth) / W > 1) {
+        appendCorner(hw, hh, W, H);
+        appendCorner(hw, -hh, W, H);
+    } else {
+        appendCorner(cellWidth, 0, W, H);
+    }
+    if ((cellCenterY + cellHeight) / H > 1) {
+        appendCorner(hw, -hh, W, H);
+        appendCorner(-hw, -hh, W, H);
+    } else {
+        appendCorner(0, -cellHeight, W, H);
+    }
+    if ((cellCenterX - cellWidth) / W < 0) {
+        appendCorner(-hw, -hh, W, H);
+        appendCorner(-hw, hh, W, H);
+    } else {
+        appendCorner(-cellWidth, 0, W, H);
+    }
+
+    // A fan from the first corner.
+    indexCount = (vertexCount - 2) * 3;
+    indices = std::make_unique<uint16_t[]>(static_cast<size_t>(indexCount));
+    for (int k = 0; k + 2 < vertexCount; ++k) {
+        indices[k * 3] = 0;
+        indices[k * 3 + 1] = static_cast<uint16_t>(k + 1);
+        indices[k * 3 + 2] = static_cast<uint16_t>(k + 2);
+    }
+}
+
+void ItemRender::appendCorner(float x, float y, float W, float H) {
+    V3F_C4B_T2F& corner = vertices[vertexCount++];
+    corner.vertices = Vec3{x, y, 0.0f};
+    corner.colors = kOpaqueWhite;
+    // NOTE: the clamp only removes float rounding at the picture's edges (1.0000001); the
+    // extension never leaves the picture.
+    corner.texCoords.u = std::clamp((cellCenterX + x) / W, 0.0f, 1.0f);
+    corner.texCoords.v = std::clamp((cellCenterY - y) / H, 0.0f, 1.0f);
+}
+
+void ItemRender::draw(Renderer* renderer, const Mat4& transform) {
+    if (!picture || vertexCount == 0)
+        return;
+    // Replace what the target holds, alpha included: the masks then scale it.
+    drawCommand.init(0.0f, picture->getName(), program, BlendFunc{GL_ONE, GL_ZERO},
+                     {vertices.get(), indices.get(), vertexCount, indexCount}, transform);
+    renderer->addCommand(&drawCommand);
+}

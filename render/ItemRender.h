@@ -1,0 +1,64 @@
+#pragma once
+// The first layer of a piece image: the part of the puzzle picture one piece may cover (its cell
+// plus a triangle half a cell deep beyond every inner side), drawn as one triangle fan that
+// replaces what the target holds. The edge masks drawn over it cut the jigsaw outline.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/RenderCommand.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Vertex.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+class ShaderProgram;
+}  // namespace engine
+
+class ItemRender : public engine::Node {
+public:
+    // Corners of the largest mesh (a board of one piece: the cell rectangle, every corner twice).
+    static constexpr int kMaxVertices = 8;
+
+    // A node with no mesh; null when the built-in shader program is not available.
+    static ItemRender* create();
+    ItemRender();
+    ~ItemRender() override;
+
+    // Builds the mesh of the cell in `column` (0 = left) and `row` (0 = top) of a `gridSize` x
+    // `gridSize` cut of `picture`, holds the picture and places the node at (cellWidth,
+    // cellHeight), the cell centre of a target twice the cell size.
+    void setParam(int column, int row, int gridSize, engine::Texture* picture);
+
+    // Submits the mesh (nothing before setParam).
+    void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
+
+    float getCellCenterX() const { return cellCenterX; }
+    float getCellCenterY() const { return cellCenterY; }
+    float getCellWidth() const { return cellWidth; }
+    float getCellHeight() const { return cellHeight; }
+    engine::Texture* getPicture() const { return picture.get(); }
+    const engine::V3F_C4B_T2F* getVertices() const { return vertices.get(); }
+    const uint16_t* getIndices() const { return indices.get(); }
+    int getVertexCount() const { return vertexCount; }
+    int getIndexCount() const { return indexCount; }
+
+private:
+    // Appends one corner at (x, y) from the cell centre, textured with the picture in place.
+    void appendCorner(float x, float y, float pictureWidth, float pictureHeight);
+
+    float cellCenterX = 0.0f;  // picture pixels from the picture's left edge
+    float cellCenterY = 0.0f;  // picture pixels from the picture's top edge
+    float cellWidth = 0.0f;
+    float cellHeight = 0.0f;
+    engine::RefPtr<engine::Texture> picture;
+    engine::TrianglesCommand drawCommand;
+    // The renderer reads these when it executes the command, after draw returns: they live with
+    // the node.
+    std::unique_ptr<engine::V3F_C4B_T2F[]> vertices;
+    std::unique_ptr<uint16_t[]> indices;
+    int vertexCount = 0;
+    int indexCount = 0;
+    engine::ShaderProgram* program = nullptr;  // built-in, kept by its own cache
+};
