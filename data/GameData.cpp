@@ -170,7 +170,9 @@ void GameData::load() {
     }
     if (!problems.empty()) {
         keepBeforeWrite = true;
-        problems.log("kept what could be read; the file is kept aside before the next save");
+        problems.log(root && root->isObject()
+                         ? "keeping what could be read; the file is kept aside before the next save"
+                         : "starting with no records; the file is kept aside before the next save");
     }
 }
 

@@ -14,12 +14,21 @@ std::optional<Json::Value> parseJsonText(const std::string& text, std::string& e
     } catch (const std::exception& thrown) {
         error = thrown.what();
     }
-    // The reader's message spans several lines; the first says where and what.
-    size_t start = error.find_first_not_of("* \n");
-    if (start == std::string::npos)
-        start = 0;
-    size_t end = error.find('\n', start);
-    error = error.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // The reader's message spans lines ("* Line 1, Column 5\n  Syntax error: ..."); one line
+    // with the first error is enough for the log.
+    std::string line;
+    for (char c : error.substr(0, error.find("\n*", 1))) {
+        if (c == '\n' && !line.empty() && line.find(':') == std::string::npos) {
+            line += ": ";
+        } else if (c == '\n' || c == ' ') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else if (c != '*' || !line.empty()) {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    error = line;
     if (error.empty())
         error = "parse error";
     return std::nullopt;

@@ -126,8 +126,10 @@ PackageDataManager::PackageDataManager(Passkey) {
 // (empty ones if need be), which the menus and the package list index by difficulty.
 void PackageDataManager::loadPackages() {
     LoadProblems problems(kPackageFile);
+    bool readable = false;  // a missing or non-JSON file needs no further reasons
     try {
         std::optional<Json::Value> root = readContentObject(kPackageFile, problems);
+        readable = root.has_value();
         const Json::Value& list = root ? (*root)["levels"] : Json::Value::nullSingleton();
         if (root && !list.isArray())
             problems.add("\"levels\" is not an array");
@@ -148,7 +150,8 @@ void PackageDataManager::loadPackages() {
         problems.add(std::string("unexpected content (") + thrown.what() + ")");
     }
     if (levels.size() < static_cast<size_t>(kGameLevelCount)) {
-        problems.add("fewer than three difficulties");
+        if (readable)
+            problems.add("fewer than three difficulties");
         levels.resize(kGameLevelCount);
     }
     problems.log("the catalogue keeps what could be read");
@@ -159,8 +162,10 @@ void PackageDataManager::loadPackages() {
 // positive limits and three sounds; extra rows and sounds are kept.
 void PackageDataManager::loadScores() {
     LoadProblems problems(kScoreFile);
+    bool readable = false;  // a missing or non-JSON file needs no further reasons
     try {
         std::optional<Json::Value> root = readContentObject(kScoreFile, problems);
+        readable = root.has_value();
         const Json::Value& star = root ? (*root)["star"] : Json::Value::nullSingleton();
         if (root && !star.isArray())
             problems.add("\"star\" is not an array");
@@ -198,12 +203,14 @@ void PackageDataManager::loadScores() {
         problems.add(std::string("unexpected content (") + thrown.what() + ")");
     }
     if (starTimes.size() < kStarRowsNeeded) {
-        problems.add("fewer than eight star rows");
+        if (readable)
+            problems.add("fewer than eight star rows");
         while (starTimes.size() < kStarRowsNeeded)
             starTimes.push_back(defaultStarRow(starTimes.size()));
     }
     if (music.size() < kStarSoundsNeeded) {
-        problems.add("fewer than three sounds in \"music\"");
+        if (readable)
+            problems.add("fewer than three sounds in \"music\"");
         while (music.size() < kStarSoundsNeeded) music.push_back(kDefaultStarSounds[music.size()]);
     }
     problems.log("built-in limits and sounds stand in for what is missing");
