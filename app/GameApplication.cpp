@@ -1,1 +1,74 @@
-// The game's application object (being written).
+#include "app/GameApplication.h"
+
+#include "app/MainScene.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
+
+using engine::Controller;
+
+namespace {
+
+constexpr float kDesignWidth = 720.0f;
+constexpr float kDesignHeight = 1280.0f;
+constexpr double kFrameInterval = 0.016666666666666666;
+constexpr int kBackKeyPriority = -1;
+constexpr const char* kTitle = "Jigsaw";
+
+}  // namespace
+
+void GameApplication::initGLContextAttrs() {
+    engine::GLContextAttrs attrs;
+    attrs.red = 8;
+    attrs.green = 8;
+    attrs.blue = 8;
+    attrs.alpha = 8;
+    attrs.depth = 24;
+    attrs.stencil = 8;
+    attrs.multisamplingCount = 0;
+    engine::View::setGLContextAttrs(attrs);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    Controller* controller = Controller::getInstance();
+    if (!controller->getView()) {
+        engine::View* view = engine::View::create(kTitle);
+        // Without a window there is nothing to play on; the view has said why.
+        if (!view) return false;
+        controller->setView(view);
+    }
+    controller->getView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                                   engine::ResolutionPolicy::ExactFit);
+    controller->setDisplayStats(false);
+    controller->setAnimationInterval(kFrameInterval);
+
+    MainScene* launchScene = MainScene::create();
+    controller->runWithScene(launchScene);
+
+    engine::EventListenerKeyboard* listener = engine::EventListenerKeyboard::create();
+    listener->onKeyReleased = BackKeyHandler(launchScene);
+    controller->getEventDispatcher()->addEventListenerWithFixedPriority(listener, kBackKeyPriority);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    Controller::getInstance()->stopAnimation();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    Controller::getInstance()->startAnimation();
+}
+
+void BackKeyHandler::operator()(engine::KeyCode key, engine::Event*) const {
+    if (key != engine::KeyCode::Back && key != engine::KeyCode::Return &&
+        key != engine::KeyCode::Backspace) {
+        return;
+    }
+    Controller* controller = Controller::getInstance();
+    if (controller->getRunningScene() == launchScene) {
+        controller->end();
+    } else {
+        controller->popScene();
+    }
+}

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -38,6 +39,17 @@ View* View::create(const std::string& title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
+        return nullptr;
+    }
+    // SDL falls back to its offscreen driver when no display is there; a player who asked for a
+    // window must hear that there is none rather than get an invisible game.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!config.offscreen && !(asked && *asked) && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        ENGINE_LOG_ERROR("view", "no display to open a window on; run with --offscreen to play "
+                                 "headless");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     const GLContextAttrs attrs = contextAttrs();

@@ -1,0 +1,32 @@
+#pragma once
+// The game's application object: the GL context it asks for, the launch (design resolution,
+// frame rate, main menu, back key) and what happens when the app goes to the background and
+// comes back. Created once by the start hook; lives until the process ends.
+
+#include "engine/input/KeyCode.h"
+#include "engine/platform/Application.h"
+
+namespace engine {
+class Event;
+class Scene;
+}  // namespace engine
+
+class GameApplication : public engine::Application {
+public:
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};
+
+// The global back-key handler: Back (and Escape), Return and Backspace leave the app from the
+// launch scene and go back one screen anywhere else. It only compares the launch scene, never
+// uses it.
+class BackKeyHandler {
+public:
+    explicit BackKeyHandler(const engine::Scene* launchScene) : launchScene(launchScene) {}
+    void operator()(engine::KeyCode key, engine::Event* event) const;
+
+private:
+    const engine::Scene* launchScene;  // not owned
+};

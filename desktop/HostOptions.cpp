@@ -1,0 +1,80 @@
+#include "desktop/HostOptions.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool parseNumber(const std::string& text, long min, long max, long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+const char* hostUsage() {
+    return "usage: jigsaw [options]\n"
+           "  --content DIR      load the game's content from DIR\n"
+           "  --data-dir DIR     keep records in DIR (default $XDG_DATA_HOME/jigsaw)\n"
+           "  --offscreen        run without a window (headless GL)\n"
+           "  --demo             play a puzzle by itself\n"
+           "  --frames N         quit after N frames\n"
+           "  --screenshot FILE  write the last frame as a 720 x 1280 PNG\n"
+           "  --play PICTURE     open the puzzle screen for PICTURE of the catalogue\n"
+           "  --level N          difficulty for --play: 0 easy, 1 medium, 2 insane\n"
+           "  --help             show this text\n";
+}
+
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
+                                            std::string& error) {
+    HostOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        long number = 0;
+        if (arg == "--content") {
+            if (!value(options.contentDir)) return std::nullopt;
+        } else if (arg == "--data-dir") {
+            if (!value(options.dataDir)) return std::nullopt;
+        } else if (arg == "--offscreen") {
+            options.offscreen = true;
+        } else if (arg == "--demo") {
+            options.demo = true;
+        } else if (arg == "--screenshot") {
+            if (!value(options.screenshot)) return std::nullopt;
+        } else if (arg == "--frames") {
+            if (!value(text)) return std::nullopt;
+            if (!parseNumber(text, 1, 100000000, number)) {
+                error = "--frames needs a whole number of at least 1, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.frames = static_cast<unsigned>(number);
+        } else if (arg == "--play") {
+            if (!value(options.playPicture)) return std::nullopt;
+        } else if (arg == "--level") {
+            if (!value(text)) return std::nullopt;
+            if (!parseNumber(text, 0, 2, number)) {
+                error = "--level needs 0, 1 or 2, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.playLevel = static_cast<int>(number);
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return std::nullopt;
+        }
+    }
+    return options;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The desktop host's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    std::string contentDir;   // --content DIR
+    std::string dataDir;      // --data-dir DIR
+    bool offscreen = false;   // --offscreen
+    bool demo = false;        // --demo
+    std::string screenshot;   // --screenshot FILE
+    unsigned frames = 0;      // --frames N (0 = until the player quits)
+    std::string playPicture;  // --play PICTURE
+    int playLevel = 0;        // --level N
+    bool help = false;        // --help
+};
+
+// Parses the arguments after the program name; on a bad argument, nothing and `error` says why.
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
+                                            std::string& error);
+
+// The text printed for --help.
+const char* hostUsage();

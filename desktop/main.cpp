@@ -1,0 +1,81 @@
+// The desktop host: reads the command line, points the engine at the content and data folders,
+// then does what the phone's start hook does: one debug line under "main", create the
+// application object, run it.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/GameApplication.h"
+#include "desktop/HostOptions.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/View.h"
+
+#ifndef JIGSAW_CONTENT_DIR
+#define JIGSAW_CONTENT_DIR "content"
+#endif
+
+namespace {
+
+bool isReadableFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<HostOptions> options =
+        parseHostOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "jigsaw: %s\n%s", error.c_str(), hostUsage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(hostUsage(), stdout);
+        return 0;
+    }
+
+    const std::string content = options->contentDir.empty() ? JIGSAW_CONTENT_DIR : options->contentDir;
+    if (!isReadableFolder(content)) {
+        std::fprintf(stderr, "jigsaw: cannot read the content folder \"%s\"\n", content.c_str());
+        return 2;
+    }
+    engine::FileUtils::getInstance()->setContentRoot(content);
+    if (!options->dataDir.empty()) {
+        if (!engine::FileUtils::createDirectories(options->dataDir)) {
+            std::fprintf(stderr, "jigsaw: cannot create the data folder \"%s\"\n",
+                         options->dataDir.c_str());
+            return 2;
+        }
+        engine::FileUtils::getInstance()->setWritablePath(options->dataDir);
+    }
+
+    engine::ViewConfig config;
+    config.offscreen = options->offscreen;
+    if (options->offscreen) {
+        // Headless frames are drawn at design resolution, one pixel per unit.
+        config.width = 720;
+        config.height = 1280;
+        config.resizable = false;
+    }
+    engine::View::setConfig(config);
+
+    ENGINE_LOG_DEBUG("main", "start");
+    GameApplication app;
+    app.setFrameLimit(options->frames);
+    app.setScreenshotPath(options->screenshot);
+    int status = app.run();
+    if (status != 0 && !options->offscreen) {
+        std::fprintf(stderr, "jigsaw: no window could be opened; to run without a display use "
+                             "--offscreen (for example: jigsaw --offscreen --frames 60 "
+                             "--screenshot out.png)\n");
+    }
+    return status;
+}
