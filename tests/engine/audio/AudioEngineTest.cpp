@@ -1,0 +1,256 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "tests/engine/audio/AudioFixtures.h"
+#include "tests/support/TempDir.h"
+
+using engine::AudioEngine;
+using engine::AudioOutput;
+using engine::AudioRequest;
+using testing_support::makeToneWav;
+using testing_support::peakOf;
+
+namespace {
+
+// Each case starts with a closed output, a content folder of its own holding two tones, and a
+// record of requests and warnings; the environment picks the driver before the first use.
+class AudioEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousRoot = engine::FileUtils::getInstance()->getContentRoot();
+        engine::FileUtils::getInstance()->setContentRoot(content.path());
+        content.write("music/tone.wav", makeToneWav(0.5));
+        content.write("music/blip.wav", makeToneWav(0.05, 880.0));
+        audio()->setRequestListener([this](const AudioRequest& r) { requests.push_back(r); });
+        engine::setLogHook(
+            [this](engine::LogLevel level, const std::string& tag, const std::string& text) {
+                if (level >= engine::LogLevel::Warning && tag == "audio")
+                    warnings.push_back(text);
+            });
+    }
+
+    void TearDown() override {
+        audio()->shutdown();
+        audio()->setRequestListener(nullptr);
+        engine::setLogHook(nullptr);
+        engine::FileUtils::getInstance()->setContentRoot(previousRoot);
+    }
+
+    static AudioEngine* audio() { return AudioEngine::getInstance(); }
+
+    // Routes the mixed output to a file of this test's folder.
+    std::string useDiskDriver() {
+        std::string file = content.path() + "out.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        return file;
+    }
+
+    testing_support::TempDir content;
+    std::string previousRoot;
+    std::vector<AudioRequest> requests;
+    std::vector<std::string> warnings;
+};
+
+TEST_F(AudioEngineTest, ListenerSeesEveryRequestAsAsked) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio()->playBackgroundMusic("music/tone.wav", false);
+    audio()->pauseBackgroundMusic();
+    audio()->resumeBackgroundMusic();
+    audio()->stopBackgroundMusic();
+    audio()->playEffect("music/blip.wav", true, 1.5f, -0.25f, 0.5f);
+
+    using Kind = AudioRequest::Kind;
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[0].kind, Kind::PlayMusic);
+    EXPECT_EQ(requests[0].path, "music/tone.wav");
+    EXPECT_FALSE(requests[0].loop);
+    EXPECT_EQ(requests[1].kind, Kind::PauseMusic);
+    EXPECT_EQ(requests[2].kind, Kind::ResumeMusic);
+    EXPECT_EQ(requests[3].kind, Kind::StopMusic);
+    EXPECT_EQ(requests[4].kind, Kind::PlayEffect);
+    EXPECT_EQ(requests[4].path, "music/blip.wav");
+    EXPECT_TRUE(requests[4].loop);
+    EXPECT_FLOAT_EQ(requests[4].pitch, 1.5f);
+    EXPECT_FLOAT_EQ(requests[4].pan, -0.25f);
+    EXPECT_FLOAT_EQ(requests[4].gain, 0.5f);
+}
+
+TEST_F(AudioEngineTest, UnusableDeviceFallsBackToTheDummyDriverWithOneLine) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_TRUE(audio()->init());
+    EXPECT_EQ(audio()->getOutput(), AudioOutput::Dummy);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("using the dummy driver"), std::string::npos) << warnings[0];
+
+    // Everything keeps working on the fallback, and the line is not repeated.
+    EXPECT_NE(audio()->playEffect("music/blip.wav"), 0u);
+    audio()->playBackgroundMusic("music/tone.wav");
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST_F(AudioEngineTest, CallsBeforeAnyPlayDoNotOpenTheDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio()->stopBackgroundMusic();
+    audio()->pauseBackgroundMusic();
+    audio()->resumeBackgroundMusic();
+    audio()->stopAllEffects();
+    EXPECT_EQ(audio()->getOutput(), AudioOutput::Closed);
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    EXPECT_EQ(requests.size(), 3u);
+}
+
+TEST_F(AudioEngineTest, MusicPausesResumesAndStopsKeepingItsData) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio()->playBackgroundMusic("music/tone.wav", true);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    audio()->pauseBackgroundMusic();
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    audio()->resumeBackgroundMusic();
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    audio()->stopBackgroundMusic();
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    // Resuming a stopped track does not bring it back.
+    audio()->resumeBackgroundMusic();
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+
+    // The stopped track plays again from memory: its file is no longer needed.
+    std::remove((content.path() + "music/tone.wav").c_str());
+    audio()->playBackgroundMusic("music/tone.wav", true);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(AudioEngineTest, TrackPlayedOnceEndsAndLoopedTrackGoesOn) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio()->playBackgroundMusic("music/blip.wav", false);
+    SDL_Delay(400);
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    audio()->playBackgroundMusic("music/blip.wav", true);
+    SDL_Delay(400);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioEngineTest, EffectsLoadOnFirstPlayAndStayCached) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsigned first = audio()->playEffect("music/blip.wav");
+    EXPECT_NE(first, 0u);
+    std::remove((content.path() + "music/blip.wav").c_str());
+    unsigned second = audio()->playEffect("music/blip.wav");
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(AudioEngineTest, BadSoundFilesPlayNothingAndAreReportedOnce) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    content.write("music/garbage.wav", "RIFF not really a wave file");
+    struct Case {
+        const char* name;
+        bool music;
+    };
+    const Case cases[] = {
+        {"music/missing.wav", false}, {"music/garbage.wav", false}, {"../outside.wav", false},
+        {"music/missing.mp3", true},  {"music/garbage.wav", true},
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (c.music) {
+                audio()->playBackgroundMusic(c.name);
+                EXPECT_FALSE(audio()->isBackgroundMusicPlaying()) << c.name;
+            } else {
+                EXPECT_EQ(audio()->playEffect(c.name), 0u) << c.name;
+            }
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.name;
+        EXPECT_NE(warnings[0].find(c.name), std::string::npos) << warnings[0];
+    }
+    // A good file still plays after the bad ones.
+    EXPECT_NE(audio()->playEffect("music/blip.wav"), 0u);
+}
+
+TEST_F(AudioEngineTest, EffectsTakeFreeChannelsUntilNoneIsLeft) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<unsigned> ids;
+    for (int i = 0; i < 40; ++i) {
+        unsigned id = audio()->playEffect("music/tone.wav", true);
+        if (id == 0)
+            break;
+        ids.push_back(id);
+    }
+    ASSERT_GE(ids.size(), 8u);
+    ASSERT_LT(ids.size(), 40u);
+    for (unsigned id : ids) EXPECT_TRUE(audio()->isEffectPlaying(id));
+    audio()->stopAllEffects();
+    for (unsigned id : ids) EXPECT_FALSE(audio()->isEffectPlaying(id));
+    EXPECT_NE(audio()->playEffect("music/blip.wav"), 0u);
+}
+
+// -- Real output through SDL's disk driver ----------------------------------------------------
+
+TEST_F(AudioEngineTest, PlayedEffectIsHeardInTheOutput) {
+    std::string file = useDiskDriver();
+    ASSERT_NE(audio()->playEffect("music/tone.wav"), 0u);
+    SDL_Delay(300);
+    audio()->shutdown();
+    auto peak = peakOf(content.read("out.raw"));
+    EXPECT_GT(peak.frames, 0u);
+    EXPECT_GT(peak.left, 3000);
+    EXPECT_GT(peak.right, 3000);
+}
+
+TEST_F(AudioEngineTest, PlayedMusicIsHeardInTheOutput) {
+    useDiskDriver();
+    audio()->playBackgroundMusic("music/tone.wav", true);
+    SDL_Delay(300);
+    audio()->shutdown();
+    EXPECT_GT(peakOf(content.read("out.raw")).left, 3000);
+}
+
+TEST_F(AudioEngineTest, OutputStaysSilentWhenNothingIsPlayed) {
+    useDiskDriver();
+    ASSERT_TRUE(audio()->init());
+    SDL_Delay(300);
+    audio()->shutdown();
+    auto peak = peakOf(content.read("out.raw"));
+    EXPECT_GT(peak.frames, 0u);
+    EXPECT_EQ(peak.left, 0);
+    EXPECT_EQ(peak.right, 0);
+}
+
+TEST_F(AudioEngineTest, PanAndGainShapeTheOutput) {
+    struct Case {
+        float pan;
+        float gain;
+        bool leftHeard;
+        bool rightHeard;
+    };
+    const Case cases[] = {
+        {-1.0f, 1.0f, true, false},
+        {1.0f, 1.0f, false, true},
+        {0.0f, 0.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string file = useDiskDriver();
+        ASSERT_NE(audio()->playEffect("music/tone.wav", false, 1.0f, c.pan, c.gain), 0u);
+        SDL_Delay(250);
+        audio()->shutdown();
+        auto peak = peakOf(content.read("out.raw"));
+        std::remove(file.c_str());
+        EXPECT_EQ(peak.left > 1000, c.leftHeard) << "pan " << c.pan << " gain " << c.gain;
+        EXPECT_EQ(peak.right > 1000, c.rightHeard) << "pan " << c.pan << " gain " << c.gain;
+    }
+}
+
+}  // namespace
