@@ -1,0 +1,69 @@
+// File utilities: content lookup, refused names, whole-file reads and atomic writes.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/io/FileUtils.h"
+#include "tests/support/TempDir.h"
+
+using engine::FileUtils;
+using testing_support::TempDir;
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content.write("pictures/a.txt", "picture");
+        FileUtils::getInstance()->setContentRoot(content.path());
+    }
+    TempDir content;
+    TempDir data;
+};
+
+TEST_F(FileUtilsTest, ContentNamesResolveInsideTheContentFolderOnly) {
+    FileUtils* files = FileUtils::getInstance();
+    EXPECT_EQ(files->getStringFromFile("pictures/a.txt"), std::optional<std::string>("picture"));
+    EXPECT_EQ(files->getStringFromFile("pictures/missing.txt"), std::nullopt);
+    for (const char* refused : {"../secret", "pictures/../pictures/a.txt", "..", "", "a/../../b"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(FileUtils::isSafeContentName(refused));
+        EXPECT_EQ(files->fullPathForFilename(refused), std::nullopt);
+    }
+    EXPECT_EQ(files->fullPathForFilename(content.path() + "pictures/a.txt"), std::nullopt)
+        << "absolute names are not content names";
+    // Absolute paths are read as they are (the writable folder's files).
+    std::string absolute = data.write("game.json", "{}");
+    EXPECT_EQ(files->getStringFromFile(absolute), std::optional<std::string>("{}"));
+    EXPECT_FALSE(files->isFileExist(data.path() + "nothing.json"));
+}
+
+TEST_F(FileUtilsTest, AtomicWriteReplacesTheWholeFile) {
+    std::string path = data.write("game.json", "old content that is longer");
+    ASSERT_TRUE(FileUtils::writeFileAtomically(path, "new"));
+    EXPECT_EQ(data.read("game.json"), "new");
+    EXPECT_FALSE(FileUtils::writeFileAtomically(data.path() + "no/such/folder/x.json", "x"));
+}
+
+TEST_F(FileUtilsTest, AWriteKilledHalfwayLeavesTheOldFile) {
+    std::string path = data.write("game.json", "old");
+    const std::string huge(256u << 20, 'x');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = FileUtils::writeFileAtomically(path, huge);
+            _exit(ok ? 0 : 1);
+        }
+        usleep(20000 + attempt * 20000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::string now = data.read("game.json");
+        // Either the write had not finished (old content) or it had (all of the new content).
+        EXPECT_TRUE(now == "old" || now.size() == huge.size()) << now.size();
+        if (now != "old") break;
+    }
+}

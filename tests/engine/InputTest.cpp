@@ -1,0 +1,123 @@
+// Touch dispatch (topmost first, swallowing, follow-ups to the taker only) and key listeners.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string> calls;
+};
+
+// Binds a touch listener to `node` that takes touches when `takes` and records every call.
+EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool takes, Recorder& log) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [&log, name, takes](Touch*, Event*) {
+        log.calls.push_back(name + " began");
+        return takes;
+    };
+    listener->onTouchMoved = [&log, name](Touch*, Event*) { log.calls.push_back(name + " moved"); };
+    listener->onTouchEnded = [&log, name](Touch*, Event*) { log.calls.push_back(name + " ended"); };
+    listener->onTouchCancelled = [&log, name](Touch*, Event*) {
+        log.calls.push_back(name + " cancelled");
+    };
+    Controller::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        listener, node);
+    return listener;
+}
+
+}  // namespace
+
+class InputTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = Scene::create();
+        below = Node::create();
+        above = Node::create();
+        scene->addChild(below);
+        scene->addChild(above);
+        Controller::getInstance()->runWithScene(scene);
+        stepFrames(1);
+    }
+    Scene* scene = nullptr;
+    Node* below = nullptr;
+    Node* above = nullptr;
+    Recorder log;
+};
+
+TEST_F(InputTest, TopmostNodeIsAskedFirstAndATakenTouchIsSwallowed) {
+    listen(below, "below", true, log);
+    listen(above, "above", true, log);
+    drag(Vec2(10, 10), Vec2(20, 20), 2);
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"above began", "above moved", "above moved", "above ended"}));
+
+    // Raising the lower node changes who is asked first.
+    log.calls.clear();
+    below->setLocalZOrder(5);
+    tap(Vec2(1, 1));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"below began", "below ended"}));
+}
+
+TEST_F(InputTest, AnUntakenTouchFallsThroughAndGetsNoFollowUps) {
+    listen(below, "below", true, log);
+    listen(above, "above", false, log);
+    drag(Vec2(10, 10), Vec2(20, 20), 1);
+    touchBegin(Vec2(5, 5));
+    touchCancel();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"above began", "below began", "below moved",
+                                                   "below ended", "above began", "below began",
+                                                   "below cancelled"}));
+}
+
+TEST_F(InputTest, HiddenOrStoppedNodesAreNotAsked) {
+    listen(above, "above", true, log);
+    above->setVisible(false);
+    tap(Vec2(1, 1));
+    above->setVisible(true);
+    scene->removeChild(above, false);  // off the running scene
+    tap(Vec2(1, 1));
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(InputTest, TwoFingersAreReportedSeparately) {
+    listen(above, "above", true, log);
+    touchBegin(Vec2(1, 1), 0);
+    touchBegin(Vec2(2, 2), 1);
+    touchEnd(Vec2(2, 2), 1);
+    touchMove(Vec2(3, 3), 0);
+    touchEnd(Vec2(3, 3), 0);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"above began", "above began", "above ended",
+                                                   "above moved", "above ended"}));
+}
+
+TEST_F(InputTest, KeyListenersRunByFixedPriority) {
+    EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
+    auto add = [&](int priority, const std::string& name) {
+        auto* listener = EventListenerKeyboard::create();
+        listener->onKeyReleased = [this, name](KeyCode key, Event*) {
+            log.calls.push_back(name + " " + std::to_string(static_cast<int>(key)));
+        };
+        dispatcher->addEventListenerWithFixedPriority(listener, priority);
+    };
+    add(5, "late");
+    add(-1, "early");
+    add(-3, "first");
+    Controller::getInstance()->getView()->handleKey(KeyCode::Back, false);
+    Controller::getInstance()->getView()->handleKey(KeyCode::Return, true);  // no press handlers
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"first 6", "early 6", "late 6"}));
+}
