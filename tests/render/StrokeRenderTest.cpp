@@ -1,0 +1,116 @@
+// StrokeRender: the 2-pixel rim by read-back, on images drawn into render textures as the piece
+// image composer draws them.
+
+#include "render/StrokeRender.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/platform/Controller.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "tests/support/EngineTest.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+
+namespace {
+
+// Draws `picture` with its bottom-left corner at `at` into a fresh `width` x `height` target.
+RenderTexture* drawIntoTarget(Texture* picture, Vec2 at, int width, int height) {
+    Sprite* sprite = Sprite::createWithTexture(picture);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setPosition(at);
+    RenderTexture* target = RenderTexture::create(width, height);
+    target->beginWithClear(0, 0, 0, 0);
+    sprite->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
+    target->end();
+    return target;
+}
+
+// Copies `shape` through a stroke node into a target of its size.
+RenderTexture* stroke(RenderTexture* shape) {
+    StrokeRender* node = StrokeRender::create(shape->getSprite()->getTexture());
+    RenderTexture* target = RenderTexture::create(shape->getPixelsWide(), shape->getPixelsHigh());
+    target->beginWithClear(0, 0, 0, 0);
+    node->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
+    target->end();
+    return target;
+}
+
+}  // namespace
+
+class StrokeRenderTest : public EngineTest {};
+
+TEST_F(StrokeRenderTest, OneOpaquePixelBecomesFiveAndCopiesPastTheBorderAreLost) {
+    const Color4B red{255, 0, 0, 255};
+    Texture* dot = testing_support::makeSolidTexture(1, 1, red);
+    struct Case {
+        int x, y;
+        std::vector<std::pair<int, int>> lit;
+    };
+    const Case cases[] = {
+        {5, 7, {{5, 7}, {3, 7}, {7, 7}, {5, 9}, {5, 5}}},
+        {2, 13, {{2, 13}, {0, 13}, {4, 13}, {2, 15}, {2, 11}}},  // 2 px from two borders
+        {0, 15, {{0, 15}, {2, 15}, {0, 13}}},                    // in the top-left corner
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel at " << c.x << "," << c.y);
+        RenderTexture* shape =
+            drawIntoTarget(dot, Vec2(static_cast<float>(c.x), static_cast<float>(c.y)), 16, 16);
+        testing_support::Pixels pixels = testing_support::readPixels(stroke(shape));
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                bool lit = false;
+                for (auto [lx, ly] : c.lit) lit = lit || (lx == x && ly == y);
+                EXPECT_EQ(pixels.at(x, y), lit ? red : (Color4B{0, 0, 0, 0})) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(StrokeRenderTest, FullyOpaqueImageComesOutUnchanged) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            rgba.insert(rgba.end(),
+                        {static_cast<uint8_t>(x * 25), static_cast<uint8_t>(y * 20), 99, 255});
+        }
+    }
+    Texture* picture = testing_support::makeTexture(10, 12, rgba);
+    picture->setAliasTexParameters();
+    RenderTexture* shape = drawIntoTarget(picture, Vec2(0, 0), 10, 12);
+    EXPECT_EQ(testing_support::readPixels(stroke(shape)).rgba,
+              testing_support::readPixels(shape).rgba);
+}
+
+TEST_F(StrokeRenderTest, HoldsItsTextureAndDrawsFiveQuadsInOrder) {
+    Texture* texture = testing_support::makeSolidTexture(6, 4, {1, 2, 3, 255});
+    const unsigned before = texture->getReferenceCount();
+    StrokeRender* node = StrokeRender::create(texture);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(texture->getReferenceCount(), before + 1);
+    EXPECT_EQ(StrokeRender::create(nullptr), nullptr);
+
+    RenderTexture* target = RenderTexture::create(6, 4);
+    target->beginWithClear(0, 0, 0, 0);
+    node->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
+    target->end();
+    const V3F_C4B_T2F_Quad* quads = node->getQuads();
+    const float shifts[6][2] = {{0, 0}, {-2, 0}, {2, 0}, {0, 2}, {0, -2}, {0, 0}};
+    for (int i = 0; i < StrokeRender::kQuadCount; ++i) {
+        SCOPED_TRACE(i);
+        const float dx = shifts[i][0], dy = shifts[i][1];
+        EXPECT_EQ(quads[i].bl.vertices.x, dx);
+        EXPECT_EQ(quads[i].bl.vertices.y, dy);
+        EXPECT_EQ(quads[i].tl.vertices.y, 4 + dy);
+        EXPECT_EQ(quads[i].br.vertices.x, 6 + dx);
+        EXPECT_EQ(quads[i].tr.vertices.x, 6 + dx);
+        EXPECT_EQ(quads[i].tr.vertices.y, 4 + dy);
+        EXPECT_EQ(quads[i].tl.texCoords.v, 1.0f);
+        EXPECT_EQ(quads[i].br.texCoords.u, 1.0f);
+    }
+}
