@@ -107,7 +107,8 @@ View* View::create(const std::string& title) {
 View::~View() {
     if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video subsystem stays up until the process ends: shutting it down unloads the GL
+    // driver, after which leak checkers can no longer name the driver's own allocations.
 }
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
