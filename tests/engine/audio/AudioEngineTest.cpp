@@ -129,6 +129,11 @@ TEST_F(AudioEngineTest, MusicPausesResumesAndStopsKeepingItsData) {
     audio()->playBackgroundMusic("music/tone.wav", true);
     EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
     EXPECT_TRUE(warnings.empty());
+
+    // A new play while paused is heard at once.
+    audio()->pauseBackgroundMusic();
+    audio()->playBackgroundMusic("music/blip.wav", true);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
 }
 
 TEST_F(AudioEngineTest, TrackPlayedOnceEndsAndLoopedTrackGoesOn) {
