@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/MainScene.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
@@ -52,12 +53,15 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
+// Only the music track pauses; sound effects that are playing finish on their own.
 void GameApplication::applicationDidEnterBackground() {
     Controller::getInstance()->stopAnimation();
+    engine::AudioEngine::getInstance()->pauseBackgroundMusic();
 }
 
 void GameApplication::applicationWillEnterForeground() {
     Controller::getInstance()->startAnimation();
+    engine::AudioEngine::getInstance()->resumeBackgroundMusic();
 }
 
 void BackKeyHandler::operator()(engine::KeyCode key, engine::Event*) const {

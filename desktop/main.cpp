@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "app/Sound.h"
 #include "desktop/HostOptions.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/platform/View.h"
 
 #ifndef JIGSAW_CONTENT_DIR
@@ -66,6 +68,11 @@ int main(int argc, char** argv) {
         config.resizable = false;
     }
     engine::View::setConfig(config);
+
+    // The desktop's stand-in for the phone's advertisement: a line in the log.
+    engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", [] {
+        ENGINE_LOG_INFO("ad", "an advertisement would be shown here");
+    });
 
     ENGINE_LOG_DEBUG("main", "start");
     GameApplication app;

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/platform/View.h"
@@ -142,6 +143,7 @@ void Controller::reset() {
 
 void Controller::shutdown() {
     reset();
+    AudioEngine::getInstance()->shutdown();
     textureCache.removeAllTextures();
     renderer.releaseGL();
     ShaderProgram::releaseBuiltins();
