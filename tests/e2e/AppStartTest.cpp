@@ -1,0 +1,68 @@
+// The application start: launch settings, the launch scene and the back-key rules.
+
+#include <gtest/gtest.h>
+
+#include "app/GameApplication.h"
+#include "app/MainScene.h"
+#include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
+#include "tests/support/EngineTest.h"
+
+using namespace engine;
+
+class AppStartTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        stepFrames(1);
+        launchScene = controller->getRunningScene();
+    }
+    void pressAndRelease(KeyCode key) {
+        controller->getView()->handleKey(key, true);
+        controller->getView()->handleKey(key, false);
+    }
+    GameApplication app;
+    Controller* controller = Controller::getInstance();
+    Scene* launchScene = nullptr;
+};
+
+TEST_F(AppStartTest, LaunchSetsTheDesignScreenAndRunsTheMainMenu) {
+    EXPECT_EQ(controller->getView()->getDesignResolutionSize(), Size(720, 1280));
+    EXPECT_DOUBLE_EQ(controller->getAnimationInterval(), 0.016666666666666666);
+    EXPECT_FALSE(controller->isDisplayStats());
+    EXPECT_NE(dynamic_cast<MainScene*>(launchScene), nullptr);
+    EXPECT_EQ(controller->getSceneCount(), 1u);
+}
+
+TEST_F(AppStartTest, BackReturnAndBackspaceGoBackOneScreenThenLeave) {
+    for (KeyCode key : {KeyCode::Back, KeyCode::Return, KeyCode::Backspace}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        controller->pushScene(Scene::create());
+        controller->pushScene(Scene::create());
+        stepFrames(1);
+        pressAndRelease(key);
+        stepFrames(1);
+        EXPECT_EQ(controller->getSceneCount(), 2u);
+        pressAndRelease(key);
+        stepFrames(1);
+        EXPECT_EQ(controller->getRunningScene(), launchScene);
+        EXPECT_FALSE(controller->isEnding());
+    }
+    pressAndRelease(KeyCode::Escape);
+    EXPECT_TRUE(controller->isEnding());
+}
+
+TEST_F(AppStartTest, OtherKeysAndKeyPressesDoNothing) {
+    controller->getView()->handleKey(KeyCode::Back, true);  // only the release counts
+    controller->getView()->handleKey(KeyCode::Space, false);
+    controller->getView()->handleKey(KeyCode::Other, false);
+    EXPECT_FALSE(controller->isEnding());
+}
+
+TEST_F(AppStartTest, BackgroundStopsFramesAndForegroundRestartsThem) {
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(controller->isAnimating());
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(controller->isAnimating());
+}

@@ -1,0 +1,110 @@
+// The real executable: headless screenshot, bad command lines, no display, and a real window
+// under Xvfb driven by xdotool.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a shell command and collects its exit status and combined output.
+Result run(const std::string& command) {
+    Result result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer{};
+    size_t got;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), got);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+const std::string binary = JIGSAW_BINARY;
+
+bool haveCommand(const char* name) {
+    return run(std::string("command -v ") + name + " >/dev/null").status == 0;
+}
+
+}  // namespace
+
+TEST(Binary, HeadlessRunWritesADesignSizedScreenshot) {
+    testing_support::TempDir dir;
+    std::string shot = dir.path() + "out.png";
+    Result r = run(binary + " --offscreen --frames 3 --data-dir " + dir.path() + "data --screenshot " + shot);
+    ASSERT_EQ(r.status, 0) << r.output;
+    SDL_Surface* picture = IMG_Load(shot.c_str());
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
+    EXPECT_EQ(picture->w, 720);
+    EXPECT_EQ(picture->h, 1280);
+    SDL_FreeSurface(picture);
+}
+
+TEST(Binary, BadCommandLinesFailWithAMessage) {
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    for (const Case& c : {Case{"--bogus", "unknown option \"--bogus\""},
+                          Case{"--frames", "--frames needs a value"},
+                          Case{"--frames zero", "--frames needs a whole number"},
+                          Case{"--offscreen --content /nonexistent/folder",
+                               "cannot read the content folder \"/nonexistent/folder\""}}) {
+        SCOPED_TRACE(c.args);
+        Result r = run(binary + " " + c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
+TEST(Binary, NoDisplayNamesTheOffscreenFlag) {
+    Result r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary + " --frames 2");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("--offscreen"), std::string::npos) << r.output;
+}
+
+// A real X window: each of Escape, Backspace and Return ends the game from the main menu.
+TEST(Binary, RealWindowQuitsOnBackKeys) {
+    if (!haveCommand("Xvfb") || !haveCommand("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    testing_support::TempDir dir;
+    const std::string display = ":" + std::to_string(90 + (getpid() % 500));
+    pid_t server = fork();
+    if (server == 0) {
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    for (const char* key : {"Escape", "BackSpace", "Return"}) {
+        SCOPED_TRACE(key);
+        std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + display + " ";
+        std::string command = env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
+                              "log.txt 2>&1 & pid=$!; " + "for i in $(seq 50); do " + env +
+                              "xdotool search --name Jigsaw >/dev/null 2>&1 && break; sleep 0.2; done; " +
+                              "sleep 0.5; " + env + "xdotool search --name Jigsaw windowfocus --sync key " +
+                              key + "; " + "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; " +
+                              "if kill -0 $pid 2>/dev/null; then kill $pid; exit 9; fi; wait $pid";
+        Result r = run(command);
+        EXPECT_EQ(r.status, 0) << r.output << dir.read("log.txt");
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+}
