@@ -67,7 +67,8 @@ struct Buffer {
             for (int pass = 0; pass < (loop ? 2 : 1); ++pass) {
                 for (double& s : *ch) {
                     state += a * (s - state);
-                    if (pass == (loop ? 1 : 0)) s = state;
+                    if (pass == (loop ? 1 : 0))
+                        s = state;
                 }
             }
         }
@@ -99,8 +100,9 @@ bool writeWav(const std::string& path, const Buffer& buffer, int channels) {
     std::fputs("data", f);
     putLE(f, dataBytes, 4);
     auto toPcm = [](double s) {
-        return static_cast<uint32_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0, 1.0) * 32767)))
-               & 0xffff;
+        return static_cast<uint32_t>(
+                   static_cast<int16_t>(std::lround(std::clamp(s, -1.0, 1.0) * 32767))) &
+               0xffff;
     };
     for (uint32_t i = 0; i < frames; ++i) {
         if (channels == 1) {
@@ -123,7 +125,9 @@ bool writeWav(const std::string& path, const Buffer& buffer, int channels) {
 // ---------------------------------------------------------------------------------------------
 // Instruments. Each adds one note at `start` seconds; `pan` runs from -1 (left) to 1 (right).
 
-double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midiHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 void place(Buffer& b, long i, double v, double pan) {
     const double angle = (pan + 1.0) * kPi / 4.0;
@@ -133,8 +137,8 @@ void place(Buffer& b, long i, double v, double pan) {
 // Soft bell: a few partials with their own decays and a short attack.
 void bell(Buffer& b, double start, double note, double gain, double decay, double pan = 0.0) {
     const double f = midiHz(note);
-    const double partials[][3] = {{1.0, 1.0, 1.0}, {2.0, 0.35, 0.6}, {3.01, 0.15, 0.4},
-                                  {4.2, 0.07, 0.25}};
+    const double partials[][3] = {
+        {1.0, 1.0, 1.0}, {2.0, 0.35, 0.6}, {3.01, 0.15, 0.4}, {4.2, 0.07, 0.25}};
     const long n = static_cast<long>((decay * 5.0 + 0.01) * kRate);
     const long s0 = static_cast<long>(start * kRate);
     for (long i = 0; i < n; ++i) {
@@ -182,8 +186,8 @@ void flute(Buffer& b, double start, double note, double gain, double length, dou
     double phase = 0;
     for (long i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double env = std::min(1.0, t / 0.06) *
-                           (t < length ? 1.0 : std::exp(-(t - length) / 0.07));
+        const double env =
+            std::min(1.0, t / 0.06) * (t < length ? 1.0 : std::exp(-(t - length) / 0.07));
         const double vib = 1.0 + 0.004 * std::sin(kTwoPi * 5.0 * t) * std::min(1.0, t / 0.3);
         phase += kTwoPi * f * vib / kRate;
         const double v = std::sin(phase) + 0.18 * std::sin(2 * phase) + 0.05 * std::sin(3 * phase);
@@ -213,8 +217,8 @@ void pad(Buffer& b, double start, double note, double gain, double length, doubl
     const long s0 = static_cast<long>(start * kRate);
     for (long i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double env = std::min(1.0, t / 0.35) *
-                           (t < length ? 1.0 : std::exp(-(t - length) / release));
+        const double env =
+            std::min(1.0, t / 0.35) * (t < length ? 1.0 : std::exp(-(t - length) / release));
         const double v = std::sin(kTwoPi * f * 0.997 * t) + std::sin(kTwoPi * f * 1.003 * t) +
                          0.3 * std::sin(kTwoPi * f * 2.0 * t);
         place(b, s0 + i, gain * env * v * 0.5, pan);
@@ -248,8 +252,8 @@ Buffer buttonSound() {
         const double t = static_cast<double>(i) / kRate;
         const double f = 520 + 900 * std::exp(-t / 0.012);
         phase += kTwoPi * f / kRate;
-        const double env = std::min(1.0, t / 0.002) * std::exp(-t / 0.018) *
-                           std::min(1.0, (0.08 - t) / 0.01);
+        const double env =
+            std::min(1.0, t / 0.002) * std::exp(-t / 0.018) * std::min(1.0, (0.08 - t) / 0.01);
         const double tick = u(rng) * std::exp(-t / 0.002) * 0.3;
         place(b, static_cast<long>(i), env * (std::sin(phase) + tick), 0.0);
     }
@@ -270,10 +274,10 @@ Buffer splitSound() {
         const double noise = u(rng);
         const double click = (noise - last) * std::exp(-t / 0.004) * 0.6;  // high-passed noise
         last = noise;
-        const double knock = (std::sin(kTwoPi * 1250 * t) + 0.5 * std::sin(kTwoPi * 2710 * t)) *
-                             std::exp(-t / 0.02);
-        const double thump = std::sin(kTwoPi * (140 + 120 * std::exp(-t / 0.02)) * t) *
-                             std::exp(-t / 0.045);
+        const double knock =
+            (std::sin(kTwoPi * 1250 * t) + 0.5 * std::sin(kTwoPi * 2710 * t)) * std::exp(-t / 0.02);
+        const double thump =
+            std::sin(kTwoPi * (140 + 120 * std::exp(-t / 0.02)) * t) * std::exp(-t / 0.045);
         const double v = (click + 0.6 * knock + 0.8 * thump) * std::min(1.0, t / 0.0005) * fade;
         place(b, static_cast<long>(i), v, 0.0);
     }
@@ -306,7 +310,8 @@ Buffer starSound(int stars) {
         for (int i = 0; i < 5; ++i) bell(b, 0.5, chord[i], 0.3, 0.45, -0.5 + 0.25 * i);
         pad(b, 0.5, 48, 0.12, 0.7);
         pad(b, 0.5, 60, 0.1, 0.7);
-        for (int i = 0; i < 6; ++i) bell(b, 0.6 + i * 0.07, 96 - (i % 3) * 5, 0.08, 0.12, (i % 2) ? 0.6 : -0.6);
+        for (int i = 0; i < 6; ++i)
+            bell(b, 0.6 + i * 0.07, 96 - (i % 3) * 5, 0.08, 0.12, (i % 2) ? 0.6 : -0.6);
     }
     // Fade out the last 80 ms so every jingle ends in silence.
     for (size_t i = 0; i < b.size(); ++i) {
@@ -329,11 +334,11 @@ struct Song {
     const char* name;
     double bpm;
     int beatsPerBar;
-    int root;                  // MIDI note of the key's tonic
+    int root;  // MIDI note of the key's tonic
     bool minor;
-    std::vector<int> chords;   // scale degree (0-6) of each bar's chord
+    std::vector<int> chords;  // scale degree (0-6) of each bar's chord
     Lead lead;
-    int stepsPerBeat;          // melody notes per beat
+    int stepsPerBeat;  // melody notes per beat
     uint32_t seed;
 };
 
@@ -390,7 +395,8 @@ Buffer renderSong(const Song& song) {
 
     const double step = beat / song.stepsPerBeat;
     for (size_t i = 0; i < melody.size(); ++i) {
-        if (melody[i] < 0) continue;
+        if (melody[i] < 0)
+            continue;
         // A note lasts until the next one starts; -2 marks a held step.
         size_t hold = 1;
         while (i + hold < melody.size() && melody[i + hold] == -2) ++hold;
@@ -402,9 +408,15 @@ Buffer renderSong(const Song& song) {
             case Lead::Pluck:
                 pluck(b, t, note, 0.45, std::max(0.4, length * 1.5), song.seed + i, pan);
                 break;
-            case Lead::Bell: bell(b, t, note, 0.3, 0.35 + 0.2 * length, pan); break;
-            case Lead::Flute: flute(b, t, note, 0.25, length * 0.92, pan); break;
-            case Lead::Marimba: marimba(b, t, note, 0.45, pan); break;
+            case Lead::Bell:
+                bell(b, t, note, 0.3, 0.35 + 0.2 * length, pan);
+                break;
+            case Lead::Flute:
+                flute(b, t, note, 0.25, length * 0.92, pan);
+                break;
+            case Lead::Marimba:
+                marimba(b, t, note, 0.45, pan);
+                break;
         }
     }
 
@@ -425,7 +437,8 @@ Buffer renderSong(const Song& song) {
             // Waltz: bass on one, a soft chord touch on two and three.
             for (int k = 1; k < 3; ++k) {
                 for (int tone : {2, 4}) {
-                    bell(b, t + k * beat, scaleNote(song.root, song.minor, chord + tone), 0.05, 0.2);
+                    bell(b, t + k * beat, scaleNote(song.root, song.minor, chord + tone), 0.05,
+                         0.2);
                 }
             }
         }
@@ -460,7 +473,8 @@ int main(int argc, char** argv) {
     ok = writeWav(effects + "/button.wav", buttonSound(), 2) && ok;
     ok = writeWav(effects + "/split.wav", splitSound(), 2) && ok;
     for (int stars = 1; stars <= 3; ++stars) {
-        ok = writeWav(effects + "/star" + std::to_string(stars) + ".wav", starSound(stars), 2) && ok;
+        ok =
+            writeWav(effects + "/star" + std::to_string(stars) + ".wav", starSound(stars), 2) && ok;
     }
     for (const Song& song : songs()) {
         ok = writeWav(loops + "/" + song.name + ".wav", renderSong(song), 1) && ok;
