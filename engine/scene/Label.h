@@ -1,0 +1,46 @@
+#pragma once
+// A line (or lines, split at '\n') of text drawn with a bitmap font, left-aligned. Its content
+// size is the widest line's pen advance (advances plus kerning) by the font's line height times
+// the number of lines; it is anchored at its centre and tinted by its colour and opacity.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/RenderCommand.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/BMFont.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class Label : public Node {
+public:
+    // A label of `text` in the font file `fontPath`; a font that cannot load gives an empty label
+    // (logged) rather than none, so a screen still builds.
+    static Label* createWithBMFont(const std::string& fontPath, const std::string& text);
+    static Label* create();
+    Label();
+
+    // Switches to another font file; false (logged) when it cannot load.
+    bool setBMFontFilePath(const std::string& fontPath);
+    const std::string& getBMFontFilePath() const { return fontFile; }
+    void setString(const std::string& value);
+    const std::string& getString() const { return text; }
+    const BMFont* getFont() const { return font.get(); }
+
+    void draw(Renderer* renderer, const Mat4& transform) override;
+
+private:
+    void updateLayout();
+
+    std::string fontFile;
+    std::string text;
+    std::shared_ptr<const BMFont> font;
+    RefPtr<Texture> pageTexture;
+    std::vector<V3F_C4B_T2F_Quad> quads;
+    QuadCommand command;
+};
+
+}  // namespace engine

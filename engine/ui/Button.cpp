@@ -1,0 +1,78 @@
+#include "engine/ui/Button.h"
+
+#include "engine/platform/Controller.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+namespace {
+
+// An empty name is "no picture"; the cache logs a file it could not load.
+Texture* loadPicture(const std::string& name) {
+    if (name.empty())
+        return nullptr;
+    return Controller::getInstance()->getTextureCache()->addImage(name);
+}
+
+}  // namespace
+
+Button* Button::create() {
+    Button* button = makeAutoreleased<Button>();
+    button->init();
+    return button;
+}
+
+Button* Button::create(const std::string& normal, const std::string& pressed,
+                       const std::string& disabled, TextureResType type) {
+    Button* button = create();
+    button->loadTextures(normal, pressed, disabled, type);
+    return button;
+}
+
+bool Button::init() {
+    if (!Widget::init())
+        return false;
+    setTouchEnabled(true);
+    return true;
+}
+
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled, TextureResType type) {
+    loadTextureNormal(normal, type);
+    loadTexturePressed(pressed, type);
+    loadTextureDisabled(disabled, type);
+}
+
+void Button::loadTextureNormal(const std::string& name, TextureResType) {
+    normalFile = name;
+    normalTexture = loadPicture(name);
+    if (normalTexture)
+        setContentSize(normalTexture->getContentSize());
+}
+
+void Button::loadTexturePressed(const std::string& name, TextureResType) {
+    pressedFile = name;
+    pressedTexture = loadPicture(name);
+}
+
+void Button::loadTextureDisabled(const std::string& name, TextureResType) {
+    disabledFile = name;
+    disabledTexture = loadPicture(name);
+}
+
+Texture* Button::getCurrentTexture() const {
+    if (!isBright())
+        return disabledTexture ? disabledTexture.get() : normalTexture.get();
+    if (isHighlighted() && pressedTexture)
+        return pressedTexture.get();
+    return normalTexture.get();
+}
+
+void Button::draw(Renderer* renderer, const Mat4& transform) {
+    const Size& size = getContentSize();
+    const float zoom =
+        (isBright() && isHighlighted() && pressedActionEnabled) ? 1.0f + zoomScale : 1.0f;
+    submitPicture(renderer, transform, getCurrentTexture(), Rect(0, 0, size.width, size.height),
+                  zoom, quad, command);
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// A push button: a normal, a pressed and a disabled picture (an empty name means none), the
+// pressed one shown while a finger holds the button, the disabled one when it is not bright.
+// With the pressed zoom on (the default) the picture also grows a little while held. The button
+// draws its pictures itself, so its children are only what the game adds to it.
+
+#include <string>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+
+class Button : public Widget {
+public:
+    static constexpr float kDefaultZoomScale = 0.1f;
+
+    static Button* create();
+    static Button* create(const std::string& normal, const std::string& pressed = "",
+                          const std::string& disabled = "",
+                          TextureResType type = TextureResType::LOCAL);
+    bool init() override;
+
+    // Replaces the three pictures; the content size becomes the normal picture's size.
+    void loadTextures(const std::string& normal, const std::string& pressed,
+                      const std::string& disabled, TextureResType type = TextureResType::LOCAL);
+    void loadTextureNormal(const std::string& name, TextureResType type = TextureResType::LOCAL);
+    void loadTexturePressed(const std::string& name, TextureResType type = TextureResType::LOCAL);
+    void loadTextureDisabled(const std::string& name, TextureResType type = TextureResType::LOCAL);
+    const std::string& getNormalFile() const { return normalFile; }
+    const std::string& getPressedFile() const { return pressedFile; }
+    const std::string& getDisabledFile() const { return disabledFile; }
+
+    // The zoom while pressed: the picture is drawn at 1 + zoom scale of its size.
+    void setPressedActionEnabled(bool value) { pressedActionEnabled = value; }
+    bool isPressedActionEnabled() const { return pressedActionEnabled; }
+    void setZoomScale(float value) { zoomScale = value; }
+    float getZoomScale() const { return zoomScale; }
+
+    // The picture drawn now (null when the button has none for its state).
+    Texture* getCurrentTexture() const;
+
+    void draw(Renderer* renderer, const Mat4& transform) override;
+
+private:
+    RefPtr<Texture> normalTexture;
+    RefPtr<Texture> pressedTexture;
+    RefPtr<Texture> disabledTexture;
+    std::string normalFile;
+    std::string pressedFile;
+    std::string disabledFile;
+    bool pressedActionEnabled = true;
+    float zoomScale = kDefaultZoomScale;
+    V3F_C4B_T2F_Quad quad;
+    QuadCommand command;
+};
+
+}  // namespace engine

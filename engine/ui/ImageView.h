@@ -1,0 +1,33 @@
+#pragma once
+// A widget showing one picture over its content size, anchored at its centre. Loading a picture
+// makes the content size the picture's size; a picture that cannot load shows nothing.
+
+#include <string>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+
+class ImageView : public Widget {
+public:
+    static ImageView* create();
+    static ImageView* create(const std::string& name, TextureResType type = TextureResType::LOCAL);
+
+    // Shows the picture `name` (a content name or an absolute path); false when it cannot load,
+    // in which case the view shows nothing and keeps its size.
+    bool loadTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);
+    const std::string& getTextureFile() const { return textureFile; }
+    Texture* getTexture() const { return texture.get(); }
+
+    void draw(Renderer* renderer, const Mat4& transform) override;
+
+private:
+    RefPtr<Texture> texture;
+    std::string textureFile;
+    V3F_C4B_T2F_Quad quad;
+    QuadCommand command;
+};
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#pragma once
+// A horizontally paged view: pages side by side, each in a slot of the view's own size, one shown
+// at a time and clipped to the view's box. A horizontal drag moves the pages with the finger; on
+// release the view turns one page in the drag's direction when the drag was longer than the
+// scroll threshold, otherwise it springs back. Each turn is reported to the page-event listener.
+//
+// Children that take touches (buttons on a page) keep working: the view watches their touches
+// (Widget::interceptTouchEvent) and, once the finger has travelled more than Widget::kTapSlop
+// from where it pressed, cancels the child's press (no click) and scrolls instead. A short press
+// and release on a child is that child's click and leaves the pages where they are.
+
+#include <functional>
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
+#include "engine/ui/Layout.h"
+
+namespace engine {
+
+class PageView : public Layout {
+public:
+    enum class EventType { TURNING };
+    using PageEventHandler = std::function<void(Object* sender, EventType type)>;
+
+    // Seconds the pages take to settle after a release.
+    static constexpr float kScrollDuration = 0.25f;
+
+    static PageView* create();
+    PageView();
+    ~PageView() override;
+    bool init() override;
+
+    // ---- pages --------------------------------------------------------------------------------
+    // Appends a page (held by the view; its own position is kept inside its slot).
+    void addPage(Widget* page);
+    // Puts a page before the page at `index` (at the end when `index` is past the last page).
+    void insertPage(Widget* page, int index);
+    void removePage(Widget* page);
+    void removeAllPages();
+    const RefVector<Widget>& getPages() const { return pages; }
+    const RefVector<Widget>& getItems() const { return pages; }
+    Widget* getPage(int index) const;
+
+    // ---- current page -------------------------------------------------------------------------
+    // The page shown (or being scrolled to); 0 when there are no pages.
+    int getCurrentPageIndex() const { return currentPage; }
+    // Shows page `index` at once (clamped to the pages there are).
+    void setCurrentPageIndex(int index);
+    // Scrolls to page `index` (clamped) over kScrollDuration.
+    void scrollToPage(int index);
+
+    // ---- turning --------------------------------------------------------------------------------
+    // The drag distance (design units) beyond which a release turns the page; without one, half
+    // the view's width. Setting one also switches it on.
+    void setCustomScrollThreshold(float distance);
+    float getCustomScrollThreshold() const { return customScrollThreshold; }
+    void setUsingCustomScrollThreshold(bool value) { usingCustomScrollThreshold = value; }
+    bool isUsingCustomScrollThreshold() const { return usingCustomScrollThreshold; }
+    // Replaces the page-event listener; it is called after each page turn, with the view as
+    // sender (getCurrentPageIndex is already the new page).
+    void addEventListener(PageEventHandler handler) { pageEventHandler = std::move(handler); }
+
+    // Whether the pages are still moving after a release.
+    bool isAutoScrolling() const { return autoScrolling; }
+
+    void setContentSize(const Size& size) override;
+    void update(float seconds) override;
+
+protected:
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+    void interceptTouchEvent(TouchPhase phase, Widget* sender, Touch* touch) override;
+
+private:
+    void beginDrag(Touch* touch, bool dragNow);
+    void moveDrag(Touch* touch);
+    void endDrag(Touch* touch);
+    void layoutSlots();
+    void setOffset(float x);
+    float offsetOfPage(int index) const;
+    void startAutoScroll();
+
+    RefVector<Widget> pages;
+    RefVector<Node> slots;   // slot i holds page i; children of `container`
+    RefPtr<Node> container;  // moves with the scroll
+    int currentPage = 0;
+
+    float customScrollThreshold = 0.0f;
+    bool usingCustomScrollThreshold = false;
+    PageEventHandler pageEventHandler;
+
+    // The touch being followed (-1: none), where it started and the offset at that moment.
+    int touchId = -1;
+    bool dragging = false;
+    float touchStartX = 0.0f;
+    float offsetAtTouchStart = 0.0f;
+
+    bool autoScrolling = false;
+    float scrollFrom = 0.0f;
+    float scrollTo = 0.0f;
+    float scrollElapsed = 0.0f;
+};
+
+}  // namespace engine

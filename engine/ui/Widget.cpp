@@ -1,0 +1,202 @@
+#include "engine/ui/Widget.h"
+
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Layout.h"
+
+namespace engine {
+
+Widget* Widget::create() {
+    Widget* widget = makeAutoreleased<Widget>();
+    widget->init();
+    return widget;
+}
+
+Widget::Widget() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
+Widget::~Widget() = default;
+
+bool Widget::init() {
+    return true;
+}
+
+// ---- touch ------------------------------------------------------------------------------------
+
+void Widget::setTouchEnabled(bool value) {
+    if (value == touchEnabled)
+        return;
+    touchEnabled = value;
+    if (touchEnabled) {
+        registerTouchListener();
+    } else if (touchListener) {
+        Controller::getInstance()->getEventDispatcher()->removeEventListener(touchListener.get());
+        touchListener.reset();
+        highlighted = false;
+    }
+}
+
+void Widget::setEnabled(bool value) {
+    enabled = value;
+    if (!enabled)
+        highlighted = false;
+}
+
+void Widget::registerTouchListener() {
+    if (touchListener)
+        return;
+    touchListener = EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Controller::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        touchListener.get(), this);
+}
+
+void Widget::onEnter() {
+    Node::onEnter();
+    // A widget that was cleaned up (removed with clean-up) and added again listens again.
+    if (touchEnabled)
+        registerTouchListener();
+}
+
+void Widget::cleanup() {
+    Node::cleanup();  // drops the dispatcher's registration of our listener
+    touchListener.reset();
+    highlighted = false;
+}
+
+bool Widget::isAncestorsEnabled() const {
+    for (const Node* p = getParent(); p; p = p->getParent()) {
+        if (auto* widget = dynamic_cast<const Widget*>(p); widget && !widget->isEnabled())
+            return false;
+    }
+    return true;
+}
+
+bool Widget::hitTest(Vec2 worldPoint) const {
+    const Vec2 local = convertToNodeSpace(worldPoint);
+    const Size& size = getContentSize();
+    if (!Rect(0, 0, size.width, size.height).containsPoint(local))
+        return false;
+    return isClippingParentContainsPoint(worldPoint);
+}
+
+bool Widget::isClippingParentContainsPoint(Vec2 worldPoint) const {
+    for (const Node* p = getParent(); p; p = p->getParent()) {
+        auto* layout = dynamic_cast<const Layout*>(p);
+        if (!layout || !layout->isClippingEnabled())
+            continue;
+        const Vec2 local = layout->convertToNodeSpace(worldPoint);
+        const Size& size = layout->getContentSize();
+        if (!Rect(0, 0, size.width, size.height).containsPoint(local))
+            return false;
+    }
+    return true;
+}
+
+bool Widget::onTouchBegan(Touch* touch, Event*) {
+    highlighted = false;
+    pressCancelled = false;
+    if (!isVisible() || !enabled || !isAncestorsEnabled())
+        return false;
+    if (!hitTest(touch->getLocation()))
+        return false;
+    highlighted = true;
+    propagateTouchEvent(TouchPhase::Began, touch);
+    return true;
+}
+
+void Widget::onTouchMoved(Touch* touch, Event*) {
+    if (!pressCancelled)
+        highlighted = hitTest(touch->getLocation());
+    propagateTouchEvent(TouchPhase::Moved, touch);
+}
+
+void Widget::onTouchEnded(Touch* touch, Event*) {
+    RefPtr<Widget> keep(this);  // a container's handling may remove this widget
+    propagateTouchEvent(TouchPhase::Ended, touch);
+    const bool click = !pressCancelled && enabled && touchEnabled && hitTest(touch->getLocation());
+    highlighted = false;
+    pressCancelled = false;
+    if (click)
+        releaseUpEvent();
+}
+
+void Widget::onTouchCancelled(Touch* touch, Event*) {
+    RefPtr<Widget> keep(this);
+    highlighted = false;
+    pressCancelled = false;
+    propagateTouchEvent(TouchPhase::Cancelled, touch);
+}
+
+void Widget::interceptTouchEvent(TouchPhase, Widget*, Touch*) {}
+
+void Widget::propagateTouchEvent(TouchPhase phase, Touch* touch) {
+    for (Node* p = getParent(); p; p = p->getParent()) {
+        if (auto* widget = dynamic_cast<Widget*>(p))
+            widget->interceptTouchEvent(phase, this, touch);
+    }
+}
+
+void Widget::releaseUpEvent() {
+    if (!clickHandler)
+        return;
+    // Both copies keep the handler and the widget alive while the handler removes either.
+    RefPtr<Widget> keep(this);
+    ClickHandler handler = clickHandler;
+    handler(this);
+}
+
+// ---- drawing helpers --------------------------------------------------------------------------
+
+void Widget::submitPicture(Renderer* renderer, const Mat4& transform, Texture* texture,
+                           const Rect& area, float zoom, V3F_C4B_T2F_Quad& quad,
+                           QuadCommand& command) const {
+    if (!texture)
+        return;
+    const float cx = area.origin.x + area.size.width / 2;
+    const float cy = area.origin.y + area.size.height / 2;
+    const float x0 = cx - area.size.width * zoom / 2, x1 = cx + area.size.width * zoom / 2;
+    const float y0 = cy - area.size.height * zoom / 2, y1 = cy + area.size.height * zoom / 2;
+    const Color3B c = getColor();
+    const uint8_t a = getOpacity();
+    // Textures are premultiplied, so the vertex colour is too.
+    const Color4B tint{static_cast<uint8_t>(c.r * a / 255), static_cast<uint8_t>(c.g * a / 255),
+                       static_cast<uint8_t>(c.b * a / 255), a};
+    // v = 0 is the picture's top row.
+    quad.bl = {{x0, y0, 0}, tint, {0, 1}};
+    quad.tl = {{x0, y1, 0}, tint, {0, 0}};
+    quad.br = {{x1, y0, 0}, tint, {1, 1}};
+    quad.tr = {{x1, y1, 0}, tint, {1, 0}};
+    command.init(getGlobalZOrder(), texture->getName(), ShaderProgram::getPositionTextureColor(),
+                 BlendFunc::alphaPremultiplied(), &quad, 1, transform);
+    renderer->addCommand(&command);
+}
+
+void Widget::submitSolid(Renderer* renderer, const Mat4& transform, const Rect& area, Color4B color,
+                         float globalOrder, V3F_C4B_T2F_Quad& quad, QuadCommand& command) {
+    const float x0 = area.getMinX(), x1 = area.getMaxX();
+    const float y0 = area.getMinY(), y1 = area.getMaxY();
+    const Color4B tint{static_cast<uint8_t>(color.r * color.a / 255),
+                       static_cast<uint8_t>(color.g * color.a / 255),
+                       static_cast<uint8_t>(color.b * color.a / 255), color.a};
+    quad.bl = {{x0, y0, 0}, tint, {0, 1}};
+    quad.tl = {{x0, y1, 0}, tint, {0, 0}};
+    quad.br = {{x1, y0, 0}, tint, {1, 1}};
+    quad.tr = {{x1, y1, 0}, tint, {1, 0}};
+    command.init(globalOrder, renderer->getWhiteTexture()->getName(),
+                 ShaderProgram::getPositionTextureColor(), BlendFunc::alphaPremultiplied(), &quad,
+                 1, transform);
+    renderer->addCommand(&command);
+}
+
+}  // namespace engine
