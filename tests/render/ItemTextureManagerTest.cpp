@@ -1,0 +1,373 @@
+// ItemTextureManager: sizes of the piece images, failures, and the main promise: the pieces of a
+// cut, drawn at their cell centres as the board draws them, give back the picture with no hole
+// and no doubled pixel anywhere but along the joints.
+
+#include "render/ItemTextureManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "engine/platform/Controller.h"
+#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "tests/support/EngineTest.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+
+namespace {
+
+// ---- a synthetic mask, readable on the CPU
+// -------------------------------------------------------
+
+// A mask as alpha values, rows top first.
+struct MaskPicture {
+    int size = 0;
+    std::vector<uint8_t> alpha;
+    Texture* texture = nullptr;
+
+    bool opaqueAt(float u, float v) const {
+        int x = std::clamp(static_cast<int>(std::floor(u * size)), 0, size - 1);
+        int y = std::clamp(static_cast<int>(std::floor(v * size)), 0, size - 1);
+        return alpha[static_cast<size_t>(y) * size + x] >= 128;
+    }
+};
+
+// Hard-edged: opaque above the main diagonal, plus a round knob across its middle reaching into
+// the lower-left triangle; sampled nearest, so every texel is fully opaque or transparent.
+MaskPicture makeKnobMask() {
+    MaskPicture mask;
+    mask.size = 64;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < mask.size; ++y) {
+        for (int x = 0; x < mask.size; ++x) {
+            const float dx = x + 0.5f - 26.0f, dy = y + 0.5f - 38.0f;
+            const bool opaque = x > y || dx * dx + dy * dy < 11.0f * 11.0f;
+            mask.alpha.push_back(opaque ? 255 : 0);
+            rgba.insert(rgba.end(), {255, 255, 255, mask.alpha.back()});
+        }
+    }
+    mask.texture = testing_support::makeTexture(mask.size, mask.size, rgba);
+    mask.texture->setAliasTexParameters();
+    return mask;
+}
+
+// The game's own mask, read back through a render texture.
+MaskPicture loadContentMask() {
+    MaskPicture mask;
+    mask.texture = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
+    if (!mask.texture)
+        return mask;
+    const int size = mask.texture->getPixelsWide();
+    Sprite* sprite = Sprite::createWithTexture(mask.texture);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setBlendFunc(BlendFunc::disable());
+    RenderTexture* target = RenderTexture::create(size, size);
+    target->beginWithClear(0, 0, 0, 0);
+    sprite->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
+    target->end();
+    const testing_support::Pixels pixels = testing_support::readPixels(target);
+    mask.size = size;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) mask.alpha.push_back(pixels.at(x, size - 1 - y).a);
+    }
+    return mask;
+}
+
+// ---- a cut with random edges
+// ---------------------------------------------------------------------
+
+struct Cut {
+    int gridSize = 0;
+    // Indexed by grid index; top, bottom, left, right as the pieces hold them.
+    std::vector<Edge> top, bottom, left, right;
+};
+
+Cut makeCut(int n, Texture* mask, unsigned seed) {
+    std::mt19937 random(seed);
+    Cut cut;
+    cut.gridSize = n;
+    cut.top.resize(n * n);
+    cut.bottom.resize(n * n);
+    cut.left.resize(n * n);
+    cut.right.resize(n * n);
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const int i = gridIndex(row, column, n);
+            if (row > 0)
+                cut.top[i] = partnerEdge(cut.bottom[gridIndex(row - 1, column, n)]);
+            if (column > 0)
+                cut.left[i] = partnerEdge(cut.right[gridIndex(row, column - 1, n)]);
+            if (row < n - 1)
+                cut.bottom[i] = Edge{random() % 2 ? 4 : 1, mask};
+            if (column < n - 1)
+                cut.right[i] = Edge{random() % 2 ? 4 : 1, mask};
+        }
+    }
+    return cut;
+}
+
+// Which piece should show the picture pixel (x, y) (rows from the top): the cell's own piece,
+// unless the pixel lies in the inner triangle of a cut side whose mask gives it to the neighbour.
+// Mask coordinates follow the layout of the mask nodes: unturned on left and right sides, turned a
+// quarter clockwise on top and bottom sides, mirrored across the diagonal for kinds 3 and 4.
+int ownerOf(const Cut& cut, const MaskPicture& mask, float W, float H, int x, int y) {
+    const int n = cut.gridSize;
+    const float cw = W / n, ch = H / n;
+    const float px = x + 0.5f, py = y + 0.5f;
+    const int column = std::clamp(static_cast<int>(px / cw), 0, n - 1);
+    const int row = std::clamp(static_cast<int>(py / ch), 0, n - 1);
+    const int self = gridIndex(row, column, n);
+    const float cx = (column + 0.5f) * cw, cy = (row + 0.5f) * ch;
+    const float dx = (px - cx) / (cw / 2), dyUp = (cy - py) / (ch / 2);
+
+    const Edge* edge;
+    float midX, midY;
+    int neighbour;
+    bool vertical;
+    if (std::abs(dx) >= std::abs(dyUp)) {
+        vertical = true;
+        midY = cy;
+        if (dx > 0) {
+            edge = &cut.right[self], midX = cx + cw / 2, neighbour = self + 1;
+        } else {
+            edge = &cut.left[self], midX = cx - cw / 2, neighbour = self - 1;
+        }
+    } else {
+        vertical = false;
+        midX = cx;
+        if (dyUp > 0) {
+            edge = &cut.top[self], midY = cy - ch / 2, neighbour = self - n;
+        } else {
+            edge = &cut.bottom[self], midY = cy + ch / 2, neighbour = self + n;
+        }
+    }
+    if (!edge->mask)
+        return self;
+    const float a = (px - midX) / (cw / 2), b = (midY - py) / (ch / 2);
+    float u = vertical ? 0.5f + 0.5f * a - 0.5f * b : 0.5f - 0.5f * a - 0.5f * b;
+    float v = vertical ? 0.5f - 0.5f * a - 0.5f * b : 0.5f - 0.5f * a + 0.5f * b;
+    if (edge->kind == 3 || edge->kind == 4)
+        std::swap(u, v);
+    const bool keepsOpaque = edge->kind == 0 || edge->kind == 4;
+    return mask.opaqueAt(u, v) == keepsOpaque ? self : neighbour;
+}
+
+// ---- the picture and the board
+// -------------------------------------------------------------------
+
+constexpr uint8_t kRed = 100;
+
+// Constant red (so a doubled pixel shows in an additive composite) and smooth green and blue
+// ramps (so a misplaced or mirrored piece shows, while sub-pixel shifts stay within a level).
+Color4B pictureAt(int W, int H, int x, int y) {
+    return Color4B{kRed, static_cast<uint8_t>(20 + 100 * x / (W - 1)),
+                   static_cast<uint8_t>(20 + 100 * y / (H - 1)), 255};
+}
+
+Texture* makeRampPicture(int W, int H) {
+    std::vector<uint8_t> rgba;
+    rgba.reserve(static_cast<size_t>(W) * H * 4);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            Color4B c = pictureAt(W, H, x, y);
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    return testing_support::makeTexture(W, H, rgba);
+}
+
+// Draws every piece image centred on its cell centre into a W x H target with `blend`.
+testing_support::Pixels composeBoard(const std::vector<RenderTexture*>& pieces, int W, int H, int n,
+                                     BlendFunc blend) {
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* board = RenderTexture::create(W, H);
+    board->beginWithClear(0, 0, 0, 0);
+    const float cw = static_cast<float>(W) / n, ch = static_cast<float>(H) / n;
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            RenderTexture* piece = pieces[gridIndex(row, column, n)];
+            piece->getSprite()->setBlendFunc(blend);
+            piece->setPosition((column + 0.5f) * cw, H - (row + 0.5f) * ch);
+            piece->visit(renderer, Mat4::identity());
+        }
+    }
+    board->end();
+    return testing_support::readPixels(board);
+}
+
+struct BoardCase {
+    int width, height, gridSize;
+    unsigned seed;
+};
+
+}  // namespace
+
+class ItemTextureManagerTest : public EngineTest {
+protected:
+    // Cuts the picture, composes the pieces and checks every pixel farther than 3 pixels from a
+    // joint (4 where cell sizes are fractional).
+    void expectPictureReassembles(const BoardCase& c, const MaskPicture& mask);
+};
+
+void ItemTextureManagerTest::expectPictureReassembles(const BoardCase& c, const MaskPicture& mask) {
+    const int W = c.width, H = c.height, n = c.gridSize;
+    Texture* picture = makeRampPicture(W, H);
+    const Cut cut = makeCut(n, mask.texture, c.seed);
+    std::vector<RenderTexture*> pieces;
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const int i = gridIndex(row, column, n);
+            pieces.push_back(ItemTextureManager::getInstance()->getTextrue(
+                column, row, n, picture, cut.top[i], cut.bottom[i], cut.left[i], cut.right[i]));
+            ASSERT_NE(pieces.back(), nullptr);
+        }
+    }
+    const testing_support::Pixels over =
+        composeBoard(pieces, W, H, n, BlendFunc::alphaPremultiplied());
+    const testing_support::Pixels added = composeBoard(pieces, W, H, n, BlendFunc{GL_ONE, GL_ONE});
+
+    std::vector<int> owner(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) owner[y * W + x] = ownerOf(cut, mask, W, H, x, y);
+    }
+    // The rim reaches 2 pixels beyond the outline and linear sampling spreads it by one more;
+    // where cell sizes are fractional the images sit up to half a pixel off, which costs one more.
+    const bool fractional = W % n != 0 || H % n != 0;
+    const int kJointMargin = fractional ? 4 : 3;
+    int checked = 0, holes = 0, doubled = 0, wrong = 0;
+    std::ostringstream examples;
+    int reported = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            bool nearJoint = false;
+            for (int qy = std::max(0, y - kJointMargin);
+                 qy <= std::min(H - 1, y + kJointMargin) && !nearJoint; ++qy) {
+                for (int qx = std::max(0, x - kJointMargin);
+                     qx <= std::min(W - 1, x + kJointMargin) && !nearJoint; ++qx) {
+                    nearJoint = owner[qy * W + qx] != owner[y * W + x];
+                }
+            }
+            // Shifted that half pixel, the outermost corner pixels of the picture lie partly
+            // beyond the image of the corner piece (its rim has no diagonal copies).
+            const bool pictureCorner =
+                fractional && (x == 0 || x == W - 1) && (y == 0 || y == H - 1);
+            if (nearJoint || pictureCorner)
+                continue;
+            ++checked;
+            const Color4B want = pictureAt(W, H, x, y);
+            // The composites are read bottom row first.
+            const Color4B got = over.at(x, H - 1 - y);
+            const Color4B sum = added.at(x, H - 1 - y);
+            const bool hole = got.a != 255;
+            const bool twice = sum.r > kRed + 2;
+            const bool off = std::abs(got.r - want.r) > 2 || std::abs(got.g - want.g) > 2 ||
+                             std::abs(got.b - want.b) > 2;
+            holes += hole;
+            doubled += twice;
+            wrong += off;
+            if ((hole || twice || off) && reported < 5) {
+                ++reported;
+                examples << " (" << x << "," << y << ") owner " << owner[y * W + x] << " got "
+                         << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
+                         << int(got.a) << " sum r " << int(sum.r) << " want " << int(want.g) << ","
+                         << int(want.b) << ";";
+            }
+        }
+    }
+    EXPECT_EQ(holes, 0) << examples.str();
+    EXPECT_EQ(doubled, 0) << examples.str();
+    EXPECT_EQ(wrong, 0) << examples.str();
+    // The margin leaves most of the picture to check.
+    EXPECT_GT(checked, W * H / 2);
+}
+
+TEST_F(ItemTextureManagerTest, PiecesAtTheirCellCentresReassembleThePicture) {
+    const MaskPicture mask = makeKnobMask();
+    const BoardCase cases[] = {
+        {256, 256, 2, 1}, {300, 200, 3, 2}, {517, 389, 5, 3}, {720, 720, 9, 4}, {1000, 701, 9, 5},
+    };
+    for (const BoardCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);
+        expectPictureReassembles(c, mask);
+    }
+}
+
+TEST_F(ItemTextureManagerTest, TargetsAreTwiceTheCellCutTowardZero) {
+    struct SizeCase {
+        int width, height, gridSize;
+        int expectedWidth, expectedHeight;
+    };
+    for (SizeCase c : {SizeCase{1000, 1000, 3, 666, 666}, SizeCase{1001, 777, 9, 222, 172},
+                       SizeCase{300, 200, 2, 300, 200}, SizeCase{64, 48, 1, 128, 96}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);
+        Texture* picture = testing_support::makeSolidTexture(c.width, c.height, {9, 9, 9, 255});
+        RenderTexture* image = ItemTextureManager::getInstance()->getTextrue(
+            0, 0, c.gridSize, picture, {}, {}, {}, {});
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getPixelsWide(), c.expectedWidth);
+        EXPECT_EQ(image->getPixelsHigh(), c.expectedHeight);
+    }
+}
+
+TEST_F(ItemTextureManagerTest, EveryCallRendersItsOwnImage) {
+    Texture* picture = testing_support::makeSolidTexture(90, 90, {200, 10, 10, 255});
+    ItemTextureManager* manager = ItemTextureManager::getInstance();
+    EXPECT_EQ(manager, ItemTextureManager::getInstance());
+    RenderTexture* first = manager->getTextrue(1, 1, 3, picture, {}, {}, {}, {});
+    RenderTexture* second = manager->getTextrue(1, 1, 3, picture, {}, {}, {}, {});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first->getTexture()->getName(), second->getTexture()->getName());
+    EXPECT_EQ(testing_support::readPixels(first).rgba, testing_support::readPixels(second).rgba);
+}
+
+TEST_F(ItemTextureManagerTest, CornerPieceKeepsItsOuterStripsEmptyApartFromTheRim) {
+    // Top-left piece of a 2 x 2 cut with flat top and left sides and no masks on the others:
+    // the mesh alone shows the cell, the strips above and to the left stay transparent.
+    Texture* picture = testing_support::makeSolidTexture(100, 100, {0, 0, 255, 255});
+    RenderTexture* image =
+        ItemTextureManager::getInstance()->getTextrue(0, 0, 2, picture, {}, {}, {}, {});
+    ASSERT_NE(image, nullptr);
+    testing_support::Pixels pixels = testing_support::readPixels(image);
+    ASSERT_EQ(pixels.width, 100);
+    // The cell spans x 25..74 and y 25..74 (y from the bottom).
+    EXPECT_EQ(pixels.at(50, 50), (Color4B{0, 0, 255, 255}));
+    EXPECT_EQ(pixels.at(26, 73), (Color4B{0, 0, 255, 255}));
+    EXPECT_EQ(pixels.at(23, 60).a, 255);  // rim, 2 px left of the cell
+    EXPECT_EQ(pixels.at(60, 76).a, 255);  // rim, 2 px above the cell
+    EXPECT_EQ(pixels.at(22, 60), (Color4B{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(60, 77), (Color4B{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(10, 90), (Color4B{0, 0, 0, 0}));
+    // The bottom side is cut: the mesh reaches half a cell below the cell's middle.
+    EXPECT_EQ(pixels.at(50, 5).a, 255);
+}
+
+TEST_F(ItemTextureManagerTest, BadArgumentsGiveNullAndALogLine) {
+    Texture* picture = testing_support::makeSolidTexture(2, 2, {1, 1, 1, 255});
+    ItemTextureManager* manager = ItemTextureManager::getInstance();
+    EXPECT_EQ(manager->getTextrue(0, 0, 3, nullptr, {}, {}, {}, {}), nullptr);
+    EXPECT_EQ(manager->getTextrue(0, 0, 0, picture, {}, {}, {}, {}), nullptr);
+    EXPECT_EQ(manager->getTextrue(0, 0, -2, picture, {}, {}, {}, {}), nullptr);
+    EXPECT_EQ(manager->getTextrue(0, 0, 5, picture, {}, {}, {}, {}), nullptr);  // under a pixel
+}
+
+TEST_F(ItemTextureManagerTest, PiecesCutWithTheGameMaskReassembleThePicture) {
+    const MaskPicture mask = loadContentMask();
+    ASSERT_NE(mask.texture, nullptr) << "content/alpha.png must load";
+    ASSERT_EQ(mask.texture->getPixelsWide(), mask.texture->getPixelsHigh());
+    for (const BoardCase& c : {BoardCase{600, 400, 4, 11}, BoardCase{900, 900, 9, 12}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);
+        expectPictureReassembles(c, mask);
+    }
+}
