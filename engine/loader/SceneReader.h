@@ -1,0 +1,26 @@
+#pragma once
+// Builds a node tree from one of the game's scene files (JSON, named "*.csb" by the content;
+// the format is described in content/README.md). Problems in the content never stop a screen
+// from building: an unknown node type becomes a plain node, a bad value is left at its default,
+// a missing picture shows nothing, each with one log line naming the file and the node. Only a
+// file that cannot be read or is not a scene gives no tree.
+
+#include <string>
+
+namespace engine {
+
+class Node;
+
+class SceneReader {
+public:
+    // Deeper nodes than this are not built (and are logged): a file that deep is broken.
+    static constexpr int kMaxDepth = 64;
+
+    // The tree of the scene file `fileName` (content name or absolute path), autoreleased; null
+    // (and one log line) when the file cannot be read or holds no scene.
+    static Node* createNodeWithSceneFile(const std::string& fileName);
+    // The same from the file's text; `fileName` only names the file in log lines.
+    static Node* createNodeWithSceneText(const std::string& text, const std::string& fileName);
+};
+
+}  // namespace engine
