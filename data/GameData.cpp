@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <sstream>
+#include <utility>
 
 #include "data/JsonText.h"
 #include "data/LoadProblems.h"
@@ -62,6 +63,34 @@ std::optional<GameRecord> readRecord(const Json::Value& value, LoadProblems& pro
     if (record.stars != stars.asUInt())
         problems.add("a record has stars outside 1 to 3");
     return record;
+}
+
+// Reads one item object; nothing when it has no usable name. Names are content names of
+// pictures that the catalogue could offer and that the writer stores unchanged.
+std::optional<ImageItem> readItem(const Json::Value& entry, LoadProblems& problems) {
+    if (!entry.isObject()) {
+        problems.add("an item is not an object");
+        return std::nullopt;
+    }
+    const Json::Value& name = entry["name"];
+    if (!name.isString() || !engine::FileUtils::isSafeContentName(name.asString()) ||
+        !survivesJsonText(name.asString())) {
+        problems.add("an item has no valid \"name\"");
+        return std::nullopt;
+    }
+    ImageItem item;
+    item.name = name.asString();
+    const Json::Value& records = entry["records"];
+    if (!records.isNull() && !records.isArray()) {
+        problems.add("\"records\" of " + item.name + " is not an array");
+        return item;
+    }
+    for (const Json::Value& value : records) {
+        if (std::optional<GameRecord> record = readRecord(value, problems)) {
+            item.records.push_back(*record);
+        }
+    }
+    return item;
 }
 
 }  // namespace
@@ -130,36 +159,21 @@ void GameData::load() {
                 problems.add("\"items\" is not an array");
             } else {
                 for (const Json::Value& entry : list) {
-                    if (!entry.isObject()) {
-                        problems.add("an item is not an object");
+                    std::optional<ImageItem> item = readItem(entry, problems);
+                    if (!item)
                         continue;
-                    }
-                    const Json::Value& name = entry["name"];
-                    // Names are content names of pictures; anything else could never be shown.
-                    if (!name.isString() ||
-                        !engine::FileUtils::isSafeContentName(name.asString())) {
-                        problems.add("an item has no valid \"name\"");
-                        continue;
-                    }
-                    ImageItem item;
-                    item.name = name.asString();
-                    const Json::Value& records = entry["records"];
-                    if (!records.isNull() && !records.isArray()) {
-                        problems.add("\"records\" of " + item.name + " is not an array");
-                    } else {
-                        for (const Json::Value& value : records) {
-                            std::optional<GameRecord> record = readRecord(value, problems);
-                            if (!record)
-                                continue;
-                            if (record->level == kGameLevelMedium)
-                                insaneEnabled = true;
-                            item.records.push_back(*record);
-                        }
-                    }
                     // The first item of a name wins; a later one would be dropped by the next
                     // write, so it counts as damage and the file is kept.
-                    if (!items.emplace(item.name, item).second) {
-                        problems.add("a second item named " + item.name);
+                    auto [kept, inserted] = items.emplace(item->name, std::move(*item));
+                    if (!inserted) {
+                        problems.add("a second item named " + kept->first);
+                        continue;
+                    }
+                    // Only kept records open insane, so that it stays open after the next
+                    // write and restart.
+                    for (const GameRecord& record : kept->second.records) {
+                        if (record.level == kGameLevelMedium)
+                            insaneEnabled = true;
                     }
                 }
             }

@@ -33,3 +33,12 @@ std::optional<Json::Value> parseJsonText(const std::string& text, std::string& e
         error = "parse error";
     return std::nullopt;
 }
+
+bool survivesJsonText(const std::string& text) {
+    if (text.find('\0') != std::string::npos)
+        return false;
+    Json::Value reread;
+    Json::Reader reader;
+    return reader.parse(Json::valueToQuotedString(text.c_str()), reread, false) &&
+           reread.isString() && reread.asString() == text;
+}

@@ -60,9 +60,9 @@ std::optional<Json::Value> readContentObject(const char* name, LoadProblems& pro
     return root;
 }
 
-// One package object. Pictures must be usable content names; a package left with none is
-// dropped, since every screen that shows a package shows its pictures. A missing title stays
-// empty and a missing preview becomes the first picture.
+// One package object. Pictures must be usable content names that can key a record (valid
+// UTF-8); a package left with none is dropped, since every screen that shows a package shows
+// its pictures. A missing title stays empty and a missing preview becomes the first picture.
 std::optional<Package> readPackage(const Json::Value& value, LoadProblems& problems) {
     if (!value.isObject()) {
         problems.add("a package is not an object");
@@ -80,7 +80,9 @@ std::optional<Package> readPackage(const Json::Value& value, LoadProblems& probl
         problems.add("package \"" + package.name + "\" has no \"images\" array");
     } else {
         for (const Json::Value& image : images) {
-            if (image.isString() && engine::FileUtils::isSafeContentName(image.asString())) {
+            // A picture must be a content name that the records file can store unchanged.
+            if (image.isString() && engine::FileUtils::isSafeContentName(image.asString()) &&
+                survivesJsonText(image.asString())) {
                 package.images.push_back(image.asString());
             } else {
                 problems.add("package \"" + package.name + "\" lists an invalid picture name");

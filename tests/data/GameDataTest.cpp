@@ -164,12 +164,15 @@ TEST_F(GameDataTest, SwitchMusicTwiceRestoresTheSwitchAndWritesTwice) {
 TEST_F(GameDataTest, DuplicateNamesKeepTheFirstAndTheFileIsKeptAside) {
     const std::string original = R"({"music": true, "items": [
         {"name": "e/1.png", "records": [{"level": 0, "stars": 3, "time": 10}]},
-        {"name": "e/1.png", "records": [{"level": 0, "stars": 1, "time": 99}]}]})";
+        {"name": "e/1.png", "records": [{"level": 1, "stars": 1, "time": 99}]}]})";
     data.write("game.json", original);
     GameData* store = GameData::getInstance();
     const GameRecord* kept = store->getGameRecord(kGameLevelEasy, "e/1.png");
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->time, 10u);
+    EXPECT_EQ(store->getGameRecord(kGameLevelMedium, "e/1.png"), nullptr);
+    // Insane follows only kept records, so it does not close again after the next restart.
+    EXPECT_FALSE(store->IsInsanceEnable());
     EXPECT_EQ(warnings.size(), 1u);
 
     store->save();
@@ -208,8 +211,11 @@ TEST_F(GameDataTest, DamagedFilesLoadWhatTheyCanAndAreKeptAside) {
         {"stars out of range", R"({"music": true, "items": [{"name": "a.png", "records": [
             {"level": 0, "stars": 4000000000, "time": 5}]}]})",
          true, 1, 1},
-        {"bad names", R"({"music": true, "items": [{"records": []}, {"name": 7},
-            {"name": "/etc/passwd"}, {"name": "../x.png"}, {"name": ""}, 3,
+        {"bad names",
+         R"({"music": true, "items": [{"records": []}, {"name": 7},
+            {"name": "/etc/passwd"}, {"name": "../x.png"}, {"name": ""}, 3, {"name": ")"
+         "\xe9"
+         R"(.png"},
             {"name": "a.png", "records": [null, 1, {"level": 0, "stars": 1, "time": 1}]}]})",
          true, 1, 1},
         {"records object", R"({"music": true, "items": [{"name": "a.png", "records": {}}]})", true,

@@ -113,7 +113,9 @@ TEST_F(PackageDataManagerTest, DamagedPackageFilesKeepWhatTheyCan) {
          {0, 1, 0}},
         {"bad packages",
          R"({"levels": [[{"name": "no images"}, {"images": ["a.png"]}, 3,
-            {"name": "N", "images": "a.png"}, {"name": "M", "images": [1, "", "/etc/x", "b.png"]},
+            {"name": "N", "images": "a.png"}, {"name": "M", "images": [1, "", "/etc/x", ")"
+         "\xe9"
+         R"(.png", "b.png"]},
             {"name": 5, "preview": 6, "images": [null, "../c.png"]}], [], []]})",
          {2, 0, 0}},
         {"four difficulties",
