@@ -3,10 +3,14 @@
 #include "data/GameData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/JavaBridge.h"
+#include "engine/ui/Button.h"
 
 namespace {
 
 constexpr const char* kButtonSound = "music/button.wav";
+constexpr const char* kMenuMusic = "music/gamebg.mp3";
+constexpr const char* kSpeakerOn = "res/Speaker-icon.png";
+constexpr const char* kSpeakerOff = "res/Ban.png";
 
 bool isMusicOn() {
     return GameData::getInstance()->isMusicOn();
@@ -44,5 +48,28 @@ void showAdmob() {
     if (engine::JavaBridge::getStaticMethodInfo(info, kAppActivityClass, "showAd", "()V")) {
         engine::JavaBridge::callStaticVoidMethod(info);
         engine::JavaBridge::deleteLocalRef(info.classRef);
+    }
+}
+
+const char* speakerPicture(bool musicOn) {
+    return musicOn ? kSpeakerOn : kSpeakerOff;
+}
+
+void onMusicSwitch(engine::Object* sender) {
+    GameData* data = GameData::getInstance();
+    data->switchMusic();
+    bool on = data->isMusicOn();
+
+    // The menu hands its speaker button in; any other sender just gets no new picture.
+    if (auto* button = dynamic_cast<engine::Button*>(sender)) {
+        const char* picture = speakerPicture(on);
+        button->loadTextureNormal(picture, engine::TextureResType::LOCAL);
+        button->loadTexturePressed(picture, engine::TextureResType::LOCAL);
+    }
+
+    if (on) {
+        playMusic(kMenuMusic);
+    } else {
+        stopMusic();
     }
 }

@@ -4,14 +4,10 @@
 // button handler the button sound, and `showAdmob` asks the app's Java activity for an
 // advertisement.
 
-#include <functional>
-
-namespace engine {
-class Object;
-}
+#include "engine/ui/Widget.h"
 
 // A button's click handler; it receives the button that was tapped.
-using ClickHandler = std::function<void(engine::Object*)>;
+using engine::ClickHandler;
 
 // The app's Java activity class, which offers the static method "showAd" "()V".
 constexpr const char* kAppActivityClass = "org/jigsaw/app/AppActivity";
@@ -27,3 +23,10 @@ void stopMusic();
 ClickHandler clickWithSound(ClickHandler handler);
 // Calls the Java activity's "showAd" if it can be found; otherwise does nothing.
 void showAdmob();
+
+// The speaker picture that shows the music switch: "res/Speaker-icon.png" on, "res/Ban.png" off.
+const char* speakerPicture(bool musicOn);
+// The click handler of the main menu's music switch (wrap it with `clickWithSound`): flips and
+// saves the switch, shows the matching speaker picture as the tapped button's normal and pressed
+// picture, then starts the menu music or stops the track.
+void onMusicSwitch(engine::Object* sender);
