@@ -677,6 +677,38 @@ void harbour3(Canvas& cv) {
                      return mix(rgb(0x5d4037), rgb(0x1b120f),
                                 fbm(x * 14, y * 14, 8) + (y - 0.6f) * 0.5f);
                  });
+    // Rock layers, a stair path down to a landing and a few bushes, so the cliff's pieces differ.
+    const std::vector<Pt> cliff = {{0.0f, 0.62f},  {0.08f, 0.56f},  {0.42f, 0.58f}, {0.5f, 0.75f},
+                                   {0.56f, 0.95f}, {0.62f, bottom}, {0.0f, bottom}};
+    for (int i = 0; i < 6; ++i) {
+        const float y0 = 0.68f + i * 0.1f;
+        cv.fill(
+            0, y0 - 0.03f, 0.62f, y0 + 0.03f,
+            [&, y0](float x, float y) {
+                return insidePolygon(cliff, x, y) &&
+                       std::fabs(y - (y0 + 0.015f * std::sin(x * 14 + i))) < 0.006f;
+            },
+            solid(rgb(0x2a1c16)), 0.8f);
+    }
+    for (int i = 0; i < 9; ++i) {
+        const float t = i / 8.0f;
+        const float x = 0.38f - 0.28f * std::fabs(std::sin(t * 5.0f));
+        const float y = 0.6f + t * 0.55f;
+        rect(cv, x - 0.035f, y, x + 0.035f, y + 0.018f, rgb(0xbca58a));
+        rect(cv, x - 0.035f, y + 0.018f, x + 0.035f, y + 0.024f, rgb(0x7d6a55));
+    }
+    rect(cv, 0.0f, 1.2f, 0.3f, 1.23f, rgb(0x8d6e63));
+    for (int i = 0; i < 3; ++i) {
+        rect(cv, 0.05f + i * 0.1f, 1.23f, 0.06f + i * 0.1f, 1.28f, rgb(0x4e342e));
+    }
+    const float bx[] = {0.06f, 0.3f, 0.14f, 0.45f};
+    const float by[] = {0.74f, 0.86f, 1.02f, 0.8f};
+    for (int i = 0; i < 4; ++i) {
+        circle(cv, bx[i], by[i], 0.03f, rgb(0x33691e));
+        circle(cv, bx[i] + 0.025f, by[i] + 0.008f, 0.022f, rgb(0x558b2f));
+    }
+    ellipse(cv, 0.2f, 1.15f, 0.05f, 0.025f, rgb(0x6d6d6d));
+    ellipse(cv, 0.45f, 1.1f, 0.04f, 0.02f, rgb(0x757575));
     // Grass on the cliff top.
     cv.fill(
         0, 0.54f, 0.46f, 0.6f,
