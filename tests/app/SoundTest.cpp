@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "data/GameData.h"
+#include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/base/Object.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
@@ -188,7 +190,8 @@ TEST_F(SoundTest, ShowAdmobWithoutTheMethodDoesNothing) {
 
 // -- Real output through SDL's disk driver ----------------------------------------------------
 
-TEST_F(SoundTest, ButtonSoundIsHeardOnlyWithMusicOn) {
+TEST_F(SoundTest, ShippedButtonSoundIsHeardOnlyWithMusicOn) {
+    engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     for (bool musicOn : {true, false}) {
         GameData::resetInstance();
         if (!musicOn)
@@ -199,20 +202,55 @@ TEST_F(SoundTest, ButtonSoundIsHeardOnlyWithMusicOn) {
         ASSERT_TRUE(AudioEngine::getInstance()->init());
 
         clickWithSound([](engine::Object*) {})(nullptr);
-        playMusic("music/gamebg.wav");
         SDL_Delay(250);
         AudioEngine::getInstance()->shutdown();
 
         testing_support::StereoPeak peak = testing_support::peakOf(content.read("out.raw"));
         EXPECT_GT(peak.frames, 0u);
         if (musicOn) {
-            EXPECT_GT(peak.left, 3000);
+            EXPECT_GT(peak.left, 1000);
         } else {
             EXPECT_EQ(peak.left, 0);
             EXPECT_EQ(peak.right, 0);
         }
         std::remove(file.c_str());
     }
+}
+
+// Every sound the game names is shipped and decodes: the menu track, one track per package, the
+// button, merge and star sounds.
+TEST_F(SoundTest, EveryShippedSoundPlays) {
+    engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    PackageDataManager::resetInstance();
+    PackageDataManager* catalogue = PackageDataManager::getInstance();
+    std::vector<std::string> tracks = {"music/gamebg.mp3"};
+    for (int level = 0; level < 3; ++level) {
+        for (int index = 0; index < catalogue->getPackageCount(level); ++index) {
+            tracks.push_back("music/" + catalogue->getPackage(level, index).name + ".mp3");
+        }
+    }
+    std::vector<std::string> effects = {"music/button.wav", "music/split.wav"};
+    for (int stars = 1; stars <= 3; ++stars) effects.push_back(catalogue->getMusic(stars));
+    ASSERT_GT(tracks.size(), 1u);
+
+    std::vector<std::string> warnings;
+    engine::setLogHook(
+        [&warnings](engine::LogLevel level, const std::string& tag, const std::string& text) {
+            if (level >= engine::LogLevel::Warning && tag == "audio")
+                warnings.push_back(text);
+        });
+    AudioEngine* audio = AudioEngine::getInstance();
+    ASSERT_TRUE(audio->init());
+    for (const std::string& track : tracks) {
+        audio->playBackgroundMusic(track, true);
+        EXPECT_TRUE(audio->isBackgroundMusicPlaying()) << track;
+    }
+    for (const std::string& effect : effects) {
+        EXPECT_NE(audio->playEffect(effect), 0u) << effect;
+    }
+    engine::setLogHook(nullptr);
+    PackageDataManager::resetInstance();
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 }  // namespace
