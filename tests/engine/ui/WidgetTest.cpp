@@ -1,0 +1,243 @@
+// Widgets under injected touches: clicks, fall-through, swallowing, hit tests through the
+// transform and clipping, and the button's pictures.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/RenderTexture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "tests/engine/ui/UiTestScene.h"
+
+using namespace engine;
+
+namespace {
+
+// A touch-enabled layer under everything that counts the touches that reach it.
+class TouchCounter : public Layout {
+public:
+    static TouchCounter* create() {
+        TouchCounter* counter = makeAutoreleased<TouchCounter>();
+        counter->init();
+        counter->setContentSize(Size(720, 1280));
+        counter->setTouchEnabled(true);
+        return counter;
+    }
+    int began = 0;
+
+protected:
+    bool onTouchBegan(Touch* touch, Event* event) override {
+        if (!Layout::onTouchBegan(touch, event)) return false;
+        ++began;
+        return true;
+    }
+};
+
+class WidgetTest : public ui_test::UiTestScene {
+protected:
+    void SetUp() override {
+        UiTestScene::SetUp();
+        addPicture("test/normal.png", 100, 50, {255, 0, 0, 255});
+        addPicture("test/pressed.png", 100, 50, {0, 255, 0, 255});
+        addPicture("test/disabled.png", 100, 50, {128, 128, 128, 255});
+        behind = TouchCounter::create();
+        scene->addChild(behind);
+        // A 100 x 50 button centred on (200, 300): x 150..250, y 275..325.
+        button = Button::create("test/normal.png", "test/pressed.png", "test/disabled.png");
+        button->setPosition(200, 300);
+        button->addClickEventListener([this](Object* sender) { senders.push_back(sender); });
+        scene->addChild(button);
+    }
+
+    TouchCounter* behind = nullptr;
+    Button* button = nullptr;
+    std::vector<Object*> senders;
+};
+
+}  // namespace
+
+TEST_F(WidgetTest, ClickNeedsPressAndReleaseOnAnEnabledTouchEnabledWidget) {
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool touchEnabled;
+        Vec2 press;
+        Vec2 release;
+        int clicks;
+        int reachedBehind;
+    };
+    const Case cases[] = {
+        {"press and release inside", true, true, {200, 300}, {240, 320}, 1, 0},
+        {"release outside", true, true, {200, 300}, {260, 300}, 0, 0},
+        {"press outside", true, true, {140, 300}, {200, 300}, 0, 1},
+        {"disabled: falls through", false, true, {200, 300}, {200, 300}, 0, 1},
+        {"not touch-enabled: falls through", true, false, {200, 300}, {200, 300}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        senders.clear();
+        behind->began = 0;
+        button->setEnabled(c.enabled);
+        button->setTouchEnabled(c.touchEnabled);
+        touchBegin(c.press);
+        touchMove(c.release);
+        touchEnd(c.release);
+        ASSERT_EQ(static_cast<int>(senders.size()), c.clicks);
+        if (c.clicks) {
+            EXPECT_EQ(senders[0], button);
+        }
+        EXPECT_EQ(behind->began, c.reachedBehind);
+    }
+}
+
+TEST_F(WidgetTest, LeavingAndComingBackBeforeTheReleaseStillClicks) {
+    touchBegin({200, 300});
+    touchMove({400, 300});
+    EXPECT_FALSE(button->isHighlighted());
+    touchMove({210, 300});
+    EXPECT_TRUE(button->isHighlighted());
+    touchEnd({210, 300});
+    EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST_F(WidgetTest, TouchEnabledLayoutOverAButtonTakesTheTouch) {
+    Layout* overlay = Layout::create();
+    overlay->setContentSize(Size(720, 1280));
+    overlay->setTouchEnabled(true);
+    int overlayClicks = 0;
+    overlay->addClickEventListener([&](Object*) { ++overlayClicks; });
+    scene->addChild(overlay);
+    tap({200, 300});
+    EXPECT_TRUE(senders.empty());
+    EXPECT_EQ(overlayClicks, 1);
+    EXPECT_EQ(behind->began, 0);
+
+    // Without touch the overlay is only a picture: the button gets the tap again.
+    overlay->setTouchEnabled(false);
+    tap({200, 300});
+    EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST_F(WidgetTest, HitTestFollowsScaleAndRotation) {
+    // Scaled by 2 the button covers x 100..300, y 250..350; turned 90 degrees it stands upright:
+    // x 175..225, y 250..350.
+    button->setScale(2.0f);
+    EXPECT_TRUE(button->hitTest({110, 340}));
+    EXPECT_FALSE(button->hitTest({310, 300}));
+    button->setScale(1.0f);
+    button->setRotation(90);
+    EXPECT_TRUE(button->hitTest({200, 345}));
+    EXPECT_FALSE(button->hitTest({240, 300}));
+    tap({200, 345});
+    EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST_F(WidgetTest, PartsClippedAwayByALayoutAreNotHit) {
+    // The panel shows x 0..200 of the screen; the button's right half sticks out of it.
+    Layout* panel = Layout::create();
+    panel->setContentSize(Size(200, 600));
+    button->removeFromParentAndCleanup(false);
+    panel->addChild(button);
+    scene->addChild(panel);
+    panel->setClippingEnabled(true);
+    tap({230, 300});
+    EXPECT_TRUE(senders.empty());
+    EXPECT_EQ(behind->began, 1);  // nothing there: the touch falls through
+    tap({170, 300});
+    EXPECT_EQ(senders.size(), 1u);
+
+    panel->setClippingEnabled(false);
+    tap({230, 300});
+    EXPECT_EQ(senders.size(), 2u);
+}
+
+TEST_F(WidgetTest, DisabledContainerSwitchesOffItsChildren) {
+    Layout* panel = Layout::create();
+    panel->setContentSize(Size(720, 1280));
+    button->removeFromParentAndCleanup(false);
+    panel->addChild(button);
+    scene->addChild(panel);
+    panel->setEnabled(false);
+    tap({200, 300});
+    EXPECT_TRUE(senders.empty());
+}
+
+TEST_F(WidgetTest, ButtonShowsPressedAndDisabledPictures) {
+    TextureCache* cache = Controller::getInstance()->getTextureCache();
+    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/normal.png"));
+    touchBegin({200, 300});
+    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/pressed.png"));
+    touchEnd({200, 300});
+    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/normal.png"));
+    button->setBright(false);
+    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/disabled.png"));
+    // Not bright alone does not stop taps; the game disables as well when it means it.
+    tap({200, 300});
+    EXPECT_EQ(senders.size(), 2u);  // the press above was a click too
+
+    // Empty names mean no picture: the normal one stands in for them.
+    button->setBright(true);
+    button->loadTextures("test/disabled.png", "", "");
+    touchBegin({200, 300});
+    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/disabled.png"));
+    touchEnd({200, 300});
+    button->setBright(false);
+    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/disabled.png"));
+}
+
+TEST_F(WidgetTest, PressedZoomGrowsThePictureWhileHeldUnlessSwitchedOff) {
+    // The button is 100 x 50 at (150..250, 275..325); zoomed by 1.1 it reaches x = 145 and 255.
+    auto redAt = [&](int x, int y) {
+        RenderTexture* rt = RenderTexture::create(720, 1280);
+        rt->beginWithClear(0, 0, 0, 0);
+        scene->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
+        rt->end();
+        Color4B pixel = testing_support::readPixels(rt).at(x, y);
+        return pixel.r > 200 && pixel.g < 50;
+    };
+    button->loadTextures("test/normal.png", "", "");
+    scene->removeChild(behind);
+    EXPECT_FALSE(redAt(147, 300));
+    touchBegin({200, 300});
+    EXPECT_TRUE(redAt(147, 300));
+    touchEnd({200, 300});
+    button->setPressedActionEnabled(false);
+    touchBegin({200, 300});
+    EXPECT_FALSE(redAt(147, 300));
+    touchEnd({200, 300});
+}
+
+TEST_F(WidgetTest, ClickHandlerMayRemoveItsOwnWidget) {
+    button->addClickEventListener([this](Object* sender) {
+        senders.push_back(sender);
+        static_cast<Node*>(sender)->removeFromParent();
+    });
+    stepFrames(1);  // the autorelease pool lets go: the scene holds the only reference
+    tap({200, 300});
+    EXPECT_EQ(senders.size(), 1u);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    tap({200, 300});
+    EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST_F(WidgetTest, WidgetRemovedWithCleanupListensAgainWhenAddedBack) {
+    RefPtr<Button> keep(button);
+    button->removeFromParent();
+    scene->addChild(button);
+    tap({200, 300});
+    EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST_F(WidgetTest, ImageViewTakesItsPictureSizeAndIsCentred) {
+    ImageView* view = ImageView::create("test/normal.png");
+    EXPECT_EQ(view->getContentSize(), Size(100, 50));
+    EXPECT_EQ(view->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_FALSE(view->isTouchEnabled());
+    EXPECT_FALSE(view->loadTexture("test/none.png"));
+    EXPECT_EQ(view->getContentSize(), Size(100, 50));
+    EXPECT_EQ(view->getTexture(), nullptr);
+    EXPECT_EQ(Layout::create()->getAnchorPoint(), Vec2(0, 0));
+}
