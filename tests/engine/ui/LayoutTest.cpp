@@ -1,0 +1,104 @@
+// Layout drawing by read-back: the solid background with its opacity, scissor clipping, nested
+// clipping, and clipping through a scaled parent.
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/Controller.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/ui/Layout.h"
+#include "tests/engine/ui/UiTestScene.h"
+
+using namespace engine;
+using testing_support::Pixels;
+
+namespace {
+
+class LayoutTest : public ui_test::UiTestScene {
+protected:
+    // Draws `root` into a fresh 64 x 64 transparent picture (one unit per pixel).
+    Pixels render(Node* root) {
+        RenderTexture* rt = RenderTexture::create(64, 64);
+        rt->beginWithClear(0, 0, 0, 0);
+        root->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
+        rt->end();
+        return testing_support::readPixels(rt);
+    }
+
+    static Layout* solid(float x, float y, float w, float h, Color3B color) {
+        Layout* layout = Layout::create();
+        layout->setPosition(x, y);
+        layout->setContentSize(Size(w, h));
+        layout->setBackGroundColor(color);
+        return layout;
+    }
+};
+
+bool isGreen(Color4B p) { return p.g > 250 && p.r < 5 && p.a > 250; }
+
+}  // namespace
+
+TEST_F(LayoutTest, SolidBackgroundCoversTheBoxWithItsOpacity) {
+    Layout* layout = solid(10, 20, 30, 20, {255, 0, 0});
+    layout->setBackGroundColorOpacity(128);
+    Pixels pixels = render(layout);
+    // Premultiplied: half-transparent red over nothing stores (128, 0, 0, 128).
+    Color4B inside = pixels.at(10, 20);
+    EXPECT_NEAR(inside.r, 128, 1);
+    EXPECT_EQ(inside.g, 0);
+    EXPECT_NEAR(inside.a, 128, 1);
+    EXPECT_NEAR(pixels.at(39, 39).a, 128, 1);
+    EXPECT_EQ(pixels.at(40, 30).a, 0);
+    EXPECT_EQ(pixels.at(20, 19).a, 0);
+
+    layout->setBackGroundColorType(Layout::BackGroundColorType::NONE);
+    EXPECT_EQ(render(layout).at(20, 30).a, 0);
+}
+
+TEST_F(LayoutTest, ClippingCutsChildrenAtTheBoxAndNestsAsTheOverlap) {
+    // An outer clip x 10..40, y 10..40; an inner clip of its own box x 30..60, y 0..30 (in the
+    // target); a green child covering everything. Only the overlap x 30..40, y 10..30 is green.
+    Layout* outer = Layout::create();
+    outer->setPosition(10, 10);
+    outer->setContentSize(Size(30, 30));
+    outer->setClippingEnabled(true);
+    Layout* inner = Layout::create();
+    inner->setPosition(20, -10);
+    inner->setContentSize(Size(30, 30));
+    inner->setClippingEnabled(true);
+    inner->addChild(solid(-40, -40, 120, 120, {0, 255, 0}));
+    outer->addChild(inner);
+    // A sibling drawn after the inner layout is clipped by the outer one only.
+    Layout* after = solid(-10, 25, 10, 10, {0, 255, 0});  // x 0..10 of the target: all outside
+    outer->addChild(after);
+
+    Node* root = Node::create();
+    root->addChild(outer);
+    root->addChild(solid(50, 50, 10, 10, {0, 255, 0}));  // after both clips: drawn whole
+    Pixels pixels = render(root);
+
+    EXPECT_TRUE(isGreen(pixels.at(30, 10)));
+    EXPECT_TRUE(isGreen(pixels.at(39, 29)));
+    EXPECT_FALSE(isGreen(pixels.at(29, 20)));  // outside the inner clip
+    EXPECT_FALSE(isGreen(pixels.at(40, 20)));  // outside the outer clip
+    EXPECT_FALSE(isGreen(pixels.at(35, 30)));
+    EXPECT_FALSE(isGreen(pixels.at(35, 9)));
+    EXPECT_FALSE(isGreen(pixels.at(5, 37)));
+    EXPECT_TRUE(isGreen(pixels.at(55, 55)));
+}
+
+TEST_F(LayoutTest, ClippingFollowsTheParentsScale) {
+    // A 10 x 10 clip inside a parent scaled by 2 clips to 20 x 20 pixels.
+    Node* parent = Node::create();
+    parent->setScale(2.0f);
+    parent->setPosition(4, 4);
+    Layout* clip = Layout::create();
+    clip->setContentSize(Size(10, 10));
+    clip->setClippingEnabled(true);
+    clip->addChild(solid(-20, -20, 60, 60, {0, 255, 0}));
+    parent->addChild(clip);
+    Pixels pixels = render(parent);
+    EXPECT_TRUE(isGreen(pixels.at(4, 4)));
+    EXPECT_TRUE(isGreen(pixels.at(23, 23)));
+    EXPECT_FALSE(isGreen(pixels.at(24, 10)));
+    EXPECT_FALSE(isGreen(pixels.at(3, 10)));
+}
