@@ -178,7 +178,7 @@ std::optional<BMFont> BMFont::parse(const std::string& text, const std::string& 
         }
     }
     if (badLines > 0) {
-        ENGINE_LOG_WARN("font", "%s: %d bad lines skipped", fontPath.c_str(), badLines);
+        ENGINE_LOG_WARN("font", "%s: %d bad line(s) skipped", fontPath.c_str(), badLines);
     }
     return font;
 }
