@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -425,7 +426,14 @@ Node* SceneReader::createNodeWithSceneText(const std::string& text, const std::s
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value document;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &document, &errors)) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &document, &errors);
+    } catch (const std::exception& e) {
+        // jsoncpp throws instead of failing on some inputs (nesting past its stack limit).
+        errors = e.what();
+    }
+    if (!parsed) {
         std::string firstLine = errors.substr(0, errors.find('\n'));
         ENGINE_LOG_WARN(kTag, "%s: not valid JSON (%s)", fileName.c_str(), firstLine.c_str());
         return nullptr;

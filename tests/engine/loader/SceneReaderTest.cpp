@@ -1,0 +1,218 @@
+// The scene-file loader: every node type and property from a small file, and the content faults
+// it survives (unknown types, bad values, missing pictures) or refuses (unreadable, not JSON,
+// no root).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/loader/SceneReader.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/TextBMFont.h"
+#include "tests/support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kDataDir = JIGSAW_TEST_DATA_DIR "/engine/loader/data/";
+
+class SceneReaderTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        setLogHook([this](LogLevel level, const std::string& tag, const std::string& text) {
+            if (level >= LogLevel::Warning)
+                warnings.push_back(tag + ": " + text);
+        });
+    }
+    void TearDown() override {
+        setLogHook({});
+        EngineTest::TearDown();
+    }
+
+    Node* load(const std::string& json) {
+        return SceneReader::createNodeWithSceneText(json, "Test.csb");
+    }
+    // Whether exactly one warning was logged and it names `a` and `b`.
+    ::testing::AssertionResult oneWarningNaming(const std::string& a, const std::string& b) {
+        if (warnings.size() != 1) {
+            return ::testing::AssertionFailure() << warnings.size() << " warnings";
+        }
+        if (warnings[0].find(a) == std::string::npos || warnings[0].find(b) == std::string::npos)
+            return ::testing::AssertionFailure() << warnings[0];
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<std::string> warnings;
+};
+
+}  // namespace
+
+TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
+    Node* root = SceneReader::createNodeWithSceneFile(kDataDir + "AllTypes.csb");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+    EXPECT_EQ(root->getName(), "root");
+    EXPECT_EQ(root->getContentSize(), Size(720, 1280));
+    EXPECT_EQ(root->getChildrenCount(), 3u);
+
+    auto* panel = dynamic_cast<Layout*>(root->getChildByName("Panel_1"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getTag(), 7);
+    EXPECT_EQ(panel->getPosition(), Vec2(10, 20));
+    EXPECT_EQ(panel->getAnchorPoint(), Vec2(0.5f, 0.25f));
+    EXPECT_EQ(panel->getContentSize(), Size(300, 400));
+    EXPECT_FLOAT_EQ(panel->getScaleX(), 1.5f);
+    EXPECT_FLOAT_EQ(panel->getScaleY(), 0.5f);
+    EXPECT_FLOAT_EQ(panel->getRotation(), 30);
+    EXPECT_EQ(panel->getLocalZOrder(), 3);
+    EXPECT_EQ(panel->getColor(), (Color3B{10, 20, 30}));
+    EXPECT_EQ(panel->getOpacity(), 200);
+    EXPECT_EQ(panel->getBackGroundColorType(), Layout::BackGroundColorType::SOLID);
+    EXPECT_EQ(panel->getBackGroundColor(), (Color3B{255, 0, 0}));
+    EXPECT_EQ(panel->getBackGroundColorOpacity(), 80);
+    EXPECT_TRUE(panel->isClippingEnabled());
+    EXPECT_TRUE(panel->isTouchEnabled());
+
+    auto* close = dynamic_cast<Button*>(panel->getChildByName("close"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->getNormalFile(), "alpha.png");
+    EXPECT_EQ(close->getPressedFile(), "alpha.png");
+    EXPECT_EQ(close->getDisabledFile(), "");
+    EXPECT_EQ(close->getContentSize(), Size(512, 512));
+    EXPECT_FALSE(close->isPressedActionEnabled());
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_FALSE(close->isBright());
+    EXPECT_TRUE(close->isTouchEnabled());  // buttons take touches unless the file says not
+    EXPECT_EQ(close->getPosition(), Vec2(100, 50));
+
+    auto* preview = dynamic_cast<ImageView*>(panel->getChildByName("preview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_NE(preview->getTexture(), nullptr);
+    EXPECT_TRUE(preview->isTouchEnabled());
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_FLOAT_EQ(preview->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(preview->getScaleY(), 2);
+
+    auto* time = dynamic_cast<TextBMFont*>(panel->getChildByName("time"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->getString(), "00:00:00");
+    EXPECT_EQ(time->getFntFile(), "fonts/puzzle.fnt");
+    EXPECT_GT(time->getContentSize().width, 0);
+    EXPECT_EQ(time->getColor(), (Color3B{255, 255, 0}));
+    EXPECT_EQ(time->getAnchorPoint(), Vec2(0, 1));
+
+    auto* star = dynamic_cast<Sprite*>(panel->getChildByName("star"));
+    ASSERT_NE(star, nullptr);
+    EXPECT_NE(star->getTexture(), nullptr);
+
+    auto* pages = dynamic_cast<PageView*>(root->getChildByName("pages"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->getPages().size(), 2u);
+    EXPECT_EQ(pages->getPage(1)->getName(), "page1");
+    EXPECT_EQ(pages->getCurrentPageIndex(), 1);
+    EXPECT_FLOAT_EQ(pages->getCustomScrollThreshold(), 25);
+    EXPECT_TRUE(pages->isUsingCustomScrollThreshold());
+
+    Node* plain = root->getChildByName("plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(typeid(*plain), typeid(Node));
+}
+
+TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
+    struct Case {
+        const char* name;
+        const char* child;  // one child of the root named "bad", then a good sibling
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"unknown type", R"({"type": "Slider", "name": "bad", "children": [{"name": "kid"}]})",
+         "Slider"},
+        {"bad position", R"({"type": "Node", "name": "bad", "position": [1, "x"]})", "position"},
+        {"bad scale", R"({"name": "bad", "scale": "big"})", "scale"},
+        {"bad colour", R"({"type": "Layout", "name": "bad", "backgroundColor": [300, 0, 0]})",
+         "backgroundColor"},
+        {"bad opacity", R"({"name": "bad", "opacity": -1})", "opacity"},
+        {"bad flag", R"({"type": "Layout", "name": "bad", "clipping": "yes"})", "clipping"},
+        {"negative size", R"({"name": "bad", "size": [-5, 10]})", "size"},
+        {"unknown property", R"({"type": "Sprite", "name": "bad", "normal": "alpha.png"})",
+         "normal"},
+        {"missing picture", R"({"type": "Button", "name": "bad", "normal": "img/none.png"})",
+         "img/none.png"},
+        {"missing font", R"({"type": "TextBMFont", "name": "bad", "font": "fonts/none.fnt"})",
+         "fonts/none.fnt"},
+        {"node that is no object", R"(42)", "#0"},
+        {"children that are no list", R"({"name": "bad", "children": {}})", "children"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        const std::string json = std::string(R"({"root": {"name": "top", "children": [)") +
+                                 c.child + R"(, {"type": "Layout", "name": "good"}]}})";
+        Node* root = load(json);
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(oneWarningNaming("Test.csb", c.logged));
+        EXPECT_NE(root->getChildByName("good"), nullptr);
+    }
+    // The unknown type still brings its children.
+    warnings.clear();
+    Node* root = load(R"({"root": {"children": [{"type": "Slider", "name": "s",
+                             "children": [{"name": "kid"}]}]}})");
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->getChildByName("s"), nullptr);
+    EXPECT_NE(root->getChildByName("s")->getChildByName("kid"), nullptr);
+    EXPECT_TRUE(oneWarningNaming("#0/s", "Slider"));
+}
+
+TEST_F(SceneReaderTest, FilesThatHoldNoSceneGiveNullAndOneLine) {
+    const std::string deep = [] {
+        std::string open, close;
+        for (int i = 0; i < 300; ++i) {
+            open += R"({"children": [)";
+            close += "]}";
+        }
+        return R"({"root": )" + open + "{}" + close + "}";
+    }();
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not JSON", "{\"root\": {"},
+        {"no root", R"({"type": "Node"})"},
+        {"root not an object", R"({"root": [1, 2]})"},
+        {"a list", "[]"},
+        {"nested past the parser's limit", deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        EXPECT_EQ(load(c.text), nullptr);
+        EXPECT_TRUE(oneWarningNaming("Test.csb", ""));
+    }
+    warnings.clear();
+    EXPECT_EQ(SceneReader::createNodeWithSceneFile("NoSuchScene.csb"), nullptr);
+    EXPECT_TRUE(oneWarningNaming("NoSuchScene.csb", ""));
+}
+
+TEST_F(SceneReaderTest, NodesNestedTooDeeplyAreLeftOut) {
+    std::string open, close;
+    for (int i = 0; i <= SceneReader::kMaxDepth + 1; ++i) {
+        open += R"({"name": "n", "children": [)";
+        close += "]}";
+    }
+    Node* root = load(R"({"root": )" + open + "{}" + close + "}");
+    ASSERT_NE(root, nullptr);
+    int depth = 0;
+    for (Node* n = root; n->getChildrenCount() > 0; n = n->getChildren()[0]) ++depth;
+    EXPECT_EQ(depth, SceneReader::kMaxDepth);
+    EXPECT_EQ(warnings.size(), 1u);
+}
