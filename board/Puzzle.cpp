@@ -1,0 +1,191 @@
+#include "board/Puzzle.h"
+
+#include <algorithm>
+
+#include "board/Edge.h"
+#include "board/PuzzleContainer.h"
+#include "board/PuzzleItem.h"
+#include "data/PackageDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/TextureCache.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kMaskPicture = "alpha.png";
+
+// Depths of the groups among the board's children.
+constexpr int kDepthResting = 0;
+constexpr int kDepthLastDragged = 1;
+constexpr int kDepthDragged = 2;
+
+// A bottom or right side drawn at random: kind 1 on 0, kind 4 on 1.
+Edge randomCut(engine::Texture* mask) {
+    const int coin = engine::randomInt(0, 1);
+    return Edge{coin == 0 ? kEdgeKeepTransparent : kEdgeMirroredKeepOpaque, mask};
+}
+
+}  // namespace
+
+int starsForTime(float seconds, const std::vector<int>& limits) {
+    const size_t usable = std::min<size_t>(limits.size(), 2);
+    for (size_t k = 0; k < usable; ++k) {
+        if (seconds < static_cast<float>(limits[k]))
+            return 3 - static_cast<int>(k);
+    }
+    return 1;
+}
+
+Puzzle* Puzzle::create(const std::string& picturePath, int gridSize, engine::Size boardSize) {
+    Puzzle* board = engine::makeAutoreleased<Puzzle>();
+    board->initWith(picturePath, gridSize, boardSize);
+    return board;
+}
+
+Puzzle::~Puzzle() = default;
+
+bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardSize) {
+    Layer::init();
+    setContentSize(boardSize);
+    gridSize = n;
+
+    // ---- what the pieces are cut from
+    engine::TextureCache* cache = engine::Controller::getInstance()->getTextureCache();
+    engine::Texture* source = cache->addImage(picturePath);
+    if (!source) {
+        ENGINE_LOG_WARN("board", "cannot load the picture \"%s\"; the board stays empty",
+                        picturePath.c_str());
+        return false;
+    }
+    if (n < 1 || n > source->getPixelsWide() || n > source->getPixelsHigh()) {
+        ENGINE_LOG_WARN("board", "cannot cut the %d x %d picture \"%s\" into %d x %d pieces",
+                        source->getPixelsWide(), source->getPixelsHigh(), picturePath.c_str(), n,
+                        n);
+        return false;
+    }
+    engine::Texture* mask = cache->addImage(kMaskPicture);
+    if (!mask) {
+        ENGINE_LOG_WARN("board", "cannot load the mask \"%s\"; the board stays empty",
+                        kMaskPicture);
+        return false;
+    }
+    source->setAliasTexParameters();
+    picture = source;
+
+    // ---- the pieces, row by row, each in a group of its own scattered over the board
+    const float w = static_cast<float>(source->getPixelsWide()) / static_cast<float>(n);
+    const float h = static_cast<float>(source->getPixelsHigh()) / static_cast<float>(n);
+    const float halfW = boardSize.width / 2.0f;
+    const float halfH = boardSize.height / 2.0f;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            Edge top, bottom, left, right;
+            if (i > 0)
+                top = partnerEdge(getPuzzleItem((i - 1) * n + j)->bottomEdge());
+            if (j > 0)
+                left = partnerEdge(getPuzzleItem(i * n + j - 1)->rightEdge());
+            // The draws come in this order: bottom coin, right coin, y, x.
+            if (i != n - 1)
+                bottom = randomCut(mask);
+            if (j != n - 1)
+                right = randomCut(mask);
+            PuzzleItem* item = PuzzleItem::create(j, i, w, h, picture, top, bottom, left, right, n);
+            PuzzleContainer* group = PuzzleContainer::create();
+            group->addItem(item);
+            const float y = engine::randomFloat(-halfH, halfH);
+            const float x = engine::randomFloat(-halfW, halfW);
+            group->setPosition(x, y);
+            addChild(group, kDepthResting);
+            containers.pushBack(group);
+            itemIndex.emplace(i * n + j, item);
+        }
+    }
+
+    scheduleUpdate();
+    setTouchEnabled(true);
+    built = true;
+    return true;
+}
+
+PuzzleItem* Puzzle::getPuzzleItem(int index) const {
+    auto found = itemIndex.find(index);
+    return found == itemIndex.end() ? nullptr : found->second;
+}
+
+// ---- play loop --------------------------------------------------------------------------------
+
+bool Puzzle::onTouchBegan(engine::Touch* touch, engine::Event*) {
+    // The board's list follows the drawing order, so the last group hit is the one on top.
+    containers.stableSort([](const PuzzleContainer* a, const PuzzleContainer* b) {
+        if (a->getLocalZOrder() != b->getLocalZOrder())
+            return a->getLocalZOrder() < b->getLocalZOrder();
+        return a->getOrderOfArrival() < b->getOrderOfArrival();
+    });
+    touchedContainer = nullptr;
+    for (size_t i = containers.size(); i-- > 0;) {
+        PuzzleContainer* group = containers.at(i);
+        if (group->isTouched(touch)) {
+            touchedContainer = group;
+            group->setLocalZOrder(kDepthDragged);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Puzzle::onTouchMoved(engine::Touch* touch, engine::Event*) {
+    if (!touchedContainer)
+        return;
+    Vec2 position = touchedContainer->getPosition() + touch->getDelta();
+    // Only the group's origin stays on the board; its pieces may hang over the edge.
+    const engine::Size& size = getContentSize();
+    position.x = std::max(position.x, -size.width / 2.0f);
+    position.x = std::min(position.x, size.width / 2.0f);
+    position.y = std::max(position.y, -size.height / 2.0f);
+    position.y = std::min(position.y, size.height / 2.0f);
+    touchedContainer->setPosition(position);
+}
+
+void Puzzle::onTouchEnded(engine::Touch*, engine::Event*) {
+    if (!touchedContainer)
+        return;
+    // The completion callback may let go of the board; it must outlive this handler.
+    engine::RefPtr<Puzzle> keep(this);
+    touchedContainer->split(this, gridSize);
+
+    // Depths for the next pick, and the merged-away groups leave the list. Setting a depth a
+    // group already has keeps its place, so carrying on after a removal orders the groups as a
+    // fresh walk from the first would.
+    for (size_t i = 0; i < containers.size();) {
+        PuzzleContainer* group = containers.at(i);
+        group->setLocalZOrder(group == touchedContainer ? kDepthLastDragged : kDepthResting);
+        if (group->beMerged()) {
+            containers.erase(i);
+        } else {
+            ++i;
+        }
+    }
+    touchedContainer = nullptr;
+
+    if (containers.size() == 1 && gameDoneCallback) {
+        const int stars =
+            starsForTime(elapsedTime, PackageDataManager::getInstance()->getStarTime(gridSize));
+        // A copy: the callback may replace itself.
+        GameDoneCallback report = gameDoneCallback;
+        report(gridSize, elapsedTime, stars);
+    }
+}
+
+void Puzzle::onTouchCancelled(engine::Touch*, engine::Event*) {}
+
+void Puzzle::update(float seconds) {
+    elapsedTime += seconds;
+    if (timeUpdateCallback) {
+        TimeUpdateCallback report = timeUpdateCallback;
+        report(elapsedTime);
+    }
+}

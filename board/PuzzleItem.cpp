@@ -1,0 +1,113 @@
+#include "board/PuzzleItem.h"
+
+#include "board/Puzzle.h"
+#include "board/PuzzleContainer.h"
+#include "engine/base/Log.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/RenderTexture.h"
+#include "render/ItemTextureManager.h"
+
+using engine::Vec2;
+
+PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemHeight,
+                               engine::Texture* picture, Edge top, Edge bottom, Edge left,
+                               Edge right, int gridSize) {
+    PuzzleItem* item = engine::makeAutoreleased<PuzzleItem>(column, row, itemWidth, itemHeight, top,
+                                                            bottom, left, right);
+    engine::RenderTexture* image = ItemTextureManager::getInstance()->getTextrue(
+        column, row, gridSize, picture, top, bottom, left, right);
+    if (image) {
+        image->setPosition(0.0f, 0.0f);
+        item->addChild(image);
+    } else {
+        ENGINE_LOG_WARN("board", "piece (%d, %d) of %d x %d has no image; it stays invisible",
+                        column, row, gridSize, gridSize);
+    }
+    return item;
+}
+
+PuzzleItem::PuzzleItem(int columnIn, int rowIn, float itemWidthIn, float itemHeightIn, Edge topIn,
+                       Edge bottomIn, Edge leftIn, Edge rightIn)
+    : column(columnIn),
+      row(rowIn),
+      itemWidth(itemWidthIn),
+      itemHeight(itemHeightIn),
+      top(topIn),
+      bottom(bottomIn),
+      left(leftIn),
+      right(rightIn) {}
+
+PuzzleItem::~PuzzleItem() = default;
+
+bool PuzzleItem::isTouched(const engine::Touch* touch) const {
+    return containsLocalPoint(convertTouchToNodeSpace(touch));
+}
+
+bool PuzzleItem::containsLocalPoint(Vec2 point) const {
+    const float px = point.x;
+    const float py = point.y;
+    const Vec2 corners[4] = {
+        {0.0f, itemHeight}, {itemWidth, 0.0f}, {0.0f, -itemHeight}, {-itemWidth, 0.0f}};
+    int count = 0;
+    for (int k = 0; k < 4; ++k) {
+        const float x1 = corners[k].x, y1 = corners[k].y;
+        const float x2 = corners[(k + 1) % 4].x, y2 = corners[(k + 1) % 4].y;
+        if (y1 == y2)
+            continue;
+        const float low = y1 < y2 ? y1 : y2;
+        const float high = y1 < y2 ? y2 : y1;
+        if (!(low <= py && py < high))
+            continue;
+        // Each step rounded to single precision, so the border points fall the same way
+        // wherever the test runs.
+        const float rise = py - y1;
+        const float run = x2 - x1;
+        const float product = rise * run;
+        const float quotient = product / (y2 - y1);
+        const float crossing = quotient + x1;
+        if (static_cast<double>(crossing) > static_cast<double>(px))
+            ++count;
+    }
+    return count % 2 == 1;
+}
+
+void PuzzleItem::split(Puzzle* board, int index, Vec2 expected) {
+    PuzzleItem* neighbour = board->getPuzzleItem(index);
+    if (!neighbour)
+        return;
+    const Vec2 here = convertToWorldSpace(Vec2(0.0f, 0.0f));
+    const Vec2 there = neighbour->convertToWorldSpace(Vec2(0.0f, 0.0f));
+    const Vec2 difference = there - here;
+    if ((difference - expected).length() >= kSnapTolerance)
+        return;
+    PuzzleContainer* theirs = neighbour->getPuzzleContainer();
+    if (!theirs || !container || theirs == container)
+        return;
+    // This piece lands exactly `expected` from the neighbour; its group keeps its shape.
+    const Vec2 shift = neighbour->getPosition() - expected - getPosition();
+    theirs->merge(container, shift);
+}
+
+void PuzzleItem::splitTop(Puzzle* board, int gridSize) {
+    if (row == 0)
+        return;
+    split(board, column + (row - 1) * gridSize, Vec2(0.0f, itemHeight));
+}
+
+void PuzzleItem::splitRight(Puzzle* board, int gridSize) {
+    if (column + 1 == gridSize)
+        return;
+    split(board, column + row * gridSize + 1, Vec2(itemWidth, 0.0f));
+}
+
+void PuzzleItem::splitBottom(Puzzle* board, int gridSize) {
+    if (row + 1 == gridSize)
+        return;
+    split(board, column + (row + 1) * gridSize, Vec2(0.0f, -itemHeight));
+}
+
+void PuzzleItem::splitLeft(Puzzle* board, int gridSize) {
+    if (column == 0)
+        return;
+    split(board, column + row * gridSize - 1, Vec2(-itemWidth, 0.0f));
+}

@@ -1,0 +1,75 @@
+#pragma once
+// One jigsaw piece: its cell in the grid, its size and four sides, shown as the piece image made
+// for it once at creation. Owned by the group that holds it (PuzzleContainer); the board's index
+// only points at it.
+
+#include "board/Edge.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+class Texture;
+class Touch;
+}  // namespace engine
+
+class Puzzle;
+class PuzzleContainer;
+
+// Snap tolerance in scene units: a dropped piece joins its true neighbour when it lies closer
+// than this to its place next to it.
+constexpr float kSnapTolerance = 25.0f;
+
+// A piece of the board; its origin is the centre of its cell, and its touch area is the diamond
+// with the corners (0, h), (w, 0), (0, -h), (-w, 0) around it.
+class PuzzleItem : public engine::Node {
+public:
+    // A new autoreleased piece with its image rendered; `gridSize` is only passed on to the
+    // image composer. Never fails: a piece whose image cannot be made is logged and has none.
+    static PuzzleItem* create(int column, int row, float itemWidth, float itemHeight,
+                              engine::Texture* picture, Edge top, Edge bottom, Edge left,
+                              Edge right, int gridSize);
+
+    PuzzleItem(int column, int row, float itemWidth, float itemHeight, Edge top, Edge bottom,
+               Edge left, Edge right);
+    ~PuzzleItem() override;
+
+    // Whether the touch lies inside the piece's diamond (even-odd crossing test).
+    bool isTouched(const engine::Touch* touch) const;
+    // The same test for a point in the piece's own coordinates.
+    bool containsLocalPoint(engine::Vec2 point) const;
+
+    Edge topEdge() const { return top; }
+    Edge bottomEdge() const { return bottom; }
+    Edge leftEdge() const { return left; }
+    Edge rightEdge() const { return right; }
+
+    int getColumn() const { return column; }
+    int getRow() const { return row; }
+    float getItemWidth() const { return itemWidth; }
+    float getItemHeight() const { return itemHeight; }
+
+    // The group that holds the piece (not owned); set by PuzzleContainer::addItem.
+    PuzzleContainer* getPuzzleContainer() const { return container; }
+    void setPuzzleContainer(PuzzleContainer* value) { container = value; }
+
+    // Snap test against the piece `index` of `board`, which belongs `expected` away from this
+    // one: when it lies closer than kSnapTolerance to that place and in another group, that group
+    // takes over this piece's group.
+    void split(Puzzle* board, int index, engine::Vec2 expected);
+    // The snap test of one side, run only when the piece has a neighbour on that side.
+    void splitTop(Puzzle* board, int gridSize);
+    void splitRight(Puzzle* board, int gridSize);
+    void splitBottom(Puzzle* board, int gridSize);
+    void splitLeft(Puzzle* board, int gridSize);
+
+private:
+    int column = 0;
+    int row = 0;
+    float itemWidth = 0.0f;
+    float itemHeight = 0.0f;
+    PuzzleContainer* container = nullptr;  // not owned
+    Edge top;
+    Edge bottom;
+    Edge left;
+    Edge right;
+};
