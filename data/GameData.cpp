@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -30,6 +31,18 @@ std::unique_ptr<GameData>& instanceSlot() {
 bool pathExists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A save killed mid-write leaves its temporary file ("game.json.tmp-XXXXXX", named by the
+// atomic write) behind. Only this store writes such names, so any found at start-up is litter.
+void removeStaleTemporaries(const std::string& folder) {
+    const std::string prefix = std::string(kFileName) + ".tmp-";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0 && entry.is_regular_file()) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
 }
 
 // The stars of a stored result drive how many star pictures the screens create, so a damaged
@@ -122,6 +135,7 @@ void GameData::load() {
     insaneEnabled = false;
     items.clear();
 
+    removeStaleTemporaries(engine::FileUtils::getInstance()->getWritablePath());
     const std::string path = filePath();
     std::optional<std::string> text = engine::FileUtils::getInstance()->getStringFromFile(path);
     if (!text) {

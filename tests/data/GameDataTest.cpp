@@ -285,6 +285,16 @@ TEST_F(GameDataTest, ACleanFileIsNotKeptAside) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(GameDataTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAtStart) {
+    data.write("game.json.tmp-a1B2c3", "{\"music\": fa");
+    data.write("game.json.bad", "kept");
+    data.write("other.tmp-x", "not ours");
+    GameData::getInstance();
+    EXPECT_FALSE(data.exists("game.json.tmp-a1B2c3"));
+    EXPECT_TRUE(data.exists("game.json.bad"));
+    EXPECT_TRUE(data.exists("other.tmp-x"));
+}
+
 // The catalogue sorts with the store on its first load, and a store saving before the catalogue
 // exists creates it; either order of first use works.
 TEST_F(GameDataTest, EitherSingletonCanBeUsedFirst) {
