@@ -134,7 +134,7 @@ void PackageDataManager::loadPackages() {
         readable = root.has_value();
         const Json::Value& list = root ? (*root)["levels"] : Json::Value::nullSingleton();
         if (root && !list.isArray())
-            problems.add("\"levels\" is not an array");
+            problems.add("no \"levels\" array");
         for (const Json::Value& entry : list.isArray() ? list : Json::Value::nullSingleton()) {
             std::vector<Package>& packages = levels.emplace_back();
             if (!entry.isArray()) {
@@ -170,7 +170,7 @@ void PackageDataManager::loadScores() {
         readable = root.has_value();
         const Json::Value& star = root ? (*root)["star"] : Json::Value::nullSingleton();
         if (root && !star.isArray())
-            problems.add("\"star\" is not an array");
+            problems.add("no \"star\" array");
         for (const Json::Value& value : star.isArray() ? star : Json::Value::nullSingleton()) {
             std::vector<int> row;
             if (value.isArray()) {
@@ -190,7 +190,7 @@ void PackageDataManager::loadScores() {
 
         const Json::Value& sounds = root ? (*root)["music"] : Json::Value::nullSingleton();
         if (root && !sounds.isArray())
-            problems.add("\"music\" is not an array");
+            problems.add("no \"music\" array");
         for (const Json::Value& value : sounds.isArray() ? sounds : Json::Value::nullSingleton()) {
             if (value.isString() && !value.asString().empty()) {
                 music.push_back(value.asString());
