@@ -112,7 +112,8 @@ TEST_F(LabelTest, SizeIsTheSumOfAdvancesAndKerning) {
     int expected = 0;
     unsigned char previous = 0;
     for (unsigned char c : text) {
-        if (previous) expected += font->getKerning(previous, c);
+        if (previous)
+            expected += font->getKerning(previous, c);
         expected += font->getGlyph(c)->xAdvance;
         previous = c;
     }
@@ -166,7 +167,8 @@ TEST_F(LabelTest, TextWidgetDrawsTintedGlyphsWhereTheTextIs) {
     for (int y = 0; y < pixels.height; ++y) {
         for (int x = 0; x < pixels.width; ++x) {
             Color4B p = pixels.at(x, y);
-            if (p.a == 0) continue;
+            if (p.a == 0)
+                continue;
             EXPECT_EQ(p.g, 0);  // white glyphs tinted red
             const bool inBox = x >= 10 && x < 10 + size.width && y >= 10 && y < 10 + size.height;
             (inBox ? inside : outside) += 1;

@@ -33,7 +33,9 @@ protected:
     }
 };
 
-bool isGreen(Color4B p) { return p.g > 250 && p.r < 5 && p.a > 250; }
+bool isGreen(Color4B p) {
+    return p.g > 250 && p.r < 5 && p.a > 250;
+}
 
 }  // namespace
 

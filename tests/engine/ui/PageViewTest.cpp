@@ -26,7 +26,8 @@ protected:
             EXPECT_EQ(sender, view);
             EXPECT_EQ(type, PageView::EventType::TURNING);
             events.push_back(view->getCurrentPageIndex());
-            if (onEvent) onEvent();
+            if (onEvent)
+                onEvent();
         });
         scene->addChild(view);
     }
@@ -100,7 +101,8 @@ TEST_F(PageViewTest, PagesAddedFromTheEventOnTheLastPageCanBeReached) {
     // Build one more page whenever the last one is reached, up to five.
     onEvent = [this] {
         const int count = static_cast<int>(view->getPages().size());
-        if (view->getCurrentPageIndex() == count - 1 && count < 5) addPages(1);
+        if (view->getCurrentPageIndex() == count - 1 && count < 5)
+            addPages(1);
     };
     for (int i = 0; i < 6; ++i) {
         drag({280, 150}, {150, 150});

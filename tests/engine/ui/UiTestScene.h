@@ -18,10 +18,11 @@ class UiTestScene : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::setLogHook([this](engine::LogLevel level, const std::string& tag,
-                                  const std::string& text) {
-            if (level >= engine::LogLevel::Warning) warnings.push_back(tag + ": " + text);
-        });
+        engine::setLogHook(
+            [this](engine::LogLevel level, const std::string& tag, const std::string& text) {
+                if (level >= engine::LogLevel::Warning)
+                    warnings.push_back(tag + ": " + text);
+            });
         scene = engine::Scene::create();
         engine::Controller::getInstance()->runWithScene(scene.get());
         stepFrames(1);

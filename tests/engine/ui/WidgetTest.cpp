@@ -30,7 +30,8 @@ public:
 
 protected:
     bool onTouchBegan(Touch* touch, Event* event) override {
-        if (!Layout::onTouchBegan(touch, event)) return false;
+        if (!Layout::onTouchBegan(touch, event))
+            return false;
         ++began;
         return true;
     }
