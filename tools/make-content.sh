@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the content generators and regenerates everything they make in content/:
-# the edge mask, the pictures, the bitmap font, the sound effects and the music loops.
+# the edge mask, the pictures, the interface art, the bitmap font, the sound effects and the
+# music loops.
 # Needs: cmake, a C++17 compiler, SDL2 + SDL2_image, FreeType (libfreetype-dev),
 # fonts-dejavu and lame (MP3 encoder). sox is used, when present, to check the sounds.
 set -eu
@@ -16,13 +17,14 @@ command -v lame >/dev/null 2>&1 || { echo "make-content: lame is needed (apt-get
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DJIGSAW_TESTS=OFF -DJIGSAW_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target make_mask make_pictures make_font make_sounds mask_preview -j8
+cmake --build "$build" --target make_mask make_pictures make_ui_art make_font make_sounds mask_preview -j8
 
 tools="$build/tools"
 mkdir -p "$content/pictures" "$content/fonts" "$content/music"
 
 "$tools/make_mask" "$content/alpha.png" 512
 "$tools/make_pictures" "$content/pictures"
+"$tools/make_ui_art" "$content"
 "$tools/make_font" "$font" "$content/fonts" 48
 
 # Effects go straight to content/music; the loops are rendered to a scratch folder as WAV and

@@ -1,0 +1,417 @@
+// Generates the interface art of the puzzle screen and the game-over panel: buttons, the clock
+// and thumbnail backings, the board frame, the result card, the picture frame, the star rows,
+// the success ribbon, and the two speaker pictures of the music switch. Every shape is drawn from
+// a signed distance, so edges get one pixel of anti-aliasing at any size.
+//
+// Usage: make_ui_art [content-folder]   (writes <folder>/ui/*.png and <folder>/res/*.png)
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct Colour {
+    float r = 0, g = 0, b = 0, a = 1;
+};
+
+Colour rgb(int hex, float alpha = 1.0f) {
+    return {((hex >> 16) & 255) / 255.0f, ((hex >> 8) & 255) / 255.0f, (hex & 255) / 255.0f, alpha};
+}
+
+Colour mix(Colour a, Colour b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
+}
+
+struct P {
+    float x, y;
+};
+P operator-(P a, P b) {
+    return {a.x - b.x, a.y - b.y};
+}
+P operator*(P a, float k) {
+    return {a.x * k, a.y * k};
+}
+float dot(P a, P b) {
+    return a.x * b.x + a.y * b.y;
+}
+float length(P a) {
+    return std::sqrt(dot(a, a));
+}
+
+// ---- signed distances (negative inside), in pixels, y down -----------------------------------
+
+using Shape = std::function<float(P)>;
+
+Shape circle(P c, float r) {
+    return [=](P p) { return length(p - c) - r; };
+}
+
+// A box centred at `c` with half sizes (hw, hh) and corner radius `r`.
+Shape roundBox(P c, float hw, float hh, float r) {
+    return [=](P p) {
+        float qx = std::fabs(p.x - c.x) - (hw - r);
+        float qy = std::fabs(p.y - c.y) - (hh - r);
+        float outside = length({std::max(qx, 0.0f), std::max(qy, 0.0f)});
+        return outside + std::min(std::max(qx, qy), 0.0f) - r;
+    };
+}
+
+// A stroke of width `w` along the segment a-b, with round caps.
+Shape segment(P a, P b, float w) {
+    return [=](P p) {
+        P pa = p - a, ba = b - a;
+        float h = std::clamp(dot(pa, ba) / dot(ba, ba), 0.0f, 1.0f);
+        return length(pa - ba * h) - w / 2;
+    };
+}
+
+// A closed polygon (any winding); inside by the even-odd rule.
+Shape polygon(std::vector<P> pts) {
+    return [pts](P p) {
+        float best = 1e9f;
+        bool inside = false;
+        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+            P a = pts[j], b = pts[i];
+            P pa = p - a, ba = b - a;
+            float h = std::clamp(dot(pa, ba) / dot(ba, ba), 0.0f, 1.0f);
+            best = std::min(best, length(pa - ba * h));
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+                inside = !inside;
+        }
+        return inside ? -best : best;
+    };
+}
+
+// A ring of radius `r` and width `w` from angle `from` to `to` (radians, clockwise from +x with
+// y down), with round ends.
+Shape arc(P c, float r, float w, float from, float to) {
+    return [=](P p) {
+        P d = p - c;
+        float angle = std::atan2(d.y, d.x);
+        while (angle < from) angle += 2 * kPi;
+        if (angle <= to)
+            return std::fabs(length(d) - r) - w / 2;
+        P a{c.x + r * std::cos(from), c.y + r * std::sin(from)};
+        P b{c.x + r * std::cos(to), c.y + r * std::sin(to)};
+        return std::min(length(p - a), length(p - b)) - w / 2;
+    };
+}
+
+Shape unite(Shape a, Shape b) {
+    return [=](P p) { return std::min(a(p), b(p)); };
+}
+Shape subtract(Shape a, Shape b) {
+    return [=](P p) { return std::max(a(p), -b(p)); };
+}
+Shape grow(Shape a, float by) {
+    return [=](P p) { return a(p) - by; };
+}
+
+std::vector<P> starPoints(P c, float outer, float inner, float turn = 0) {
+    std::vector<P> pts;
+    for (int i = 0; i < 10; ++i) {
+        float angle = -kPi / 2 + turn + static_cast<float>(i) * kPi / 5;
+        float r = (i % 2 == 0) ? outer : inner;
+        pts.push_back({c.x + r * std::cos(angle), c.y + r * std::sin(angle)});
+    }
+    return pts;
+}
+
+// ---- the canvas ----------------------------------------------------------------------------
+
+// Straight RGBA floats; painting composites "over".
+class Canvas {
+public:
+    Canvas(int w, int h) : width(w), height(h), px(static_cast<size_t>(w) * h) {
+        for (Colour& c : px) c.a = 0;
+    }
+
+    // Paints `shape` with a colour that may vary over the picture.
+    void fill(const Shape& shape, const std::function<Colour(P)>& paint) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                P p{x + 0.5f, y + 0.5f};
+                float d = shape(p);
+                float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+                if (cover > 0)
+                    over(x, y, paint(p), cover);
+            }
+        }
+    }
+    void fill(const Shape& shape, Colour colour) {
+        fill(shape, [colour](P) { return colour; });
+    }
+    // A soft shadow of `shape`, fading over `blur` pixels outside it.
+    void shadow(const Shape& shape, P offset, float blur, float alpha) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                float d = shape(P{x + 0.5f, y + 0.5f} - offset);
+                float t = std::clamp(1.0f - (d + blur * 0.3f) / blur, 0.0f, 1.0f);
+                if (t > 0)
+                    over(x, y, Colour{0, 0, 0, alpha}, t * t);
+            }
+        }
+    }
+
+    bool save(const std::string& path) const {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!s)
+            return false;
+        for (int y = 0; y < height; ++y) {
+            auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+            for (int x = 0; x < width; ++x) {
+                const Colour& c = px[static_cast<size_t>(y) * width + x];
+                auto byte = [](float v) {
+                    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+                };
+                row[x * 4 + 0] = byte(c.r);
+                row[x * 4 + 1] = byte(c.g);
+                row[x * 4 + 2] = byte(c.b);
+                row[x * 4 + 3] = byte(c.a);
+            }
+        }
+        const int rc = IMG_SavePNG(s, path.c_str());
+        SDL_FreeSurface(s);
+        if (rc != 0) {
+            std::fprintf(stderr, "make_ui_art: cannot write %s: %s\n", path.c_str(),
+                         IMG_GetError());
+            return false;
+        }
+        std::printf("make_ui_art: wrote %s (%d x %d)\n", path.c_str(), width, height);
+        return true;
+    }
+
+    const int width;
+    const int height;
+
+private:
+    void over(int x, int y, Colour c, float cover) {
+        Colour& d = px[static_cast<size_t>(y) * width + x];
+        float a = c.a * cover;
+        float outA = a + d.a * (1 - a);
+        if (outA <= 0)
+            return;
+        d.r = (c.r * a + d.r * d.a * (1 - a)) / outA;
+        d.g = (c.g * a + d.g * d.a * (1 - a)) / outA;
+        d.b = (c.b * a + d.b * d.a * (1 - a)) / outA;
+        d.a = outA;
+    }
+
+    std::vector<Colour> px;
+};
+
+// A vertical gradient from `top` to `bottom` over [y0, y1].
+std::function<Colour(P)> vertical(Colour top, Colour bottom, float y0, float y1) {
+    return [=](P p) { return mix(top, bottom, (p.y - y0) / (y1 - y0)); };
+}
+
+// ---- the pictures ----------------------------------------------------------------------------
+
+// A round button: a shadow, a rim, a domed face of `base` colour, and the icon in white on top.
+Canvas roundButton(int size, int base, const std::vector<Shape>& icon) {
+    Canvas c(size, size);
+    const float m = size / 2.0f;
+    const float r = m - 6;
+    c.shadow(circle({m, m}, r), {0, 3}, 6, 0.45f);
+    c.fill(circle({m, m}, r), rgb(0xffffff));
+    Colour light = mix(rgb(base), rgb(0xffffff), 0.25f);
+    Colour dark = mix(rgb(base), rgb(0x000000), 0.25f);
+    c.fill(circle({m, m}, r - 5), vertical(light, dark, m - r, m + r));
+    // A soft highlight on the upper half of the dome.
+    c.fill(roundBox({m, m - r * 0.45f}, r * 0.62f, r * 0.3f, r * 0.3f), rgb(0xffffff, 0.16f));
+    for (const Shape& s : icon) c.shadow(s, {0, 2}, 3, 0.3f);
+    for (const Shape& s : icon) c.fill(s, rgb(0xffffff));
+    return c;
+}
+
+Canvas closeButton() {
+    const float s = 96, m = s / 2, k = 15;
+    return roundButton(
+        96, 0xe5533d,
+        {segment({m - k, m - k}, {m + k, m + k}, 10), segment({m - k, m + k}, {m + k, m - k}, 10)});
+}
+
+Canvas replayButton() {
+    const float m = 60;
+    // Three quarters of a ring with an arrow head at its open end.
+    Shape ring = arc({m, m}, 24, 10, -kPi * 0.35f, kPi * 1.25f);
+    float a = -kPi * 0.35f;
+    P end{m + 24 * std::cos(a), m + 24 * std::sin(a)};
+    Shape head =
+        polygon({{end.x - 14, end.y - 10}, {end.x + 12, end.y - 4}, {end.x - 4, end.y + 16}});
+    return roundButton(120, 0xf39c12, {ring, head});
+}
+
+Canvas backButton() {
+    const float m = 60;
+    // Four tiles: back to the pictures of the package.
+    std::vector<Shape> tiles;
+    for (int i = 0; i < 4; ++i) {
+        float x = m + ((i % 2) ? 12.0f : -12.0f);
+        float y = m + ((i / 2) ? 12.0f : -12.0f);
+        tiles.push_back(roundBox({x, y}, 9.5f, 9.5f, 3));
+    }
+    return roundButton(120, 0x3498db, tiles);
+}
+
+Canvas nextButton() {
+    const float m = 60;
+    Shape play = polygon({{m - 12, m - 20}, {m + 20, m}, {m - 12, m + 20}});
+    return roundButton(120, 0x27ae60, {grow(play, 3)});
+}
+
+Canvas clockBacking() {
+    Canvas c(300, 96);
+    Shape pill = roundBox({150, 48}, 144, 42, 42);
+    c.fill(pill, rgb(0x0e141b, 0.72f));
+    c.fill(subtract(pill, grow(pill, -3)), rgb(0xffffff, 0.18f));
+    return c;
+}
+
+Canvas thumbBacking() {
+    Canvas c(148, 148);
+    Shape box = roundBox({74, 74}, 68, 68, 12);
+    c.shadow(box, {0, 3}, 6, 0.5f);
+    c.fill(box, rgb(0xf4efe4));
+    return c;
+}
+
+// A frame around the board area (drawn behind it): a dark recess with a thin light edge.
+Canvas boardFrame() {
+    Canvas c(720, 1020);
+    Shape outer = roundBox({360, 510}, 358, 508, 14);
+    c.fill(outer, rgb(0x101820));
+    c.fill(subtract(outer, grow(outer, -2)), rgb(0x6d8599, 0.8f));
+    return c;
+}
+
+// The result card: a warm paper card with a darker edge and a shadow.
+Canvas resultCard() {
+    Canvas c(640, 900);
+    Shape card = roundBox({320, 450}, 300, 430, 36);
+    c.shadow(card, {0, 8}, 18, 0.55f);
+    c.fill(card, rgb(0xc9a46a));
+    c.fill(grow(card, -6), vertical(rgb(0xfffaf0), rgb(0xf1e6cf), 26, 874));
+    // A thin inner line, like a printed border.
+    Shape inner = grow(card, -22);
+    c.fill(subtract(inner, grow(inner, -2)), rgb(0xd8c29a));
+    return c;
+}
+
+// The frame of the solved picture: a golden moulding 18 pixels wide; the picture covers its
+// inside (the frame less 35 units in each direction).
+Canvas pictureFrame(int size) {
+    Canvas c(size, size);
+    const float m = size / 2.0f;
+    Shape outer = roundBox({m, m}, m - 1, m - 1, 8);
+    c.shadow(outer, {0, 4}, 8, 0.4f);
+    c.fill(outer, vertical(rgb(0xf7d774), rgb(0xb07d1c), 0, static_cast<float>(size)));
+    Shape bevel = grow(outer, -6);
+    c.fill(subtract(bevel, grow(bevel, -3)), rgb(0x7a5412, 0.55f));
+    c.fill(grow(outer, -17), rgb(0x3a2a10));
+    return c;
+}
+
+// A row of three stars, `lit` of them golden (from the left), the middle one larger and higher.
+Canvas starRow(int lit) {
+    Canvas c(440, 160);
+    const P centres[3] = {{90, 96}, {220, 74}, {350, 96}};
+    const float sizes[3] = {56, 70, 56};
+    for (int i = 0; i < 3; ++i) {
+        Shape rounded =
+            grow(polygon(starPoints(centres[i], sizes[i] - 6, sizes[i] * 0.45f - 3)), 6);
+        c.shadow(rounded, {0, 4}, 7, 0.35f);
+        if (i < lit) {
+            c.fill(rounded, rgb(0xc7831a));
+            c.fill(grow(rounded, -5), vertical(rgb(0xfff19a), rgb(0xf5a623),
+                                               centres[i].y - sizes[i], centres[i].y + sizes[i]));
+        } else {
+            c.fill(rounded, rgb(0xa99f92));
+            c.fill(grow(rounded, -5), rgb(0xd9d2c7));
+        }
+    }
+    return c;
+}
+
+// The success ribbon: a red band with folded, notched ends; the text is a label on top of it.
+Canvas successRibbon() {
+    Canvas c(520, 120);
+    Shape leftEnd = polygon({{8, 38}, {110, 38}, {110, 108}, {8, 108}, {40, 73}});
+    Shape rightEnd = polygon({{512, 38}, {410, 38}, {410, 108}, {512, 108}, {480, 73}});
+    c.shadow(unite(leftEnd, rightEnd), {0, 3}, 5, 0.35f);
+    c.fill(unite(leftEnd, rightEnd), rgb(0x9e2a1e));
+    Shape folds = unite(polygon({{90, 96}, {110, 108}, {110, 96}}),
+                        polygon({{430, 96}, {410, 108}, {410, 96}}));
+    c.fill(folds, rgb(0x5e130c));
+    Shape band = roundBox({260, 56}, 172, 40, 6);
+    c.shadow(band, {0, 4}, 6, 0.4f);
+    c.fill(band, vertical(rgb(0xef5a45), rgb(0xc0392b), 16, 96));
+    Shape stitch = grow(band, -6);
+    c.fill(subtract(stitch, grow(stitch, -2)), rgb(0xffffff, 0.35f));
+    return c;
+}
+
+// The speaker of the music switch, with sound waves (on) or a ban sign (off).
+Canvas speaker(bool on) {
+    Canvas c(100, 100);
+    Shape body =
+        unite(roundBox({30, 50}, 12, 13, 3), polygon({{24, 40}, {52, 18}, {52, 82}, {24, 60}}));
+    c.shadow(body, {0, 2}, 4, 0.35f);
+    c.fill(body, rgb(0xffffff));
+    if (on) {
+        c.fill(arc({50, 50}, 16, 6, -kPi / 4, kPi / 4), rgb(0xffffff));
+        c.fill(arc({50, 50}, 30, 6, -kPi / 4, kPi / 4), rgb(0xffffff));
+    } else {
+        Shape ring = subtract(circle({50, 50}, 44), circle({50, 50}, 36));
+        Shape bar = segment({22, 78}, {78, 22}, 8);
+        c.fill(unite(ring, bar), rgb(0xe74c3c));
+    }
+    return c;
+}
+
+bool makeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
+        return true;
+    std::fprintf(stderr, "make_ui_art: cannot create %s\n", path.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string root = argc > 1 ? argv[1] : "content";
+    const std::string ui = root + "/ui/";
+    const std::string res = root + "/res/";
+    if (!makeFolder(ui) || !makeFolder(res))
+        return 1;
+    bool ok = true;
+    ok &= closeButton().save(ui + "close.png");
+    ok &= replayButton().save(ui + "replay.png");
+    ok &= backButton().save(ui + "back.png");
+    ok &= nextButton().save(ui + "next.png");
+    ok &= clockBacking().save(ui + "clock.png");
+    ok &= thumbBacking().save(ui + "thumb.png");
+    ok &= boardFrame().save(ui + "board.png");
+    ok &= resultCard().save(ui + "card.png");
+    ok &= pictureFrame(460).save(ui + "frame.png");
+    for (int k = 1; k <= 3; ++k) ok &= starRow(k).save(ui + "stars" + std::to_string(k) + ".png");
+    ok &= successRibbon().save(ui + "success.png");
+    ok &= speaker(true).save(res + "Speaker-icon.png");
+    ok &= speaker(false).save(res + "Ban.png");
+    return ok ? 0 : 1;
+}
