@@ -1,0 +1,129 @@
+// PuzzleItem: the diamond hit test, what a new piece holds, and the side tests that must not run
+// on the picture's border.
+
+#include "board/PuzzleItem.h"
+
+#include <gtest/gtest.h>
+
+#include "board/Puzzle.h"
+#include "board/PuzzleContainer.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
+#include "tests/board/BoardFixture.h"
+
+using namespace engine;
+
+namespace {
+
+Touch* touchAt(Vec2 worldPoint) {
+    Touch* touch = makeAutoreleased<Touch>(0);
+    touch->start(worldPoint);
+    return touch;
+}
+
+struct HitCase {
+    Vec2 point;
+    bool hit;
+};
+
+// w = h = 100: the diamond's corners are (0, 100), (100, 0), (0, -100), (-100, 0).
+const HitCase kHitTable[] = {
+    {{0, 0}, true},      {{99, 0}, true},     {{0, -99}, true},
+    {{-100, 0}, true},  // the left corner: the crossing rule counts one edge
+    {{50, 50}, false},  // the cell's corner lies on the diamond's border
+    {{100, 0}, false},   {{0, 100}, false},   {{0, -100}, false},
+    {{-50, -50}, true},  {{-51, -50}, false}, {{49.5f, 49.5f}, true},
+    {{120, 120}, false},
+};
+
+}  // namespace
+
+class PuzzleItemTest : public BoardFixture {};
+
+TEST_F(PuzzleItemTest, HitTestIsTheEvenOddDiamond) {
+    Texture* picture = testing_support::makeSolidTexture(100, 100, {200, 0, 0, 255});
+    PuzzleItem* item = PuzzleItem::create(0, 0, 100, 100, picture, {}, {}, {}, {}, 1);
+    for (const HitCase& c : kHitTable) {
+        SCOPED_TRACE(testing::Message() << "(" << c.point.x << ", " << c.point.y << ")");
+        EXPECT_EQ(item->containsLocalPoint(c.point), c.hit);
+        EXPECT_EQ(item->isTouched(touchAt(c.point)), c.hit);
+    }
+}
+
+TEST_F(PuzzleItemTest, HitTestConvertsThroughTheGroupAndTheBoard) {
+    Puzzle* board = makeBoard(writePicture(200, 200), 2);
+    PuzzleItem* item = board->getPuzzleItem(3);
+    placeItem(item, Vec2(40, -30));
+    const Vec2 origin = kBoardCentre + Vec2(40, -30);
+    ASSERT_EQ(worldOf(item), origin);
+    for (const HitCase& c : kHitTable) {
+        SCOPED_TRACE(testing::Message() << "(" << c.point.x << ", " << c.point.y << ")");
+        EXPECT_EQ(item->isTouched(touchAt(origin + c.point)), c.hit);
+    }
+}
+
+TEST_F(PuzzleItemTest, NewPieceHoldsItsCellSidesAndOneCentredImage) {
+    Texture* picture = testing_support::makeSolidTexture(250, 170, {0, 90, 0, 255});
+    Texture* mask = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
+    ASSERT_NE(mask, nullptr);
+    const Edge top{kEdgeKeepOpaque, mask}, bottom{kEdgeMirroredKeepOpaque, mask};
+    const Edge left{kEdgeMirroredKeepTransparent, mask}, right{kEdgeKeepTransparent, mask};
+    const float w = 250.0f / 3.0f, h = 170.0f / 3.0f;
+    PuzzleItem* item = PuzzleItem::create(1, 1, w, h, picture, top, bottom, left, right, 3);
+
+    EXPECT_EQ(item->getColumn(), 1);
+    EXPECT_EQ(item->getRow(), 1);
+    EXPECT_FLOAT_EQ(item->getItemWidth(), w);
+    EXPECT_FLOAT_EQ(item->getItemHeight(), h);
+    EXPECT_EQ(item->topEdge().kind, kEdgeKeepOpaque);
+    EXPECT_EQ(item->bottomEdge().kind, kEdgeMirroredKeepOpaque);
+    EXPECT_EQ(item->leftEdge().kind, kEdgeMirroredKeepTransparent);
+    EXPECT_EQ(item->rightEdge().kind, kEdgeKeepTransparent);
+    EXPECT_EQ(item->bottomEdge().mask, mask);
+    EXPECT_EQ(item->getPuzzleContainer(), nullptr);
+
+    ASSERT_EQ(item->getChildrenCount(), 1u);
+    auto* image = dynamic_cast<RenderTexture*>(item->getChildren().at(0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(image->getPixelsWide(), static_cast<int>(2 * w));
+    EXPECT_EQ(image->getPixelsHigh(), static_cast<int>(2 * h));
+}
+
+// In a 3 x 3 board the index arithmetic of a border side would wrap into the next or previous
+// row; those pieces lie exactly where a true neighbour would, and still nothing joins.
+TEST_F(PuzzleItemTest, BorderSidesAreNeverTested) {
+    Puzzle* board = makeBoard(writePicture(300, 300), 3);
+    for (int i = 0; i < 9; ++i) placeItem(board->getPuzzleItem(i), Vec2(-250.0f + 60 * i, 250));
+    struct Case {
+        const char* side;
+        int piece;
+        int wrapped;  // the index the side's arithmetic gives
+        Vec2 offset;
+    };
+    const Case cases[] = {
+        {"right of the last column", 2, 3, {100, 0}},
+        {"left of the first column", 3, 2, {-100, 0}},
+        {"top of row 0", 1, -2, {0, 100}},
+        {"bottom of the last row", 7, 10, {0, -100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        PuzzleItem* item = board->getPuzzleItem(c.piece);
+        if (PuzzleItem* wrapped = board->getPuzzleItem(c.wrapped)) {
+            placeItem(item, Vec2(0, -200));
+            placeItem(wrapped, Vec2(0, -200) + c.offset);
+        }
+        item->splitTop(board, 3);
+        item->splitBottom(board, 3);
+        item->splitLeft(board, 3);
+        item->splitRight(board, 3);
+        item->getPuzzleContainer()->split(board, 3);
+        EXPECT_EQ(item->getPuzzleContainer()->getPuzzleItems().size(), 1u);
+        if (PuzzleItem* wrapped = board->getPuzzleItem(c.wrapped))
+            placeItem(wrapped, Vec2(250, 0));
+    }
+    EXPECT_EQ(mergeSounds, 0);
+}
