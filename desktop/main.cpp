@@ -12,6 +12,7 @@
 #include "app/GameApplication.h"
 #include "app/Sound.h"
 #include "desktop/HostOptions.h"
+#include "desktop/PlayStart.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
@@ -74,8 +75,18 @@ int main(int argc, char** argv) {
         ENGINE_LOG_INFO("ad", "an advertisement would be shown here");
     });
 
+    // The developer start: the picture must be found before anything opens.
+    std::optional<PlayTarget> playTarget;
+    if (!options->playPicture.empty()) {
+        playTarget = findPlayTarget(options->playPicture, options->playLevel, error);
+        if (!playTarget) {
+            std::fprintf(stderr, "jigsaw: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     ENGINE_LOG_DEBUG("main", "start");
-    GameApplication app;
+    PlayStartApplication app(std::move(playTarget));
     app.setFrameLimit(options->frames);
     app.setScreenshotPath(options->screenshot);
     int status = app.run();

@@ -1,0 +1,68 @@
+#include "desktop/PlayStart.h"
+
+#include "board/Puzzle.h"
+#include "board/PuzzleItem.h"
+#include "data/PackageDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Controller.h"
+#include "screens/PuzzleScene.h"
+
+namespace {
+
+// The index of `picture` in `package`, or -1.
+int indexIn(const Package& package, const std::string& picture) {
+    for (size_t i = 0; i < package.images.size(); ++i) {
+        if (package.images[i] == picture)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel level,
+                                         std::string& error) {
+    PackageDataManager* catalogue = PackageDataManager::getInstance();
+    for (int p = 0; p < catalogue->getPackageCount(level); ++p) {
+        const Package& package = catalogue->getPackage(level, p);
+        int index = indexIn(package, picture);
+        if (index >= 0)
+            return PlayTarget{package, static_cast<unsigned>(index), level};
+    }
+    error =
+        "no picture \"" + picture + "\" at level " + std::to_string(level) + " of the catalogue";
+    for (int other = 0; other < kGameLevelCount; ++other) {
+        for (int p = 0; p < catalogue->getPackageCount(other); ++p) {
+            if (other != level && indexIn(catalogue->getPackage(other, p), picture) >= 0) {
+                error += " (it is at level " + std::to_string(other) + ": --level " +
+                         std::to_string(other) + ")";
+                return std::nullopt;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool PlayStartApplication::applicationDidFinishLaunching() {
+    if (!GameApplication::applicationDidFinishLaunching())
+        return false;
+    if (!target)
+        return true;
+    PuzzleScene* scene = PuzzleScene::create(target->package, target->level, target->index);
+    engine::Controller::getInstance()->pushScene(scene);
+    Puzzle* board = scene->getPuzzle();
+    if (!board)
+        return true;
+    ENGINE_LOG_INFO("play", "%s: %d x %d board, piece size %.1f x %.1f",
+                    scene->getPicturePath().c_str(), board->getGridSize(), board->getGridSize(),
+                    board->getPuzzleItem(0) ? board->getPuzzleItem(0)->getItemWidth() : 0.0f,
+                    board->getPuzzleItem(0) ? board->getPuzzleItem(0)->getItemHeight() : 0.0f);
+    const int count = board->getGridSize() * board->getGridSize();
+    for (int i = 0; i < count; ++i) {
+        if (PuzzleItem* piece = board->getPuzzleItem(i)) {
+            engine::Vec2 at = piece->convertToWorldSpace(engine::Vec2(0, 0));
+            ENGINE_LOG_INFO("play", "piece %d at %.2f %.2f", i, at.x, at.y);
+        }
+    }
+    return true;
+}

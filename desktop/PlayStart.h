@@ -1,0 +1,36 @@
+#pragma once
+// The developer start of the desktop host: the puzzle screen of one picture of the catalogue,
+// pushed over the launch scene, so that a puzzle can be played without going through the menus.
+
+#include <optional>
+#include <string>
+
+#include "app/GameApplication.h"
+#include "data/GameLevel.h"
+#include "data/Package.h"
+
+// Where a picture is in the catalogue: a copy of its package and the picture's index there.
+struct PlayTarget {
+    Package package;
+    unsigned int index = 0;
+    GameLevel level = kGameLevelEasy;
+};
+
+// The package of `picture` (a content name, as the catalogue lists it) at `level`; nothing when
+// that level has no such picture, and then `error` says so (and where the picture is, if at
+// another level).
+std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel level,
+                                         std::string& error);
+
+// The game's application with the developer start: after the normal launch it pushes the
+// puzzle screen of the target over the launch scene and logs where each piece lies (world
+// units), which lets a script drag the pieces with a real mouse.
+class PlayStartApplication : public GameApplication {
+public:
+    explicit PlayStartApplication(std::optional<PlayTarget> target) : target(std::move(target)) {}
+    bool applicationDidFinishLaunching() override;
+
+private:
+    // Kept for the whole run: the puzzle screen only refers to the package.
+    std::optional<PlayTarget> target;
+};

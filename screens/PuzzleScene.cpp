@@ -1,0 +1,316 @@
+#include "screens/PuzzleScene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/Sound.h"
+#include "board/Puzzle.h"
+#include "data/GameData.h"
+#include "data/PackageDataManager.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/loader/SceneReader.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/TextBMFont.h"
+
+using engine::Controller;
+using engine::ImageView;
+using engine::Layout;
+using engine::Node;
+using engine::Object;
+using engine::Size;
+using engine::TextBMFont;
+using engine::Vec2;
+using engine::Widget;
+
+namespace {
+
+constexpr const char* kTag = "puzzle";
+constexpr const char* kSceneFile = "PuzzleScene.csb";
+constexpr const char* kGameOverFile = "GameOVer.csb";
+constexpr const char* kMenuMusic = "music/gamebg.mp3";
+
+// Looks up children by path and remembers the ones that are missing or of the wrong kind, so
+// that a broken scene file is reported in one line.
+class ChildFinder {
+public:
+    explicit ChildFinder(const char* fileIn) : file(fileIn) {}
+
+    // The child `name` of `parent` (path `parentPath` in the file) as a T, or null.
+    template <typename T>
+    T* find(Node* parent, const std::string& parentPath, const std::string& name) {
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        Node* child = parent ? parent->getChildByName(name) : nullptr;
+        T* typed = dynamic_cast<T*>(child);
+        if (!typed)
+            missing.push_back(child ? path + " (wrong kind)" : path);
+        return typed;
+    }
+
+    void report() const {
+        if (missing.empty())
+            return;
+        std::string list;
+        for (const std::string& name : missing)
+            list += (list.empty() ? "\"" : ", \"") + name + "\"";
+        ENGINE_LOG_WARN(kTag, "%s: missing %s; shown without %s", file, list.c_str(),
+                        missing.size() == 1 ? "it" : "them");
+    }
+
+private:
+    const char* file;
+    std::vector<std::string> missing;
+};
+
+}  // namespace
+
+PuzzleScene* PuzzleScene::create(const Package& package, GameLevel level, unsigned int index) {
+    PuzzleScene* scene = engine::makeAutoreleased<PuzzleScene>();
+    scene->initWith(package, level, index);
+    return scene;
+}
+
+PuzzleScene::~PuzzleScene() = default;
+
+int PuzzleScene::drawGridSize(GameLevel level) {
+    switch (level) {
+        case kGameLevelMedium:
+            return engine::randomInt(4, 6);
+        case kGameLevelInsane:
+            return engine::randomInt(7, 9);
+        default:
+            return engine::randomInt(2, 3);
+    }
+}
+
+uint32_t PuzzleScene::wholeSeconds(float seconds) {
+    // The float-to-unsigned conversion is undefined outside the unsigned range, and NaN is
+    // neither; a clock that shows 0 or its largest value is the sound answer for both.
+    if (!(seconds > 0.0f))
+        return 0;
+    if (seconds >= 4294967295.0f)
+        return UINT32_MAX;
+    return static_cast<uint32_t>(seconds);
+}
+
+GameRecord PuzzleScene::makeRecord(int gridSize, float seconds, int stars) {
+    GameRecord record;
+    record.stars = stars > 0 ? static_cast<uint32_t>(stars) : 0;
+    record.time = wholeSeconds(seconds);
+    if (gridSize >= 7) {
+        record.level = kGameLevelInsane;
+    } else if (gridSize >= 4) {
+        record.level = kGameLevelMedium;
+    } else {
+        record.level = kGameLevelEasy;
+    }
+    return record;
+}
+
+std::string PuzzleScene::formatClock(uint32_t seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned int index) {
+    Scene::init();
+    imageIndex = index;
+    package = &packageIn;
+    const int gridSize = drawGridSize(level);
+
+    if (index < package->images.size()) {
+        picturePath = package->images[index];
+    } else {
+        ENGINE_LOG_WARN(kTag, "package \"%s\" has no picture %u (it has %zu); no board",
+                        package->name.c_str(), index, package->images.size());
+    }
+    // The texture cache logs a picture it cannot load; the screen then leaves out the board and
+    // the thumbnail, which would only show nothing.
+    engine::Texture* texture = nullptr;
+    if (!picturePath.empty()) {
+        texture = Controller::getInstance()->getTextureCache()->addImage(picturePath);
+        if (!texture) {
+            ENGINE_LOG_WARN(kTag, "picture \"%s\" cannot be loaded; no board", picturePath.c_str());
+        }
+    }
+
+    Node* root = engine::SceneReader::createNodeWithSceneFile(kSceneFile);
+    if (!root)
+        return;  // logged by the reader; the back key still leaves the screen
+    addChild(root);
+
+    ChildFinder finder(kSceneFile);
+    Layout* panel = finder.find<Layout>(root, "", "Panel_1");
+    Layout* boardArea = finder.find<Layout>(panel, "Panel_1", "Panel_2");
+    if (boardArea && texture) {
+        const Size boardSize = boardArea->getContentSize();
+        puzzle = Puzzle::create(picturePath, gridSize, boardSize);
+        puzzle->setOnGameDone(
+            [this](int n, float seconds, int stars) { onPuzzleDone(n, seconds, stars); });
+        puzzle->setPosition(boardSize.width / 2, boardSize.height / 2);
+        boardArea->addChild(puzzle);
+    }
+    if (boardArea) {
+        boardArea->setClippingType(Layout::ClippingType::SCISSOR);
+        boardArea->setClippingEnabled(true);
+    }
+
+    if (auto* close = finder.find<Widget>(panel, "Panel_1", "close")) {
+        close->addClickEventListener(
+            clickWithSound([](Object*) { Controller::getInstance()->popScene(); }));
+    }
+
+    timeLabel = finder.find<TextBMFont>(panel, "Panel_1", "time");
+    if (timeLabel)
+        timeLabel->setString("00:00:00");
+    if (puzzle)
+        puzzle->setTimeUpdate([this](float seconds) { onTimeUpdate(seconds); });
+
+    // The thumbnail makes no button sound.
+    ImageView* preview = finder.find<ImageView>(panel, "Panel_1", "preview");
+    if (preview && texture) {
+        preview->loadTexture(picturePath);
+        preview->setScale(kThumbnailSize / static_cast<float>(texture->getPixelsWide()),
+                          kThumbnailSize / static_cast<float>(texture->getPixelsHigh()));
+        preview->addClickEventListener([this, preview](Object*) { showPreview(preview); });
+    }
+    finder.report();
+}
+
+void PuzzleScene::onEnter() {
+    Scene::onEnter();
+    if (package)
+        playMusic(("music/" + package->name + ".mp3").c_str());
+}
+
+void PuzzleScene::onExit() {
+    Scene::onExit();
+    playMusic(kMenuMusic);
+}
+
+void PuzzleScene::onPuzzleDone(int gridSize, float seconds, int stars) {
+    // The board reports again at every later drop while one group is left; the result is
+    // stored, the panel shown and the advertisement requested once per solved board.
+    if (gameOver)
+        return;
+    onGameOver(makeRecord(gridSize, seconds, stars));
+}
+
+void PuzzleScene::onTimeUpdate(float seconds) {
+    if (timeLabel)
+        timeLabel->setString(formatClock(wholeSeconds(seconds)));
+}
+
+void PuzzleScene::showPreview(Node* thumbnail) {
+    const Size thumbSize = thumbnail->getContentSize();
+    const Vec2 thumbCentre =
+        thumbnail->convertToWorldSpace(Vec2(thumbSize.width / 2, thumbSize.height / 2));
+    const float thumbScaleX = thumbnail->getScaleX();
+    const float thumbScaleY = thumbnail->getScaleY();
+    const Size screen = getContentSize();
+
+    ImageView* full = ImageView::create(picturePath);
+    full->setAnchorPoint(Vec2(0.5f, 0.5f));
+    full->setPosition(thumbCentre);
+    full->setScale(thumbScaleX, thumbScaleY);
+    // Until the zoom-in ends the picture ignores taps; the overlay swallows them meanwhile.
+    full->runAction(engine::Spawn::create(
+        {engine::MoveTo::create(kZoomSeconds, Vec2(screen.width / 2, screen.height / 2)),
+         engine::Sequence::create(
+             {engine::ScaleTo::create(kZoomSeconds, 1.0f),
+              engine::CallFunc::create([full] { full->setTouchEnabled(true); })})}));
+
+    Layout* overlay = Layout::create();
+    overlay->setName(kOverlayName);
+    overlay->setContentSize(screen);
+    overlay->setPosition(0, 0);
+    overlay->setTouchEnabled(true);
+    overlay->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+    overlay->setBackGroundColor(engine::Color3B{0, 0, 0});
+    overlay->setBackGroundColorOpacity(kOverlayOpacity);
+    overlay->addChild(full);
+    addChild(overlay);
+
+    full->addClickEventListener([full, overlay, thumbCentre, thumbScaleX, thumbScaleY](Object*) {
+        full->setTouchEnabled(false);
+        full->runAction(engine::Spawn::create(
+            {engine::MoveTo::create(kZoomSeconds, thumbCentre),
+             engine::Sequence::create(
+                 {engine::ScaleTo::create(kZoomSeconds, thumbScaleX, thumbScaleY),
+                  engine::CallFunc::create([overlay] {
+                      // The call runs inside the picture's own action: keep the overlay (and
+                      // the picture) alive until the frame ends.
+                      overlay->retain();
+                      overlay->autorelease();
+                      overlay->removeFromParentAndCleanup(true);
+                  })})}));
+    });
+}
+
+void PuzzleScene::onGameOver(const GameRecord& record) {
+    gameOver = true;
+    stopMusic();
+    GameData::getInstance()->save(picturePath, record);
+
+    Node* root = engine::SceneReader::createNodeWithSceneFile(kGameOverFile);
+    if (root) {
+        root->setName(kGameOverName);
+        addChild(root);
+    }
+    ChildFinder finder(kGameOverFile);
+    Layout* panel = root ? finder.find<Layout>(root, "", "Panel_2") : nullptr;
+    Layout* card = finder.find<Layout>(panel, "Panel_2", "Panel_1");
+
+    if (Node* stars =
+            finder.find<Node>(card, "Panel_2/Panel_1", "star" + std::to_string(record.stars)))
+        stars->setVisible(true);
+    Node* frame = finder.find<Node>(card, "Panel_2/Panel_1", "Image_3");
+    if (Node* success = finder.find<Node>(frame, "Panel_2/Panel_1/Image_3", "success"))
+        success->setVisible(true);
+    playEffect(PackageDataManager::getInstance()->getMusic(static_cast<int>(record.stars)).c_str());
+
+    ImageView* image = finder.find<ImageView>(frame, "Panel_2/Panel_1/Image_3", "image");
+    if (image && image->loadTexture(picturePath)) {
+        const Size frameSize = frame->getContentSize();
+        const Size imageSize = image->getContentSize();
+        if (imageSize.width > 0 && imageSize.height > 0) {
+            image->setScale((frameSize.width - kFrameInset) / imageSize.width,
+                            (frameSize.height - kFrameInset) / imageSize.height);
+        }
+    }
+
+    if (auto* reload = finder.find<Widget>(panel, "Panel_2", "reload")) {
+        reload->addClickEventListener(clickWithSound([this, record](Object*) {
+            Controller::getInstance()->replaceScene(
+                PuzzleScene::create(*package, record.level, imageIndex));
+        }));
+    }
+    if (auto* back = finder.find<Widget>(panel, "Panel_2", "back")) {
+        back->addClickEventListener(
+            clickWithSound([](Object*) { Controller::getInstance()->popScene(); }));
+    }
+    if (auto* next = finder.find<Widget>(panel, "Panel_2", "goon")) {
+        if (imageIndex + 1 < package->images.size()) {
+            next->addClickEventListener(clickWithSound([this, record](Object*) {
+                Controller::getInstance()->replaceScene(
+                    PuzzleScene::create(*package, record.level, imageIndex + 1));
+            }));
+        } else {
+            next->setVisible(false);
+        }
+    }
+
+    if (auto* time = finder.find<TextBMFont>(card, "Panel_2/Panel_1", "time"))
+        time->setString(formatClock(record.time));
+    finder.report();
+    showAdmob();
+}
