@@ -1,0 +1,462 @@
+// The puzzle screen and its game-over panel, on the shipped scene files and pictures: grid sizes,
+// clock and record rules, the thumbnail zoom, close, replay and continue, sounds and the
+// advertisement, and content that is missing or broken.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "board/Puzzle.h"
+#include "board/PuzzleContainer.h"
+#include "board/PuzzleItem.h"
+#include "data/GameData.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Controller.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/TextBMFont.h"
+#include "screens/PuzzleScene.h"
+#include "tests/screens/ScreenFixture.h"
+
+using engine::Controller;
+using engine::ImageView;
+using engine::Layout;
+using engine::Node;
+using engine::TextBMFont;
+using engine::Vec2;
+
+namespace {
+
+// Where the scene files put things, in world units.
+const Vec2 kThumbnail(640, 1155);
+const Vec2 kClose(70, 1155);
+const Vec2 kScreenCentre(360, 640);
+const Vec2 kReload(200, 180);
+const Vec2 kBack(360, 180);
+const Vec2 kNext(520, 180);
+
+Node* child(Node* node, std::initializer_list<const char*> path) {
+    for (const char* name : path) {
+        if (!node)
+            return nullptr;
+        node = node->getChildByName(name);
+    }
+    return node;
+}
+
+int countChildrenNamed(Node* node, const std::string& name) {
+    int count = 0;
+    for (Node* c : node->getChildren()) count += c->getName() == name ? 1 : 0;
+    return count;
+}
+
+class PuzzleSceneTest : public testing_support::ScreenFixture {
+protected:
+    Node* gameOverCard(PuzzleScene* scene) {
+        return child(scene, {PuzzleScene::kGameOverName, "Panel_2", "Panel_1"});
+    }
+    static void turnMusicOff() {
+        if (GameData::getInstance()->isMusicOn())
+            GameData::getInstance()->switchMusic();
+    }
+    Controller* controller = Controller::getInstance();
+};
+
+TEST(PuzzleSceneRules, EachLevelDrawsOnlyItsGridSizesAndEveryOneOfThem) {
+    struct Case {
+        GameLevel level;
+        int low, high;
+    };
+    engine::setRandomSeed(7);
+    for (const Case& c : {Case{kGameLevelEasy, 2, 3}, Case{kGameLevelMedium, 4, 6},
+                          Case{kGameLevelInsane, 7, 9}, Case{3, 2, 3}, Case{-1, 2, 3}}) {
+        SCOPED_TRACE(c.level);
+        std::set<int> seen;
+        for (int i = 0; i < 300; ++i) {
+            int n = PuzzleScene::drawGridSize(c.level);
+            ASSERT_GE(n, c.low);
+            ASSERT_LE(n, c.high);
+            seen.insert(n);
+        }
+        EXPECT_EQ(seen.size(), static_cast<size_t>(c.high - c.low + 1));
+    }
+}
+
+TEST(PuzzleSceneRules, ClockTexts) {
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{0.0f, "00:00:00"}, Case{59.99f, "00:00:59"}, Case{3599.5f, "00:59:59"},
+          Case{3600.0f, "01:00:00"}, Case{3725.0f, "01:02:05"}, Case{360000.0f, "100:00:00"},
+          Case{-3.0f, "00:00:00"}, Case{std::numeric_limits<float>::quiet_NaN(), "00:00:00"}}) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(PuzzleScene::formatClock(PuzzleScene::wholeSeconds(c.seconds)), c.text);
+    }
+    // The largest count of seconds still fits the 32-byte text.
+    EXPECT_EQ(PuzzleScene::formatClock(std::numeric_limits<uint32_t>::max()), "1193046:28:15");
+    EXPECT_EQ(PuzzleScene::wholeSeconds(std::numeric_limits<float>::infinity()),
+              std::numeric_limits<uint32_t>::max());
+}
+
+TEST(PuzzleSceneRules, RecordLevelFollowsTheGridSizeAndTimeIsTruncated) {
+    struct Case {
+        int gridSize;
+        GameLevel level;
+    };
+    for (const Case& c : {Case{2, 0}, Case{3, 0}, Case{4, 1}, Case{6, 1}, Case{7, 2}, Case{9, 2}}) {
+        SCOPED_TRACE(c.gridSize);
+        GameRecord record = PuzzleScene::makeRecord(c.gridSize, 83.7f, 2);
+        EXPECT_EQ(record.level, c.level);
+        EXPECT_EQ(record.time, 83u);
+        EXPECT_EQ(record.stars, 2u);
+    }
+    EXPECT_EQ(PuzzleScene::makeRecord(3, 59.9f, 3).time, 59u);
+}
+
+TEST_F(PuzzleSceneTest, BuildsTheBoardInTheClippedAreaWithThumbnailAndClock) {
+    PuzzleScene* scene = openPuzzle(meadow, kGameLevelMedium, 1, 5);
+    Puzzle* board = scene->getPuzzle();
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(board->isBuilt());
+    EXPECT_EQ(board->getGridSize(), 5);
+    auto* area = dynamic_cast<Layout*>(child(scene, {"PuzzleScene", "Panel_1", "Panel_2"}));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(board->getParent(), area);
+    EXPECT_TRUE(area->isClippingEnabled());
+    EXPECT_EQ(board->getContentSize(), area->getContentSize());
+    EXPECT_EQ(board->getPosition(),
+              Vec2(area->getContentSize().width / 2, area->getContentSize().height / 2));
+    auto* preview = dynamic_cast<ImageView*>(child(scene, {"PuzzleScene", "Panel_1", "preview"}));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->getTextureFile(), "pictures/meadow/2.jpg");
+    EXPECT_FLOAT_EQ(preview->getContentSize().width * preview->getScaleX(), 120.0f);
+    EXPECT_FLOAT_EQ(preview->getContentSize().height * preview->getScaleY(), 120.0f);
+    EXPECT_EQ(requestsOf("music:"), std::vector<std::string>{"music:music/Meadow.mp3"});
+}
+
+TEST_F(PuzzleSceneTest, NonSquarePictureGivesASquareThumbnail) {
+    Package harbour{"Harbour", "", {"pictures/harbour/3.jpg"}};
+    PuzzleScene* scene = openPuzzle(harbour, kGameLevelEasy, 0);
+    auto* preview = dynamic_cast<ImageView*>(child(scene, {"PuzzleScene", "Panel_1", "preview"}));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview->getContentSize().width, preview->getContentSize().height);
+    EXPECT_FLOAT_EQ(preview->getContentSize().width * preview->getScaleX(), 120.0f);
+    EXPECT_FLOAT_EQ(preview->getContentSize().height * preview->getScaleY(), 120.0f);
+}
+
+TEST_F(PuzzleSceneTest, ClockShowsTheBoardTime) {
+    PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0);
+    ASSERT_NE(scene->getTimeLabel(), nullptr);
+    stepFrames(30, 0.05f);
+    EXPECT_EQ(scene->getTimeLabel()->getString(), "00:00:01");
+    stepFrames(30, 2.0f);
+    EXPECT_EQ(scene->getTimeLabel()->getString(), "00:01:01");
+}
+
+TEST_F(PuzzleSceneTest, ThumbnailZoomIgnoresTapsWhileMovingAndBlocksTheScreenUnderIt) {
+    PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0, 2);
+    Puzzle* board = scene->getPuzzle();
+    ASSERT_NE(board, nullptr);
+    const size_t childrenBefore = scene->getChildrenCount();
+
+    tap(kThumbnail);
+    auto* overlay = dynamic_cast<Layout*>(scene->getChildByName(PuzzleScene::kOverlayName));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->getBackGroundColorOpacity(), 80);
+    EXPECT_EQ(overlay->getContentSize(), scene->getContentSize());
+    ASSERT_EQ(overlay->getChildrenCount(), 1u);
+    auto* full = dynamic_cast<ImageView*>(overlay->getChildren().at(0));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->getPosition(), kThumbnail);
+    EXPECT_FLOAT_EQ(full->getScaleX(), 120.0f / 640.0f);
+
+    // Zooming in: taps on the picture, the board, close and the thumbnail do nothing.
+    stepFrames(10);
+    tap(kScreenCentre);
+    tap(kClose);
+    tap(kThumbnail);
+    touchBegin(pieceAt(board, 3));
+    EXPECT_EQ(board->getTouchedContainer(), nullptr);
+    touchEnd(pieceAt(board, 3));
+    stepFrames(1);
+    EXPECT_FALSE(full->isTouchEnabled());
+    EXPECT_EQ(countChildrenNamed(scene, PuzzleScene::kOverlayName), 1);
+    EXPECT_EQ(controller->getRunningScene(), scene);
+
+    stepFrames(25);
+    EXPECT_TRUE(full->isTouchEnabled());
+    EXPECT_FLOAT_EQ(full->getScaleX(), 1.0f);
+    EXPECT_EQ(full->getPosition(), kScreenCentre);
+    touchBegin(pieceAt(board, 3));
+    EXPECT_EQ(board->getTouchedContainer(), nullptr);
+    touchEnd(pieceAt(board, 3));
+
+    // Zooming out: the first tap starts it, later taps do nothing, and the overlay goes at its end.
+    tap(kScreenCentre);
+    EXPECT_FALSE(full->isTouchEnabled());
+    stepFrames(12);
+    tap(full->getPosition());
+    EXPECT_EQ(full->getNumberOfRunningActions(), 1u);
+    stepFrames(12);
+    ASSERT_NE(scene->getChildByName(PuzzleScene::kOverlayName), nullptr);
+    EXPECT_FALSE(full->isTouchEnabled());
+    stepFrames(8);
+    EXPECT_EQ(scene->getChildByName(PuzzleScene::kOverlayName), nullptr);
+    EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
+
+    // Neither the thumbnail nor the zoomed picture makes a sound; the board takes touches again.
+    EXPECT_TRUE(requestsOf("effect:").empty());
+    touchBegin(pieceAt(board, 3));
+    EXPECT_NE(board->getTouchedContainer(), nullptr);
+    touchEnd(pieceAt(board, 3));
+    tap(kThumbnail);
+    EXPECT_NE(scene->getChildByName(PuzzleScene::kOverlayName), nullptr);
+}
+
+TEST_F(PuzzleSceneTest, CloseReturnsWithTheButtonSoundAndTheMenuMusicAndStoresNothing) {
+    openPuzzle(meadow, kGameLevelEasy, 0);
+    tap(kClose);
+    stepFrames(1);
+    EXPECT_EQ(controller->getRunningScene(), base);
+    EXPECT_EQ(controller->getSceneCount(), 1u);
+    EXPECT_EQ(requests,
+              (std::vector<std::string>{"music:music/Meadow.mp3", "effect:music/button.wav",
+                                        "music:music/gamebg.mp3"}));
+    EXPECT_TRUE(GameData::getInstance()->getAllRecords().empty());
+    EXPECT_FALSE(dataDir.exists("game.json"));
+}
+
+TEST_F(PuzzleSceneTest, SolvedBoardStoresOneRecordAndShowsThePanelOnce) {
+    PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0, 2);
+    stepFrames(60, 0.25f);  // 15 s on the clock: 2 stars against the 2 x 2 limits 15 and 30
+    solveTwoByTwo(scene->getPuzzle());
+    ASSERT_TRUE(scene->isGameOver());
+
+    const GameRecord* stored = GameData::getInstance()->getGameRecord(0, "pictures/meadow/1.jpg");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->stars, 2u);
+    EXPECT_EQ(stored->time, 15u);
+    EXPECT_NE(dataDir.read("game.json").find("pictures/meadow/1.jpg"), std::string::npos);
+    EXPECT_EQ(ads, 1);
+    EXPECT_EQ(requestsOf("effect:music/star"), std::vector<std::string>{"effect:music/star2.wav"});
+    std::vector<std::string> tail(requests.end() - 2, requests.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"stop", "effect:music/star2.wav"}));
+
+    Node* card = gameOverCard(scene);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(child(card, {"star1"})->isVisible());
+    EXPECT_TRUE(child(card, {"star2"})->isVisible());
+    EXPECT_FALSE(child(card, {"star3"})->isVisible());
+    EXPECT_TRUE(child(card, {"Image_3", "success"})->isVisible());
+    EXPECT_EQ(dynamic_cast<TextBMFont*>(child(card, {"time"}))->getString(), "00:00:15");
+    Node* frame = child(card, {"Image_3"});
+    auto* image = dynamic_cast<ImageView*>(child(frame, {"image"}));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getTextureFile(), "pictures/meadow/1.jpg");
+    EXPECT_FLOAT_EQ(image->getScaleX(), (frame->getContentSize().width - 35) / 640.0f);
+    EXPECT_FLOAT_EQ(image->getScaleY(), (frame->getContentSize().height - 35) / 640.0f);
+
+    // The panel covers the finished board: a drag there reaches no group.
+    Puzzle* board = scene->getPuzzle();
+    touchBegin(pieceAt(board, 0));
+    EXPECT_EQ(board->getTouchedContainer(), nullptr);
+    touchEnd(pieceAt(board, 0));
+
+    // Where a drag does reach the finished board, its second report changes nothing.
+    dynamic_cast<Layout*>(child(scene, {PuzzleScene::kGameOverName, "Panel_2"}))
+        ->setTouchEnabled(false);
+    drag(pieceAt(board, 0), pieceAt(board, 0) + Vec2(5, 5));
+    ASSERT_EQ(board->getContainers().size(), 1u);
+    EXPECT_EQ(countChildrenNamed(scene, PuzzleScene::kGameOverName), 1);
+    EXPECT_EQ(ads, 1);
+    EXPECT_EQ(requestsOf("effect:music/star").size(), 1u);
+    // The board's clock still runs under the panel.
+    stepFrames(10, 1.0f);
+    EXPECT_EQ(scene->getTimeLabel()->getString(), "00:00:25");
+}
+
+TEST_F(PuzzleSceneTest, GameOverTimeAndStarsRows) {
+    for (uint32_t stars : {1u, 3u}) {
+        PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0);
+        scene->onGameOver(GameRecord{stars, 3725, kGameLevelEasy});
+        Node* card = gameOverCard(scene);
+        ASSERT_NE(card, nullptr);
+        for (uint32_t k = 1; k <= 3; ++k)
+            EXPECT_EQ(child(card, {("star" + std::to_string(k)).c_str()})->isVisible(), k == stars);
+        EXPECT_EQ(dynamic_cast<TextBMFont*>(child(card, {"time"}))->getString(), "01:02:05");
+        controller->popScene();
+        stepFrames(1);
+    }
+}
+
+TEST_F(PuzzleSceneTest, NextIsHiddenOnTheLastPictureAndLeadsToTheNextOtherwise) {
+    PuzzleScene* last = openPuzzle(meadow, kGameLevelEasy, 1);
+    last->onGameOver(GameRecord{3, 20, kGameLevelEasy});
+    EXPECT_FALSE(child(last, {PuzzleScene::kGameOverName, "Panel_2", "goon"})->isVisible());
+    tap(kNext);
+    stepFrames(1);
+    EXPECT_EQ(controller->getRunningScene(), last);
+    controller->popScene();
+    stepFrames(1);
+
+    PuzzleScene* first = openPuzzle(meadow, kGameLevelInsane, 0);
+    first->onGameOver(GameRecord{3, 20, kGameLevelInsane});
+    EXPECT_TRUE(child(first, {PuzzleScene::kGameOverName, "Panel_2", "goon"})->isVisible());
+    tap(kNext);
+    stepFrames(1);
+    auto* next = dynamic_cast<PuzzleScene*>(controller->getRunningScene());
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next, first);
+    EXPECT_EQ(next->getImageIndex(), 1u);
+    EXPECT_EQ(&next->getPackage(), &meadow);
+    ASSERT_NE(next->getPuzzle(), nullptr);
+    EXPECT_GE(next->getPuzzle()->getGridSize(), 7);
+    EXPECT_EQ(controller->getSceneCount(), 2u);
+}
+
+TEST_F(PuzzleSceneTest, ReplayAndContinueKeepTheStackDepthAndBackPops) {
+    PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0);
+    requests.clear();
+    for (int round = 0; round < 3; ++round) {
+        scene->onGameOver(GameRecord{1, 40, kGameLevelEasy});
+        tap(round == 1 ? kNext : kReload);
+        stepFrames(1);
+        auto* replaced = dynamic_cast<PuzzleScene*>(controller->getRunningScene());
+        ASSERT_NE(replaced, nullptr);
+        ASSERT_NE(replaced, scene);
+        EXPECT_EQ(replaced->getImageIndex(), round == 1 ? 1u : round == 2 ? 1u : 0u);
+        EXPECT_LE(replaced->getPuzzle()->getGridSize(), 3);
+        EXPECT_EQ(controller->getSceneCount(), 2u);
+        scene = replaced;
+    }
+    // Leaving a screen plays the menu music and the new one starts its own track at once.
+    EXPECT_EQ(countRequests("music:music/gamebg.mp3"), 3);
+    EXPECT_EQ(countRequests("music:music/Meadow.mp3"), 3);
+    EXPECT_EQ(requests.back(), "music:music/Meadow.mp3");
+    EXPECT_EQ(countRequests("effect:music/button.wav"), 3);
+    EXPECT_EQ(ads, 3);
+
+    scene->onGameOver(GameRecord{1, 40, kGameLevelEasy});
+    tap(kBack);
+    stepFrames(1);
+    EXPECT_EQ(controller->getRunningScene(), base);
+    EXPECT_EQ(controller->getSceneCount(), 1u);
+}
+
+TEST_F(PuzzleSceneTest, WithMusicOffNothingSoundsButTheResultIsStored) {
+    turnMusicOff();
+    PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0, 2);
+    solveTwoByTwo(scene->getPuzzle());
+    ASSERT_TRUE(scene->isGameOver());
+    tap(kReload);
+    stepFrames(1);
+    auto* again = dynamic_cast<PuzzleScene*>(controller->getRunningScene());
+    ASSERT_NE(again, scene);
+    tap(kClose);
+    stepFrames(1);
+    EXPECT_EQ(controller->getRunningScene(), base);
+    EXPECT_TRUE(requestsOf("effect:").empty());
+    EXPECT_TRUE(requestsOf("music:").empty());
+    EXPECT_EQ(requests, std::vector<std::string>{"stop"});
+    EXPECT_NE(GameData::getInstance()->getGameRecord(0, "pictures/meadow/1.jpg"), nullptr);
+    EXPECT_EQ(ads, 1);
+}
+
+// Broken content: each case builds a screen that shows what it can, says what is missing in one
+// line, and can still be left.
+class PuzzleSceneContentTest : public PuzzleSceneTest {
+protected:
+    void SetUp() override {
+        PuzzleSceneTest::SetUp();
+        engine::setLogHook(
+            [this](engine::LogLevel level, const std::string& tag, const std::string& text) {
+                if (level >= engine::LogLevel::Warning && tag == "puzzle")
+                    warnings.push_back(text);
+            });
+    }
+    void TearDown() override {
+        engine::setLogHook(nullptr);
+        PuzzleSceneTest::TearDown();
+    }
+    // Leaves the screen by the back key's route (the close button may be missing).
+    void leave() {
+        controller->popScene();
+        stepFrames(1);
+        EXPECT_EQ(controller->getRunningScene(), base);
+    }
+    std::vector<std::string> warnings;
+    testing_support::TempDir content;
+};
+
+TEST_F(PuzzleSceneContentTest, IndexOutsideThePackageOrUnloadablePictureGivesNoBoard) {
+    Package package = meadow;
+    package.images.push_back(content.path() + "not-a-picture.jpg");
+    content.write("not-a-picture.jpg", "this is no JPEG");
+    for (unsigned index : {2u, 7u}) {
+        SCOPED_TRACE(index);
+        warnings.clear();
+        PuzzleScene* scene = openPuzzle(package, kGameLevelEasy, index);
+        EXPECT_EQ(scene->getPuzzle(), nullptr);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(index == 2 ? "cannot be loaded" : "has no picture 7"),
+                  std::string::npos)
+            << warnings[0];
+        tap(kThumbnail);  // no picture: nothing to zoom
+        EXPECT_EQ(scene->getChildByName(PuzzleScene::kOverlayName), nullptr);
+        stepFrames(3);
+        EXPECT_EQ(scene->getTimeLabel()->getString(), "00:00:00");
+        tap(kClose);
+        stepFrames(1);
+        EXPECT_EQ(controller->getRunningScene(), base);
+    }
+}
+
+TEST_F(PuzzleSceneContentTest, MissingSceneFileChildrenAreNamedInOneLine) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string picture = std::string(JIGSAW_CONTENT_DIR) + "/pictures/meadow/1.jpg";
+    content.write("PuzzleScene.csb", R"({"root": {"children": [
+        {"type": "Layout", "name": "Panel_1", "children": [
+            {"type": "Layout", "name": "Panel_2", "size": [700, 1000]},
+            {"type": "Button", "name": "time"}]}]}})");
+    content.write("GameOVer.csb", R"({"root": {"children": [
+        {"type": "Layout", "name": "Panel_2", "children": [
+            {"type": "Layout", "name": "Panel_1"}, {"type": "Button", "name": "back"}]}]}})");
+    content.write("alpha.png", *files->getStringFromFile("alpha.png"));
+    files->setContentRoot(content.path());
+    Package package{"Meadow", "", {picture}};
+    PuzzleScene* scene = openPuzzle(package, kGameLevelEasy, 0, 2);
+    ASSERT_NE(scene->getPuzzle(), nullptr);
+    EXPECT_EQ(scene->getTimeLabel(), nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    for (const char* part : {"PuzzleScene.csb: missing \"Panel_1/close\"",
+                             "\"Panel_1/time (wrong kind)\"", "\"Panel_1/preview\""}) {
+        EXPECT_NE(warnings[0].find(part), std::string::npos) << warnings[0];
+    }
+
+    warnings.clear();
+    stepFrames(2);
+    solveTwoByTwo(scene->getPuzzle());
+    ASSERT_TRUE(scene->isGameOver());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("GameOVer.csb: missing"), std::string::npos);
+    EXPECT_NE(warnings[0].find("\"Panel_2/Panel_1/Image_3\""), std::string::npos) << warnings[0];
+    EXPECT_NE(GameData::getInstance()->getGameRecord(0, picture), nullptr);
+    EXPECT_EQ(ads, 1);
+    leave();
+
+    // No scene file at all: an empty screen that the back key still leaves.
+    content.write("PuzzleScene.csb", "not json");
+    warnings.clear();
+    PuzzleScene* empty = openPuzzle(package, kGameLevelEasy, 0);
+    EXPECT_EQ(empty->getPuzzle(), nullptr);
+    leave();
+}
+
+}  // namespace
