@@ -189,7 +189,8 @@ void PageView::endDrag(Touch* touch) {
 }
 
 bool PageView::onTouchBegan(Touch* touch, Event* event) {
-    if (touchId >= 0 || !Layout::onTouchBegan(touch, event))
+    // A new touch takes over from an earlier one, which may never end here (its widget left).
+    if (!Layout::onTouchBegan(touch, event))
         return false;
     beginDrag(touch, true);
     return true;
@@ -217,8 +218,7 @@ void PageView::onTouchCancelled(Touch* touch, Event* event) {
 void PageView::interceptTouchEvent(TouchPhase phase, Widget* sender, Touch* touch) {
     switch (phase) {
         case TouchPhase::Began:
-            if (touchId < 0)
-                beginDrag(touch, false);
+            beginDrag(touch, false);
             break;
         case TouchPhase::Moved:
             if (touch->getId() != touchId)

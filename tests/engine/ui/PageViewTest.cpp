@@ -189,3 +189,15 @@ TEST_F(PageViewTest, ThresholdDefaultsToHalfTheWidth) {
     drag({270, 150}, {160, 150});  // 110
     EXPECT_EQ(view->getCurrentPageIndex(), 1);
 }
+
+TEST_F(PageViewTest, TouchWhoseButtonWentAwayDoesNotBlockTheView) {
+    addPages(2);
+    Button* button = Button::create();
+    button->setContentSize(Size(100, 60));
+    button->setPosition(100, 50);
+    view->getPage(0)->addChild(button);
+    touchBegin({200, 150});
+    button->removeFromParent();  // the touch never ends for the view
+    drag({280, 150}, {150, 150}, 4, 1);
+    EXPECT_EQ(view->getCurrentPageIndex(), 1);
+}
