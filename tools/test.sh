@@ -21,8 +21,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJIGSAW_SANITIZE=ON 
   -DJIGSAW_WERROR=ON -DJIGSAW_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 # Leaks inside Mesa, LLVM and SDL are theirs; the file names only those libraries.
-# Slow unwinding lets the suppressions see the library frames of leaks made deep inside Mesa.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
