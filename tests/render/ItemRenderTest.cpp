@@ -120,6 +120,15 @@ TEST_F(ItemRenderTest, CornersAndFanFollowTheBorderSidesOfTheCell) {
         EXPECT_EQ(
             std::vector<uint16_t>(mesh->getIndices(), mesh->getIndices() + mesh->getIndexCount()),
             c.indices);
+        // Each cell corner that comes twice in a row gives the fan one triangle of no area.
+        int flat = 0;
+        for (int t = 0; t < mesh->getIndexCount(); t += 3) {
+            const Vec3& a = mesh->getVertices()[mesh->getIndices()[t]].vertices;
+            const Vec3& b = mesh->getVertices()[mesh->getIndices()[t + 1]].vertices;
+            const Vec3& d = mesh->getVertices()[mesh->getIndices()[t + 2]].vertices;
+            flat += (b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y) == 0.0f;
+        }
+        EXPECT_EQ(flat, c.gridSize == 1 ? 4 : (c.corners.size() == 6 ? 1 : 0));
     }
 }
 
