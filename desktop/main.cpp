@@ -11,6 +11,8 @@
 
 #include "app/GameApplication.h"
 #include "app/Sound.h"
+#include "data/PackageDataManager.h"
+#include "desktop/DemoPlayer.h"
 #include "desktop/HostOptions.h"
 #include "desktop/PlayStart.h"
 #include "engine/base/Log.h"
@@ -85,10 +87,30 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The demo plays the chosen picture, or the first one of the catalogue at the level.
+    if (options->demo && !playTarget) {
+        PackageDataManager* catalogue = PackageDataManager::getInstance();
+        if (catalogue->getPackageCount(options->playLevel) > 0 &&
+            !catalogue->getPackage(options->playLevel, 0).images.empty()) {
+            const Package& package = catalogue->getPackage(options->playLevel, 0);
+            playTarget = PlayTarget{package, 0, options->playLevel};
+        } else {
+            std::fprintf(stderr, "jigsaw: the catalogue has no picture to play at level %d\n",
+                         options->playLevel);
+            return 2;
+        }
+    }
+
     ENGINE_LOG_DEBUG("main", "start");
     PlayStartApplication app(std::move(playTarget));
     app.setFrameLimit(options->frames);
     app.setScreenshotPath(options->screenshot);
+    DemoPlayer demo(options->offscreen);
+    if (options->demo) {
+        demo.start();
+        // Headless, the demo runs as fast as frames can be drawn, with the clock of 60 per second.
+        app.setFixedFrameTime(options->offscreen);
+    }
     int status = app.run();
     if (status != 0 && !options->offscreen) {
         std::fprintf(stderr, "jigsaw: no window could be opened; to run without a display use "

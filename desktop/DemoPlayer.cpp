@@ -1,0 +1,245 @@
+#include "desktop/DemoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "board/Puzzle.h"
+#include "board/PuzzleContainer.h"
+#include "board/PuzzleItem.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
+#include "screens/PuzzleScene.h"
+
+using engine::Controller;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kDemoTouchId = 7;     // apart from the mouse's finger 0
+constexpr int kDragFrames = 18;     // a drag lasts 0.3 s
+constexpr int kRestFrames = 8;      // a short pause between drags
+constexpr int kSolvedFrames = 150;  // how long the game-over panel is shown
+
+Vec2 worldCentre(const engine::Node* node) {
+    return node->convertToWorldSpace(Vec2(node->getContentSize().width / 2,
+                                          node->getContentSize().height / 2));
+}
+
+Vec2 pieceCentre(const PuzzleItem* piece) { return piece->convertToWorldSpace(Vec2(0, 0)); }
+
+// The first visible node called `name` under `node`, depth first.
+engine::Node* findVisible(engine::Node* node, const std::string& name) {
+    for (engine::Node* child : node->getChildren()) {
+        if (!child->isVisible()) continue;
+        if (child->getName() == name) return child;
+        if (engine::Node* found = findVisible(child, name)) return found;
+    }
+    return nullptr;
+}
+
+// The group the board would pick for a touch at `point`: the topmost one drawn there.
+PuzzleContainer* groupAt(const Puzzle* board, Vec2 point) {
+    std::vector<PuzzleContainer*> groups(board->getContainers().begin(),
+                                         board->getContainers().end());
+    std::stable_sort(groups.begin(), groups.end(), [](const engine::Node* a, const engine::Node* b) {
+        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
+        return a->getOrderOfArrival() < b->getOrderOfArrival();
+    });
+    engine::RefPtr<engine::Touch> probe(engine::makeAutoreleased<engine::Touch>(kDemoTouchId));
+    probe->start(point);
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        if ((*it)->isTouched(probe.get())) return *it;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DemoPlayer::DemoPlayer(bool endAfterSolveIn) : endAfterSolve(endAfterSolveIn) {}
+
+DemoPlayer::~DemoPlayer() { Controller::getInstance()->getScheduler()->unscheduleUpdate(this); }
+
+void DemoPlayer::start() {
+    Controller::getInstance()->getScheduler()->scheduleUpdate(this,
+                                                              [this](float s) { step(s); });
+}
+
+void DemoPlayer::step(float) {
+    Controller* controller = Controller::getInstance();
+    auto* scene = dynamic_cast<PuzzleScene*>(controller->getRunningScene());
+    Puzzle* board = scene ? scene->getPuzzle() : nullptr;
+    engine::View* view = controller->getView();
+    if (!scene || !board || !board->isBuilt() || !view) return;
+
+    ++frames;
+    switch (state) {
+        case State::Planning:
+            if (board->getContainers().size() == 1) {
+                state = State::Solved;
+                frames = 0;
+                ++solved;
+                break;
+            }
+            plan(scene, board);
+            break;
+        case State::Dragging: {
+            float t = std::min(1.0f, static_cast<float>(frames) / kDragFrames);
+            // Ease out, as a hand slows down near its goal.
+            float eased = 1.0f - (1.0f - t) * (1.0f - t);
+            if (t < 1.0f) {
+                view->handleTouchMoved(kDemoTouchId, dragFrom + (dragTo - dragFrom) * eased);
+            } else {
+                view->handleTouchMoved(kDemoTouchId, dragTo);
+                view->handleTouchEnded(kDemoTouchId, dragTo);
+                state = State::Resting;
+                frames = 0;
+            }
+            break;
+        }
+        case State::Resting:
+            if (frames >= kRestFrames) {
+                state = State::Planning;
+                frames = 0;
+            }
+            break;
+        case State::Solved:
+            if (frames >= kSolvedFrames) afterSolve(scene);
+            break;
+    }
+}
+
+void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
+    const int n = board->getGridSize();
+    PuzzleItem* first = board->getPuzzleItem(0);
+    const float w = first->getItemWidth();
+    const float h = first->getItemHeight();
+    PuzzleContainer* anchor = first->getPuzzleContainer();
+    const engine::Size size = board->getContentSize();
+    // Where each piece lies when the solved picture sits in the middle of the board.
+    auto solvedPlace = [&](const PuzzleItem* piece) {
+        return board->convertToWorldSpace(Vec2((piece->getColumn() - (n - 1) / 2.0f) * w,
+                                               ((n - 1) / 2.0f - piece->getRow()) * h));
+    };
+    // A drag moves a whole group; the board clamps the group's origin to its rectangle, so a
+    // drag that would push the origin out would not land where it aims.
+    auto fits = [&](const PuzzleContainer* group, Vec2 grab, Vec2 goal) {
+        Vec2 origin = group->getPosition() + (goal - grab);
+        return std::abs(origin.x) <= size.width / 2 && std::abs(origin.y) <= size.height / 2;
+    };
+    // A point of the piece where the board would pick the piece's own group, if there is one.
+    auto freePoint = [&](const PuzzleItem* piece, Vec2& out) {
+        const Vec2 centre = pieceCentre(piece);
+        for (Vec2 offset : {Vec2(0, 0), Vec2(w / 3, 0), Vec2(-w / 3, 0), Vec2(0, h / 3),
+                            Vec2(0, -h / 3)}) {
+            if (groupAt(board, centre + offset) == piece->getPuzzleContainer()) {
+                out = centre + offset;
+                return true;
+            }
+        }
+        return false;
+    };
+    // Drags `piece`'s group (held at a free point of the piece) so the piece lands at `place`.
+    auto dragPieceTo = [&](const PuzzleItem* piece, Vec2 place) {
+        Vec2 grab;
+        if (!freePoint(piece, grab)) return false;
+        Vec2 goal = place + (grab - pieceCentre(piece));
+        if (!fits(piece->getPuzzleContainer(), grab, goal)) return false;
+        beginDrag(grab, goal);
+        return true;
+    };
+
+    if (placedBoard != board) {
+        // First put the top-left piece where the solved picture fits the middle of the board.
+        if (dragPieceTo(first, solvedPlace(first))) {
+            placedBoard = board;
+            return;
+        }
+    } else {
+        // A piece not yet joined to the top-left group, next to one that is: bring it to its
+        // neighbour, or the group to it; failing both, put the piece where it will lie once
+        // solved, from where the group can come to it.
+        for (int index = 1; index < n * n; ++index) {
+            PuzzleItem* piece = board->getPuzzleItem(index);
+            if (piece->getPuzzleContainer() == anchor) continue;
+            const int column = piece->getColumn();
+            const int row = piece->getRow();
+            struct Side {
+                bool exists;
+                int neighbour;
+                Vec2 offset;  // of the piece from that neighbour
+            };
+            for (const Side& side : {Side{column > 0, index - 1, Vec2(w, 0)},
+                                     Side{row > 0, index - n, Vec2(0, -h)},
+                                     Side{column + 1 < n, index + 1, Vec2(-w, 0)},
+                                     Side{row + 1 < n, index + n, Vec2(0, h)}}) {
+                if (!side.exists) continue;
+                PuzzleItem* neighbour = board->getPuzzleItem(side.neighbour);
+                if (neighbour->getPuzzleContainer() != anchor) continue;
+                if (dragPieceTo(piece, pieceCentre(neighbour) + side.offset)) return;
+                if (dragPieceTo(neighbour, pieceCentre(piece) - side.offset)) return;
+                Vec2 grab;
+                if (freePoint(piece, grab) && pieceCentre(piece).distance(solvedPlace(piece)) > 1 &&
+                    dragPieceTo(piece, solvedPlace(piece))) {
+                    return;
+                }
+            }
+        }
+    }
+
+    // Nothing could be moved: groups lie over the pieces that could go next. Move what covers
+    // the first of them to a place where it no longer does.
+    for (int index = 0; index < n * n; ++index) {
+        PuzzleItem* piece = board->getPuzzleItem(index);
+        if ((index == 0) != (placedBoard != board)) continue;
+        if (index > 0 && piece->getPuzzleContainer() == anchor) continue;
+        const Vec2 hidden = pieceCentre(piece);
+        PuzzleContainer* cover = groupAt(board, hidden);
+        if (!cover || cover == piece->getPuzzleContainer()) continue;
+        for (PuzzleItem* handle : cover->getPuzzleItems()) {
+            if (handle->getPuzzleContainer() != cover) continue;
+            for (int attempt = 0; attempt < 30; ++attempt) {
+                const Vec2 shift = board->convertToWorldSpace(
+                                       Vec2(engine::randomFloat(-size.width / 2, size.width / 2),
+                                            engine::randomFloat(-size.height / 2, size.height / 2))) -
+                                   pieceCentre(handle);
+                bool stillCovers = false;
+                for (PuzzleItem* part : cover->getPuzzleItems()) {
+                    if (part->getPuzzleContainer() == cover &&
+                        part->containsLocalPoint(hidden - (pieceCentre(part) + shift))) {
+                        stillCovers = true;
+                        break;
+                    }
+                }
+                if (!stillCovers && dragPieceTo(handle, pieceCentre(handle) + shift)) return;
+            }
+        }
+    }
+}
+
+void DemoPlayer::beginDrag(Vec2 from, Vec2 to) {
+    dragFrom = from;
+    dragTo = to;
+    Controller::getInstance()->getView()->handleTouchBegan(kDemoTouchId, from);
+    state = State::Dragging;
+    frames = 0;
+}
+
+void DemoPlayer::afterSolve(PuzzleScene* scene) {
+    state = State::Planning;
+    frames = 0;
+    if (endAfterSolve) {
+        Controller::getInstance()->end();
+        return;
+    }
+    engine::Node* button = findVisible(scene, "goon");
+    if (!button) button = findVisible(scene, "reload");
+    if (!button) return;
+    engine::View* view = Controller::getInstance()->getView();
+    Vec2 at = worldCentre(button);
+    view->handleTouchBegan(kDemoTouchId, at);
+    view->handleTouchEnded(kDemoTouchId, at);
+}
