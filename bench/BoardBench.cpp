@@ -1,0 +1,217 @@
+// Board generation (`Puzzle::create`: n x n piece images, groups, scatter) for n = 2 .. 9, 20 and
+// 30 on a 1024 x 1024 picture, against a fill floor measured in the same run: the pixels of all
+// the board's piece images filled once into one render texture by a single textured quad. Both
+// are timed with the GPU work finished (glFinish), interleaved iteration by iteration, medians.
+// Also one drop (touch start with the pick, one move, touch end with the snap tests and the depth
+// walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own.
+// Run: `boardBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true`.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "board/Puzzle.h"
+#include "board/PuzzleContainer.h"
+#include "board/PuzzleItem.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
+#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPictureSize = 1024;
+constexpr const char* kPictureKey = "bench/board-picture";
+
+bool bootOffscreen() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ViewConfig config;
+    config.width = 720;
+    config.height = 1280;
+    config.offscreen = true;
+    config.resizable = false;
+    View::setConfig(config);
+    View* view = View::create("boardBench");
+    if (!view)
+        return false;
+    view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ExactFit);
+    Controller::getInstance()->setView(view);
+    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    return true;
+}
+
+// An opaque picture with detail everywhere, kept in the texture cache under kPictureKey.
+Texture* cachedPicture() {
+    TextureCache* cache = Controller::getInstance()->getTextureCache();
+    if (Texture* found = cache->getTextureForKey(kPictureKey))
+        return found;
+    std::vector<uint8_t> rgba(static_cast<size_t>(kPictureSize) * kPictureSize * 4);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        state = state * 1664525u + 1013904223u;
+        rgba[i] = static_cast<uint8_t>(state >> 24);
+        rgba[i + 1] = static_cast<uint8_t>(state >> 16);
+        rgba[i + 2] = static_cast<uint8_t>(state >> 8);
+        rgba[i + 3] = 255;
+    }
+    Texture* picture = Texture::createWithRGBA(rgba.data(), kPictureSize, kPictureSize);
+    if (picture)
+        cache->addTexture(kPictureKey, picture);
+    return picture;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Arg: grid size. Iteration time is the board's creation; the floor rides along.
+void boardCreate(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RefPtr<Texture> picture = cachedPicture();
+    if (!picture || !Controller::getInstance()->getTextureCache()->addImage("alpha.png")) {
+        state.SkipWithError("cannot make the picture or load alpha.png");
+        return;
+    }
+    // Every piece image is trunc(2 x cell) square; the floor fills as many pixels at once.
+    const int image = static_cast<int>(2.0f * kPictureSize / n);
+    const int side = image * n;
+    RefPtr<RenderTexture> floorTarget = RenderTexture::create(side, side);
+    RefPtr<Sprite> floorQuad = Sprite::createWithTexture(picture);
+    floorQuad->setAnchorPoint(Vec2(0, 0));
+    floorQuad->setScale(static_cast<float>(side) / kPictureSize);
+    floorQuad->setBlendFunc(BlendFunc::disable());
+
+    std::vector<double> boardTimes, floorTimes;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        RefPtr<Puzzle> board = Puzzle::create(kPictureKey, n, Size(600, 600));
+        glFinish();
+        const double boardSeconds = secondsSince(start);
+        state.SetIterationTime(boardSeconds);
+        boardTimes.push_back(boardSeconds);
+        if (!board->isBuilt()) {
+            state.SkipWithError("the board was not built");
+            break;
+        }
+
+        start = Clock::now();
+        floorTarget->beginWithClear(0, 0, 0, 0);
+        floorQuad->visit(renderer, Mat4::identity());
+        floorTarget->end();
+        glFinish();
+        floorTimes.push_back(secondsSince(start));
+
+        // The board goes with its screen; free it outside the timing.
+        board.reset();
+        AutoreleasePool::getInstance()->clear();
+    }
+    const double boardMedian = median(boardTimes);
+    const double floorMedian = median(floorTimes);
+    state.counters["create_ms"] = boardMedian * 1e3;
+    state.counters["floor_ms"] = floorMedian * 1e3;
+    state.counters["ratio"] = floorMedian > 0 ? boardMedian / floorMedian : 0.0;
+    state.counters["pixels"] = static_cast<double>(side) * side;
+}
+
+// Arg: grid size. One drop of a single-piece group, picked on the running scene's board, among
+// n x n groups of one that lie two cells apart, so that no snap test joins anything.
+void boardDrop(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Controller* controller = Controller::getInstance();
+    if (!cachedPicture()) {
+        state.SkipWithError("cannot make the picture");
+        return;
+    }
+    const float cell = static_cast<float>(kPictureSize) / n;
+    const float spacing = 2.0f * cell;
+    const float span = spacing * n;
+    Scene* scene = Scene::create();
+    Puzzle* board = Puzzle::create(kPictureKey, n, Size(span + spacing, span + spacing));
+    board->setPosition(Vec2(360, 640));
+    scene->addChild(board);
+    controller->runWithScene(scene);
+    controller->mainLoop(1.0f / 60.0f);
+    const float middle = (n - 1) / 2.0f;
+    std::vector<Vec2> places(static_cast<size_t>(n) * n);
+    for (int k = 0; k < n * n; ++k) {
+        PuzzleItem* item = board->getPuzzleItem(k);
+        places[k] =
+            Vec2(spacing * (item->getColumn() - middle), -spacing * (item->getRow() - middle));
+        item->getPuzzleContainer()->setPosition(places[k]);
+    }
+
+    View* view = controller->getView();
+    std::vector<double> dropTimes;
+    int k = 0;
+    for (auto _ : state) {
+        // Pieces in an order that jumps about the board, so picks walk different distances.
+        k = (k + 37) % (n * n);
+        PuzzleItem* item = board->getPuzzleItem(k);
+        const Vec2 at = item->convertToWorldSpace(Vec2(0, 0));
+        Clock::time_point start = Clock::now();
+        view->handleTouchBegan(0, at);
+        view->handleTouchMoved(0, at + Vec2(1, 0));
+        view->handleTouchEnded(0, at + Vec2(1, 0));
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        dropTimes.push_back(seconds);
+        item->getPuzzleContainer()->setPosition(places[k]);
+    }
+    if (board->getContainers().size() != static_cast<size_t>(n) * n)
+        state.SkipWithError("a drop joined groups: the layout is wrong");
+    state.counters["drop_us"] = median(dropTimes) * 1e6;
+    state.counters["groups"] = static_cast<double>(board->getContainers().size());
+    controller->reset();
+}
+
+}  // namespace
+
+BENCHMARK(boardCreate)
+    ->DenseRange(2, 9)
+    ->Arg(20)
+    ->Arg(30)
+    ->ArgName("n")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(boardDrop)->Arg(9)->Arg(30)->ArgName("n")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (!bootOffscreen()) {
+        std::fprintf(stderr, "boardBench: cannot open an offscreen GL view\n");
+        return 1;
+    }
+    setLogLevel(LogLevel::Warning);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    AutoreleasePool::getInstance()->clear();
+    Controller::getInstance()->shutdown();
+    return 0;
+}
