@@ -3,7 +3,8 @@
 // the board's piece images filled once into one render texture by a single textured quad. Both
 // are timed with the GPU work finished (glFinish), interleaved iteration by iteration, medians.
 // Also one drop (touch start with the pick, one move, touch end with the snap tests and the depth
-// walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own.
+// walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own, through the
+// engine's touch dispatch (`drop_us`) and handed to the board directly (`board_us`).
 // Run: `boardBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true`.
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
+#include "engine/input/Touch.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
@@ -166,7 +168,8 @@ void boardDrop(benchmark::State& state) {
     }
 
     View* view = controller->getView();
-    std::vector<double> dropTimes;
+    RefPtr<Touch> touch(makeAutoreleased<Touch>(1));
+    std::vector<double> dropTimes, boardTimes;
     int k = 0;
     for (auto _ : state) {
         // Pieces in an order that jumps about the board, so picks walk different distances.
@@ -181,10 +184,21 @@ void boardDrop(benchmark::State& state) {
         state.SetIterationTime(seconds);
         dropTimes.push_back(seconds);
         item->getPuzzleContainer()->setPosition(places[k]);
+
+        // The same drop handed to the board directly, without the engine's touch dispatch.
+        touch->start(at);
+        start = Clock::now();
+        board->onTouchBegan(touch, nullptr);
+        touch->moveTo(at + Vec2(1, 0));
+        board->onTouchMoved(touch, nullptr);
+        board->onTouchEnded(touch, nullptr);
+        boardTimes.push_back(secondsSince(start));
+        item->getPuzzleContainer()->setPosition(places[k]);
     }
     if (board->getContainers().size() != static_cast<size_t>(n) * n)
         state.SkipWithError("a drop joined groups: the layout is wrong");
     state.counters["drop_us"] = median(dropTimes) * 1e6;
+    state.counters["board_us"] = median(boardTimes) * 1e6;
     state.counters["groups"] = static_cast<double>(board->getContainers().size());
     controller->reset();
 }
