@@ -197,6 +197,29 @@ bool parseBoard(const std::string& log, LoggedBoard& board) {
     return board.n > 0 && static_cast<int>(board.pieces.size()) == board.n * board.n;
 }
 
+TEST(PuzzleBinary, PlayOptionOpensThePictureOrNamesWhatIsWrong) {
+    testing_support::TempDir dir;
+    const std::string binary = std::string(JIGSAW_BINARY) + " --offscreen --data-dir " + dir.path();
+    Result played =
+        run("JIGSAW_LOG=info " + binary + " --frames 3 --play pictures/forest/2.jpg --level 1");
+    EXPECT_EQ(played.status, 0) << played.output;
+    EXPECT_NE(played.output.find("pictures/forest/2.jpg: "), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("piece 15 at "), std::string::npos) << played.output;
+
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{"--play pictures/none.jpg", "no picture \"pictures/none.jpg\" at level 0"},
+          Case{"--play pictures/forest/2.jpg", "(it is at level 1: --level 1)"}}) {
+        SCOPED_TRACE(c.args);
+        Result r = run(binary + " " + c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
 TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
     if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool missing";
