@@ -165,8 +165,8 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     }
 
     if (auto* close = finder.find<Widget>(panel, "Panel_1", "close")) {
-        close->addClickEventListener(
-            clickWithSound([](Object*) { Controller::getInstance()->popScene(); }));
+        close->addClickEventListener(clickWithSound(
+            [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
 
     timeLabel = finder.find<TextBMFont>(panel, "Panel_1", "time");
@@ -206,8 +206,21 @@ void PuzzleScene::onPuzzleDone(int gridSize, float seconds, int stars) {
 }
 
 void PuzzleScene::onTimeUpdate(float seconds) {
-    if (timeLabel)
-        timeLabel->setString(formatClock(wholeSeconds(seconds)));
+    if (!timeLabel)
+        return;
+    // The text only changes once a second; laying it out again every frame would be waste.
+    std::string text = formatClock(wholeSeconds(seconds));
+    if (text != timeLabel->getString())
+        timeLabel->setString(text);
+}
+
+void PuzzleScene::leave(const std::function<void()>& change) {
+    // Scene changes take effect at the end of the frame: a second button tapped in the same
+    // frame (back, then replay) would otherwise replace the screen below this one.
+    if (leaving)
+        return;
+    leaving = true;
+    change();
 }
 
 void PuzzleScene::showPreview(Node* thumbnail) {
@@ -290,19 +303,23 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
 
     if (auto* reload = finder.find<Widget>(panel, "Panel_2", "reload")) {
         reload->addClickEventListener(clickWithSound([this, record](Object*) {
-            Controller::getInstance()->replaceScene(
-                PuzzleScene::create(*package, record.level, imageIndex));
+            leave([this, record] {
+                Controller::getInstance()->replaceScene(
+                    PuzzleScene::create(*package, record.level, imageIndex));
+            });
         }));
     }
     if (auto* back = finder.find<Widget>(panel, "Panel_2", "back")) {
-        back->addClickEventListener(
-            clickWithSound([](Object*) { Controller::getInstance()->popScene(); }));
+        back->addClickEventListener(clickWithSound(
+            [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
     if (auto* next = finder.find<Widget>(panel, "Panel_2", "goon")) {
         if (imageIndex + 1 < package->images.size()) {
             next->addClickEventListener(clickWithSound([this, record](Object*) {
-                Controller::getInstance()->replaceScene(
-                    PuzzleScene::create(*package, record.level, imageIndex + 1));
+                leave([this, record] {
+                    Controller::getInstance()->replaceScene(
+                        PuzzleScene::create(*package, record.level, imageIndex + 1));
+                });
             }));
         } else {
             next->setVisible(false);

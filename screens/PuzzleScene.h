@@ -4,6 +4,7 @@
 // and, once the puzzle is solved, the game-over panel with stars, time, replay, back and next.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "data/GameLevel.h"
@@ -75,6 +76,8 @@ private:
     void onPuzzleDone(int gridSize, float seconds, int stars);
     void onTimeUpdate(float seconds);
     void showPreview(engine::Node* thumbnail);
+    // Runs `change` (a pop or a replace of this screen) unless one has been asked already.
+    void leave(const std::function<void()>& change);
 
     const Package* package = nullptr;  // not owned: the caller keeps it alive
     uint32_t imageIndex = 0;
@@ -83,4 +86,5 @@ private:
     std::string picturePath;
     Puzzle* puzzle = nullptr;  // not owned: a child of the board area
     bool gameOver = false;
+    bool leaving = false;
 };

@@ -343,8 +343,10 @@ TEST_F(PuzzleSceneTest, ReplayAndContinueKeepTheStackDepthAndBackPops) {
     EXPECT_EQ(countRequests("effect:music/button.wav"), 3);
     EXPECT_EQ(ads, 3);
 
+    // Back and then replay within one frame: the first one wins, the screen below stays.
     scene->onGameOver(GameRecord{1, 40, kGameLevelEasy});
     tap(kBack);
+    tap(kReload);
     stepFrames(1);
     EXPECT_EQ(controller->getRunningScene(), base);
     EXPECT_EQ(controller->getSceneCount(), 1u);
