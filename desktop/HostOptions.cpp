@@ -5,10 +5,12 @@
 namespace {
 
 bool parseNumber(const std::string& text, long min, long max, long& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || value < min || value > max) return false;
+    if (*end != '\0' || value < min || value > max)
+        return false;
     out = value;
     return true;
 }
@@ -44,26 +46,32 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         std::string text;
         long number = 0;
         if (arg == "--content") {
-            if (!value(options.contentDir)) return std::nullopt;
+            if (!value(options.contentDir))
+                return std::nullopt;
         } else if (arg == "--data-dir") {
-            if (!value(options.dataDir)) return std::nullopt;
+            if (!value(options.dataDir))
+                return std::nullopt;
         } else if (arg == "--offscreen") {
             options.offscreen = true;
         } else if (arg == "--demo") {
             options.demo = true;
         } else if (arg == "--screenshot") {
-            if (!value(options.screenshot)) return std::nullopt;
+            if (!value(options.screenshot))
+                return std::nullopt;
         } else if (arg == "--frames") {
-            if (!value(text)) return std::nullopt;
+            if (!value(text))
+                return std::nullopt;
             if (!parseNumber(text, 1, 100000000, number)) {
                 error = "--frames needs a whole number of at least 1, not \"" + text + "\"";
                 return std::nullopt;
             }
             options.frames = static_cast<unsigned>(number);
         } else if (arg == "--play") {
-            if (!value(options.playPicture)) return std::nullopt;
+            if (!value(options.playPicture))
+                return std::nullopt;
         } else if (arg == "--level") {
-            if (!value(text)) return std::nullopt;
+            if (!value(text))
+                return std::nullopt;
             if (!parseNumber(text, 0, 2, number)) {
                 error = "--level needs 0, 1 or 2, not \"" + text + "\"";
                 return std::nullopt;

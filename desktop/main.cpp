@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const std::string content = options->contentDir.empty() ? JIGSAW_CONTENT_DIR : options->contentDir;
+    const std::string content =
+        options->contentDir.empty() ? JIGSAW_CONTENT_DIR : options->contentDir;
     if (!isReadableFolder(content)) {
         std::fprintf(stderr, "jigsaw: cannot read the content folder \"%s\"\n", content.c_str());
         return 2;
@@ -113,9 +114,10 @@ int main(int argc, char** argv) {
     }
     int status = app.run();
     if (status != 0 && !options->offscreen) {
-        std::fprintf(stderr, "jigsaw: no window could be opened; to run without a display use "
-                             "--offscreen (for example: jigsaw --offscreen --frames 60 "
-                             "--screenshot out.png)\n");
+        std::fprintf(stderr,
+                     "jigsaw: no window could be opened; to run without a display use "
+                     "--offscreen (for example: jigsaw --offscreen --frames 60 "
+                     "--screenshot out.png)\n");
     }
     return status;
 }
