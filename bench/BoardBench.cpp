@@ -25,6 +25,7 @@
 #include "engine/input/Touch.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
+#include "engine/platform/Headless.h"
 #include "engine/platform/View.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
@@ -44,19 +45,7 @@ constexpr int kPictureSize = 1024;
 constexpr const char* kPictureKey = "bench/board-picture";
 
 bool bootOffscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ViewConfig config;
-    config.width = 720;
-    config.height = 1280;
-    config.offscreen = true;
-    config.resizable = false;
-    View::setConfig(config);
-    View* view = View::create("boardBench");
-    if (!view)
-        return false;
-    view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ExactFit);
-    Controller::getInstance()->setView(view);
+    if (!startHeadless("boardBench")) return false;
     FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     return true;
 }

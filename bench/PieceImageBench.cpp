@@ -18,6 +18,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
+#include "engine/platform/Headless.h"
 #include "engine/platform/View.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
@@ -34,19 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool bootOffscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ViewConfig config;
-    config.width = 720;
-    config.height = 1280;
-    config.offscreen = true;
-    config.resizable = false;
-    View::setConfig(config);
-    View* view = View::create("pieceImageBench");
-    if (!view)
-        return false;
-    view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ExactFit);
-    Controller::getInstance()->setView(view);
+    if (!startHeadless("pieceImageBench")) return false;
     FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     return true;
 }

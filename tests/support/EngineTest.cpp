@@ -3,6 +3,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
+#include "engine/platform/Headless.h"
 #include "engine/platform/View.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
@@ -12,18 +13,8 @@ namespace testing_support {
 using namespace engine;
 
 void bootEngine() {
-    Controller* controller = Controller::getInstance();
-    if (controller->getView()) return;
-    ViewConfig config;
-    config.width = 720;
-    config.height = 1280;
-    config.offscreen = true;
-    config.resizable = false;
-    View::setConfig(config);
-    View* view = View::create("jigsaw tests");
-    ASSERT_NE(view, nullptr) << "the offscreen view must open (SDL_VIDEODRIVER=offscreen, Mesa)";
-    view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ExactFit);
-    controller->setView(view);
+    ASSERT_TRUE(startHeadless("jigsaw tests"))
+        << "the offscreen view must open (SDL_VIDEODRIVER=offscreen, Mesa)";
 }
 
 void EngineTest::SetUp() {

@@ -16,6 +16,7 @@
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
+#include "engine/platform/Headless.h"
 #include "engine/platform/View.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -91,20 +92,7 @@ bool parse(int argc, char** argv, Options& options) {
     return options.gridSize >= 1;
 }
 
-bool bootOffscreen() {
-    ViewConfig config;
-    config.width = 720;
-    config.height = 1280;
-    config.offscreen = true;
-    config.resizable = false;
-    View::setConfig(config);
-    View* view = View::create("piecesheet");
-    if (!view)
-        return false;
-    view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ExactFit);
-    Controller::getInstance()->setView(view);
-    return true;
-}
+bool bootOffscreen() { return startHeadless("piecesheet"); }
 
 // A grey checkerboard of `width` x `height` pixels.
 Texture* makeCheckerboard(int width, int height) {

@@ -1,0 +1,28 @@
+#include "engine/platform/Headless.h"
+
+#include <cstdlib>
+
+#include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
+
+namespace engine {
+
+bool startHeadless(const std::string& title) {
+    Controller* controller = Controller::getInstance();
+    if (controller->getView()) return true;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ViewConfig config;
+    config.width = 720;
+    config.height = 1280;
+    config.offscreen = true;
+    config.resizable = false;
+    View::setConfig(config);
+    View* view = View::create(title);
+    if (!view) return false;
+    view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ExactFit);
+    controller->setView(view);
+    return true;
+}
+
+}  // namespace engine
