@@ -11,6 +11,7 @@
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTextureAtlas.h"
 
 using engine::Vec2;
 
@@ -81,6 +82,9 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
     const float h = static_cast<float>(source->getPixelsHigh()) / static_cast<float>(n);
     const float halfW = boardSize.width / 2.0f;
     const float halfH = boardSize.height / 2.0f;
+    // All piece images share the pages of one atlas, so the board is drawn in a call per page.
+    engine::RenderTextureAtlas* atlas =
+        engine::RenderTextureAtlas::create(static_cast<int>(w + w), static_cast<int>(h + h), n * n);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             Edge top, bottom, left, right;
@@ -93,7 +97,8 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
                 bottom = randomCut(mask);
             if (j != n - 1)
                 right = randomCut(mask);
-            PuzzleItem* item = PuzzleItem::create(j, i, w, h, picture, top, bottom, left, right, n);
+            PuzzleItem* item =
+                PuzzleItem::create(j, i, w, h, picture, top, bottom, left, right, n, atlas);
             PuzzleContainer* group = PuzzleContainer::create();
             group->addItem(item);
             const float y = engine::randomFloat(-halfH, halfH);

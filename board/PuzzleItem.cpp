@@ -11,11 +11,11 @@ using engine::Vec2;
 
 PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemHeight,
                                engine::Texture* picture, Edge top, Edge bottom, Edge left,
-                               Edge right, int gridSize) {
+                               Edge right, int gridSize, engine::RenderTextureAtlas* atlas) {
     PuzzleItem* item = engine::makeAutoreleased<PuzzleItem>(column, row, itemWidth, itemHeight, top,
                                                             bottom, left, right);
     engine::RenderTexture* image = ItemTextureManager::getInstance()->getTextrue(
-        column, row, gridSize, picture, top, bottom, left, right);
+        column, row, gridSize, picture, top, bottom, left, right, atlas);
     if (image) {
         image->setPosition(0.0f, 0.0f);
         item->addChild(image);

@@ -8,6 +8,7 @@
 #include "engine/scene/Node.h"
 
 namespace engine {
+class RenderTextureAtlas;
 class Texture;
 class Touch;
 }  // namespace engine
@@ -24,10 +25,12 @@ constexpr float kSnapTolerance = 25.0f;
 class PuzzleItem : public engine::Node {
 public:
     // A new autoreleased piece with its image rendered; `gridSize` is only passed on to the
-    // image composer. Never fails: a piece whose image cannot be made is logged and has none.
+    // image composer, and `atlas` (if any) holds the image. Never fails: a piece whose image
+    // cannot be made is logged and has none.
     static PuzzleItem* create(int column, int row, float itemWidth, float itemHeight,
                               engine::Texture* picture, Edge top, Edge bottom, Edge left,
-                              Edge right, int gridSize);
+                              Edge right, int gridSize,
+                              engine::RenderTextureAtlas* atlas = nullptr);
 
     PuzzleItem(int column, int row, float itemWidth, float itemHeight, Edge top, Edge bottom,
                Edge left, Edge right);

@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/scene/RenderTextureAtlas.h"
 #include "render/AlphaItemRender.h"
 #include "render/ItemRender.h"
 #include "render/StrokeRender.h"
@@ -19,7 +20,8 @@ ItemTextureManager* ItemTextureManager::getInstance() {
 }
 
 RenderTexture* ItemTextureManager::getTextrue(int column, int row, int gridSize, Texture* picture,
-                                              Edge top, Edge bottom, Edge left, Edge right) {
+                                              Edge top, Edge bottom, Edge left, Edge right,
+                                              RenderTextureAtlas* atlas) {
     if (!picture || gridSize <= 0) {
         ENGINE_LOG_WARN("pieces", "cannot render a piece without a picture or with grid size %d",
                         gridSize);
@@ -82,7 +84,14 @@ RenderTexture* ItemTextureManager::getTextrue(int column, int row, int gridSize,
 
     // ---- stroke: the shape with its rim
     // ----------------------------------------------------------
-    RenderTexture* stroke = RenderTexture::create(targetWidth, targetHeight);
+    // The shape target is never in the atlas: the stroke target samples it while drawing, and a
+    // texture must not be read and written in one draw.
+    RenderTexture* stroke = nullptr;
+    if (atlas && atlas->getSlotWidth() == targetWidth && atlas->getSlotHeight() == targetHeight) {
+        stroke = atlas->createRenderTexture();
+    }
+    if (!stroke)
+        stroke = RenderTexture::create(targetWidth, targetHeight);
     StrokeRender* rim = StrokeRender::create(shape->getSprite()->getTexture());
     if (!stroke || !rim) {
         ENGINE_LOG_WARN("pieces", "cannot render a piece image of %d x %d pixels", targetWidth,

@@ -7,6 +7,7 @@
 
 namespace engine {
 class RenderTexture;
+class RenderTextureAtlas;
 class Texture;
 }  // namespace engine
 
@@ -19,8 +20,12 @@ public:
     // trunc(2 x cell height) pixels with the cell centre at (cell width, cell height). Complete
     // when it returns. Null (logged) when there is no picture, the grid size is not positive or
     // the image would be empty or larger than GL allows.
+    // With an `atlas` of that size the image is a slot of the atlas's shared page, so that the
+    // pieces of one board are drawn together; otherwise, or when the atlas has no room, it has a
+    // texture of its own.
     engine::RenderTexture* getTextrue(int column, int row, int gridSize, engine::Texture* picture,
-                                      Edge top, Edge bottom, Edge left, Edge right);
+                                      Edge top, Edge bottom, Edge left, Edge right,
+                                      engine::RenderTextureAtlas* atlas = nullptr);
 
     ItemTextureManager(const ItemTextureManager&) = delete;
     ItemTextureManager& operator=(const ItemTextureManager&) = delete;

@@ -74,11 +74,15 @@ void Renderer::execute(Queue& queue) {
     glDisable(GL_SCISSOR_TEST);
 
     ENGINE_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, queue.target.framebuffer));
-    ENGINE_GL_CHECK(glViewport(0, 0, queue.target.pixelWidth, queue.target.pixelHeight));
-    if (queue.target.clear) {
-        const Color4F& c = queue.target.clearColor;
-        glClearColor(c.r, c.g, c.b, c.a);
+    const Target& t = queue.target;
+    ENGINE_GL_CHECK(glViewport(t.originX, t.originY, t.pixelWidth, t.pixelHeight));
+    if (t.clear) {
+        // A clear ignores the viewport: the scissor keeps it to the target's rectangle.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(t.originX, t.originY, t.pixelWidth, t.pixelHeight);
+        glClearColor(t.clearColor.r, t.clearColor.g, t.clearColor.b, t.clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -237,7 +241,8 @@ void Renderer::applyScissor() {
     GLint x1 = static_cast<GLint>(std::lround(r.getMaxX()));
     GLint y1 = static_cast<GLint>(std::lround(r.getMaxY()));
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    glScissor(executing->originX + x0, executing->originY + y0, std::max(0, x1 - x0),
+              std::max(0, y1 - y0));
 }
 
 Texture* Renderer::getWhiteTexture() {

@@ -11,7 +11,9 @@
 //   merged into one draw call, up to kMaxBatchVertices vertices and kMaxBatchIndices indices.
 //   A custom command, or any change of those three, ends the batch.
 // - Render textures push a target: while it is pushed, submitted commands go to its own queue,
-//   which runs into its framebuffer when the target is popped.
+//   which runs into its framebuffer when the target is popped. A target may be a rectangle of a
+//   larger framebuffer (a slot of a render-texture atlas): drawing, clearing and scissor
+//   rectangles then stay inside that rectangle.
 
 #include <cstdint>
 #include <functional>
@@ -30,10 +32,13 @@ public:
     static constexpr int kMaxBatchVertices = 65536;  // 16-bit indices address this many
     static constexpr int kMaxBatchIndices = kMaxBatchVertices * 3 / 2;
 
-    // Where commands end up: a framebuffer of a size in pixels, a projection from world units,
-    // and the scale from world units to pixels (used for scissor rectangles).
+    // Where commands end up: a rectangle of a framebuffer (origin and size in pixels), a
+    // projection from world units, and the scale from world units to pixels (used for scissor
+    // rectangles, which are relative to the rectangle's origin).
     struct Target {
         unsigned framebuffer = 0;
+        int originX = 0;
+        int originY = 0;
         int pixelWidth = 0;
         int pixelHeight = 0;
         Mat4 projection;

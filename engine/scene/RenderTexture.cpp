@@ -19,11 +19,10 @@ RenderTexture* RenderTexture::create(int width, int height) {
     return node;
 }
 
-bool RenderTexture::initWithSize(int width, int height) {
-    texture = Texture::createEmpty(width, height);
-    if (!texture) return false;
+unsigned createFramebufferFor(Texture* texture) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
     ENGINE_GL_CHECK(glGenFramebuffers(1, &framebuffer));
     ENGINE_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, framebuffer));
     ENGINE_GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
@@ -37,28 +36,62 @@ bool RenderTexture::initWithSize(int width, int height) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        ENGINE_LOG_ERROR("render", "render texture of %d x %d is incomplete (0x%x)", width, height,
-                         status);
-        return false;
+        ENGINE_LOG_ERROR("render", "render texture of %d x %d is incomplete (0x%x)",
+                         texture->getPixelsWide(), texture->getPixelsHigh(), status);
+        glDeleteFramebuffers(1, &framebuffer);
+        return 0;
     }
-    sprite = Sprite::createWithTexture(texture.get());
-    sprite->setFlippedY(true);
-    sprite->setAnchorPoint(Vec2(0, 0));
-    setContentSize(texture->getContentSize());
-    setAnchorPoint(Vec2(0.5f, 0.5f));
+    return framebuffer;
+}
+
+bool RenderTexture::initWithSize(int width, int height) {
+    texture = Texture::createEmpty(width, height);
+    if (!texture) return false;
+    framebuffer = createFramebufferFor(texture.get());
+    if (!framebuffer) return false;
+    pixelsWide = width;
+    pixelsHigh = height;
+    showPicture();
     return true;
 }
 
+void RenderTexture::initInSlot(Object* owner, Texture* pageTexture, unsigned pageFramebuffer, int x,
+                               int y, int width, int height) {
+    page = owner;
+    texture = pageTexture;
+    framebuffer = pageFramebuffer;
+    originX = x;
+    originY = y;
+    pixelsWide = width;
+    pixelsHigh = height;
+    showPicture();
+}
+
+void RenderTexture::showPicture() {
+    sprite = Sprite::createWithTexture(texture.get());
+    if (page) {
+        sprite->setTextureRect(Rect(static_cast<float>(originX), static_cast<float>(originY),
+                                    static_cast<float>(pixelsWide),
+                                    static_cast<float>(pixelsHigh)));
+    }
+    sprite->setFlippedY(true);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    setContentSize(Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)));
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
 RenderTexture::~RenderTexture() {
-    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (framebuffer && !page) glDeleteFramebuffers(1, &framebuffer);
 }
 
 void RenderTexture::startTarget(bool clear, Color4F clearColor) {
     assert(!drawing && "begin() twice without end()");
     Renderer::Target target;
     target.framebuffer = framebuffer;
-    target.pixelWidth = texture->getPixelsWide();
-    target.pixelHeight = texture->getPixelsHigh();
+    target.originX = originX;
+    target.originY = originY;
+    target.pixelWidth = pixelsWide;
+    target.pixelHeight = pixelsHigh;
     target.projection = Mat4::ortho(0, static_cast<float>(target.pixelWidth), 0,
                                     static_cast<float>(target.pixelHeight));
     target.clear = clear;
@@ -80,20 +113,20 @@ void RenderTexture::end() {
 }
 
 std::vector<uint8_t> RenderTexture::readPixels() const {
-    const int w = texture->getPixelsWide();
-    const int h = texture->getPixelsHigh();
+    const int w = pixelsWide;
+    const int h = pixelsHigh;
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(originX, originY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     return pixels;
 }
 
 bool RenderTexture::saveToFile(const std::string& path) const {
-    return savePixelsAsPng(readPixels(), texture->getPixelsWide(), texture->getPixelsHigh(), path);
+    return savePixelsAsPng(readPixels(), pixelsWide, pixelsHigh, path);
 }
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform) {

@@ -3,6 +3,9 @@
 // (by visiting nodes with the identity transform, in the picture's pixels, y up) is drawn into
 // the picture; `end` draws them right away, so the picture is complete when it returns.
 // The node shows the picture through its sprite, anchored at its centre.
+// The picture is either a texture of its own or a slot of a `RenderTextureAtlas` page, a
+// rectangle of a texture shared with other render textures of the same size (so the quads that
+// show them can be drawn in one call); both behave alike.
 
 #include <cstdint>
 #include <string>
@@ -28,9 +31,13 @@ public:
     void end();
 
     Sprite* getSprite() const { return sprite.get(); }
+    // The texture holding the picture: its own, or the atlas page it is a slot of.
     Texture* getTexture() const { return texture.get(); }
-    int getPixelsWide() const { return texture->getPixelsWide(); }
-    int getPixelsHigh() const { return texture->getPixelsHigh(); }
+    int getPixelsWide() const { return pixelsWide; }
+    int getPixelsHigh() const { return pixelsHigh; }
+    // Where the picture lies in its texture, in pixels from the texture's first row and column.
+    int getOriginX() const { return originX; }
+    int getOriginY() const { return originY; }
 
     // The picture's pixels, straight RGBA as stored (premultiplied), first row = bottom row.
     std::vector<uint8_t> readPixels() const;
@@ -42,14 +49,29 @@ public:
     RenderTexture() = default;
 
 private:
+    friend class RenderTextureAtlas;
+
     bool initWithSize(int width, int height);
+    // A slot of a shared page: `owner` keeps the page's texture and framebuffer alive.
+    void initInSlot(Object* owner, Texture* pageTexture, unsigned pageFramebuffer, int x, int y,
+                    int width, int height);
+    void showPicture();
     void startTarget(bool clear, Color4F clearColor);
 
     RefPtr<Texture> texture;
     RefPtr<Sprite> sprite;
+    RefPtr<Object> page;  // set for atlas slots, which do not own their framebuffer
     unsigned framebuffer = 0;
+    int originX = 0;
+    int originY = 0;
+    int pixelsWide = 0;
+    int pixelsHigh = 0;
     bool drawing = false;
 };
+
+// A framebuffer drawing into `texture`, cleared to transparent black; 0 (logged) when GL cannot
+// draw into it.
+unsigned createFramebufferFor(Texture* texture);
 
 // Writes straight RGBA rows (first row = bottom) as a PNG with the top row first.
 [[nodiscard]] bool savePixelsAsPng(const std::vector<uint8_t>& bottomUpRgba, int width, int height,

@@ -1,6 +1,6 @@
 // Puzzle: generation (groups, index, pairing rule, order of the random draws, pictures that
-// cannot be used) and the play loop (pick, drag and clamp, snap tolerance, merges on a drop,
-// depths, completion and stars, clock, cancel, two fingers).
+// cannot be used, piece images sharing one texture) and the play loop (pick, drag and clamp,
+// snap tolerance, merges on a drop, depths, completion and stars, clock, cancel, two fingers).
 
 #include "board/Puzzle.h"
 
@@ -15,13 +15,24 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace engine;
 
 namespace {
+
+// The image a piece shows (its only render-texture child).
+const RenderTexture* imageOf(const PuzzleItem* item) {
+    for (const Node* child : item->getChildren()) {
+        if (auto image = dynamic_cast<const RenderTexture*>(child))
+            return image;
+    }
+    return nullptr;
+}
 
 // Board points 250 apart, so that no two pieces lie near any place next to each other.
 Vec2 spreadSpot(int k) {
@@ -86,6 +97,29 @@ TEST_F(PuzzleTest, FreshBoardHoldsOneGroupPerPieceInsideTheBoard) {
         EXPECT_EQ(board->getPuzzleItem(n * n), nullptr);
         board->removeFromParent();
     }
+}
+
+TEST_F(PuzzleTest, PieceImagesShareAPageSoTheBoardIsOneDrawCall) {
+    Puzzle* board = makeBoard(writePicture(1200, 1200), 12);
+    ASSERT_TRUE(board->isBuilt());
+    Texture* page = nullptr;
+    for (int k = 0; k < 144; ++k) {
+        const RenderTexture* image = imageOf(board->getPuzzleItem(k));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getPixelsWide(), 200);
+        if (!page)
+            page = image->getTexture();
+        EXPECT_EQ(image->getTexture(), page);
+    }
+    // Lifting a group above the others keeps the order of one texture: still one call.
+    dragItem(board->getPuzzleItem(77), Vec2(30, 0));
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* target = RenderTexture::create(720, 1280);
+    renderer->resetDrawCallCount();
+    target->beginWithClear(0, 0, 0, 0);
+    board->visit(renderer, Mat4::identity());
+    target->end();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1u);
 }
 
 TEST_F(PuzzleTest, PairingRuleHoldsOnEveryInnerSide) {

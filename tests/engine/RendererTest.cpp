@@ -1,4 +1,5 @@
-// Renderer: blend factors by read-back, batching of consecutive quads, render-texture order.
+// Renderer: blend factors by read-back, batching of consecutive quads, render-texture order,
+// render textures sharing atlas pages.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/scene/RenderTextureAtlas.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/EngineTest.h"
 
@@ -134,4 +136,72 @@ TEST_F(RendererTest, ChangingTextureOrBlendEndsTheBatch) {
     root->visit(renderer, Mat4::identity());
     rt->end();
     EXPECT_EQ(renderer->getDrawCallCount(), 4u);  // a a | b | a | a(additive)
+}
+
+TEST_F(RendererTest, AtlasSlotsAreSeparatePicturesDrawnInOneCall) {
+    // Four 6 x 4 slots in a page sized for four; a fifth opens a second page.
+    RenderTextureAtlas* atlas = RenderTextureAtlas::create(6, 4, 4);
+    ASSERT_NE(atlas, nullptr);
+    std::vector<RenderTexture*> slots;
+    for (int i = 0; i < 5; ++i) slots.push_back(atlas->createRenderTexture());
+    for (RenderTexture* slot : slots) ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(atlas->getPageCount(), 2);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(slots[i]->getTexture(), slots[0]->getTexture());
+    EXPECT_NE(slots[4]->getTexture(), slots[0]->getTexture());
+
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    const Color4B colours[] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    Texture* white = testing_support::makeSolidTexture(2, 2, {255, 255, 255, 255});
+    for (int i = 0; i < 4; ++i) {
+        const Color4F c{colours[i].r / 255.0f, colours[i].g / 255.0f, colours[i].b / 255.0f, 1};
+        slots[i]->beginWithClear(c.r, c.g, c.b, c.a);
+        if (i == 0) {
+            // White over the slot's top row only, and far beyond its sides: it must stay inside.
+            Sprite* bar = Sprite::createWithTexture(white);
+            bar->setAnchorPoint(Vec2(0, 0));
+            bar->setScale(50.0f, 0.5f);
+            bar->setPosition(-40.0f, 3.0f);
+            bar->visit(renderer, Mat4::identity());
+        }
+        slots[i]->end();
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const testing_support::Pixels pixels = testing_support::readPixels(slots[i]);
+        ASSERT_EQ(pixels.width, 6);
+        ASSERT_EQ(pixels.height, 4);
+        EXPECT_EQ(pixels.at(2, 0), colours[i]);
+        EXPECT_EQ(pixels.at(5, 2), colours[i]);
+        EXPECT_EQ(pixels.at(0, 3), i == 0 ? (Color4B{255, 255, 255, 255}) : colours[i]);
+    }
+
+    // Shown side by side, the four slots of one page are one draw call and each shows its own
+    // picture the right way up (slot 0 keeps its white top row).
+    Node* row = Node::create();
+    for (int i = 0; i < 4; ++i) {
+        slots[i]->setAnchorPoint(Vec2(0, 0));
+        slots[i]->setPosition(i * 6.0f, 0.0f);
+        row->addChild(slots[i]);
+    }
+    RenderTexture* shown = RenderTexture::create(24, 4);
+    renderer->resetDrawCallCount();
+    shown->beginWithClear(0, 0, 0, 0);
+    row->visit(renderer, Mat4::identity());
+    shown->end();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1u);
+    const testing_support::Pixels pixels = testing_support::readPixels(shown);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pixels.at(i * 6 + 3, 1), colours[i]);
+        EXPECT_EQ(pixels.at(i * 6 + 3, 3), i == 0 ? (Color4B{255, 255, 255, 255}) : colours[i]);
+    }
+}
+
+TEST_F(RendererTest, AtlasRefusesSlotsLargerThanAPage) {
+    EXPECT_EQ(RenderTextureAtlas::create(0, 10, 4), nullptr);
+    EXPECT_EQ(RenderTextureAtlas::create(RenderTextureAtlas::kMaxPageSide + 1, 10, 4), nullptr);
+    RenderTextureAtlas* one = RenderTextureAtlas::create(RenderTextureAtlas::kMaxPageSide, 8, 0);
+    ASSERT_NE(one, nullptr);
+    EXPECT_NE(one->createRenderTexture(), nullptr);
 }

@@ -18,6 +18,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/scene/RenderTextureAtlas.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/EngineTest.h"
 
@@ -208,6 +209,9 @@ testing_support::Pixels composeBoard(const std::vector<RenderTexture*>& pieces, 
 struct BoardCase {
     int width, height, gridSize;
     unsigned seed;
+    // When positive, the images go into an atlas whose pages are sized for this many of them
+    // (fewer than the pieces spreads them over several pages).
+    int atlasExpected = 0;
 };
 
 }  // namespace
@@ -223,14 +227,28 @@ void ItemTextureManagerTest::expectPictureReassembles(const BoardCase& c, const 
     const int W = c.width, H = c.height, n = c.gridSize;
     Texture* picture = makeRampPicture(W, H);
     const Cut cut = makeCut(n, mask.texture, c.seed);
+    RenderTextureAtlas* atlas = nullptr;
+    if (c.atlasExpected > 0) {
+        const float cw = static_cast<float>(W) / n, ch = static_cast<float>(H) / n;
+        atlas = RenderTextureAtlas::create(static_cast<int>(cw + cw), static_cast<int>(ch + ch),
+                                           c.atlasExpected);
+        ASSERT_NE(atlas, nullptr);
+    }
     std::vector<RenderTexture*> pieces;
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
             const int i = gridIndex(row, column, n);
             pieces.push_back(ItemTextureManager::getInstance()->getTextrue(
-                column, row, n, picture, cut.top[i], cut.bottom[i], cut.left[i], cut.right[i]));
+                column, row, n, picture, cut.top[i], cut.bottom[i], cut.left[i], cut.right[i],
+                atlas));
             ASSERT_NE(pieces.back(), nullptr);
         }
+    }
+    if (atlas) {
+        // Every image is a slot of a page, and the pages are as many as their sizing asks.
+        const int pages = (n * n + c.atlasExpected - 1) / c.atlasExpected;
+        EXPECT_EQ(atlas->getPageCount(), pages);
+        EXPECT_EQ(pieces[1]->getTexture(), pieces.front()->getTexture());
     }
     const testing_support::Pixels over =
         composeBoard(pieces, W, H, n, BlendFunc::alphaPremultiplied());
@@ -294,7 +312,14 @@ void ItemTextureManagerTest::expectPictureReassembles(const BoardCase& c, const 
 TEST_F(ItemTextureManagerTest, PiecesAtTheirCellCentresReassembleThePicture) {
     const MaskPicture mask = makeKnobMask();
     const BoardCase cases[] = {
-        {256, 256, 2, 1}, {300, 200, 3, 2}, {517, 389, 5, 3}, {720, 720, 9, 4}, {1000, 701, 9, 5},
+        {256, 256, 2, 1},
+        {300, 200, 3, 2},
+        {517, 389, 5, 3},
+        {720, 720, 9, 4},
+        {1000, 701, 9, 5},
+        // The same cuts with the images in shared atlas pages, as the board makes them.
+        {517, 389, 5, 3, 25},
+        {1000, 701, 9, 5, 30},
     };
     for (const BoardCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);

@@ -1,0 +1,84 @@
+#include "engine/scene/RenderTextureAtlas.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/render/GL.h"
+#include "engine/scene/RenderTexture.h"
+
+namespace engine {
+
+// One shared texture and the framebuffer that draws into it.
+class RenderTextureAtlas::Page : public Object {
+public:
+    Page(Texture* textureIn, unsigned framebufferIn)
+        : texture(textureIn), framebuffer(framebufferIn) {}
+    ~Page() override {
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    }
+
+    RefPtr<Texture> texture;
+    unsigned framebuffer;
+};
+
+RenderTextureAtlas* RenderTextureAtlas::create(int width, int height, int expected) {
+    GLint glMax = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMax);
+    const int maxSide = std::min<int>(kMaxPageSide, glMax);
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
+        ENGINE_LOG_WARN("render", "no atlas for render textures of %d x %d pixels (a page is "
+                        "at most %d pixels wide)", width, height, maxSide);
+        return nullptr;
+    }
+    return makeAutoreleased<RenderTextureAtlas>(width, height, std::max(1, expected), maxSide);
+}
+
+RenderTextureAtlas::RenderTextureAtlas(int width, int height, int expectedIn, int maxSide)
+    : slotWidth(width),
+      slotHeight(height),
+      expected(expectedIn),
+      maxColumns((maxSide + kGutter) / (width + kGutter)),
+      maxRows((maxSide + kGutter) / (height + kGutter)) {}
+
+RenderTextureAtlas::~RenderTextureAtlas() = default;
+
+bool RenderTextureAtlas::openPage() {
+    // Size the page for what is still expected (for as many again once that is used up), as
+    // square as the slots allow.
+    const int wanted = handedOut < expected ? expected - handedOut : expected;
+    int columns = 1;
+    while (columns < maxColumns && columns * columns < wanted) ++columns;
+    int rows = std::min(maxRows, (wanted + columns - 1) / columns);
+    if (rows < 1) rows = 1;
+    const int pageWidth = columns * slotWidth + (columns - 1) * kGutter;
+    const int pageHeight = rows * slotHeight + (rows - 1) * kGutter;
+    RefPtr<Texture> texture(Texture::createEmpty(pageWidth, pageHeight));
+    if (!texture) return false;
+    const unsigned framebuffer = createFramebufferFor(texture.get());
+    if (!framebuffer) return false;
+    Page* page = new Page(texture.get(), framebuffer);
+    current = page;
+    page->release();  // `current` holds it
+    currentColumns = columns;
+    currentRows = rows;
+    nextSlot = 0;
+    ++pageCount;
+    return true;
+}
+
+RenderTexture* RenderTextureAtlas::createRenderTexture() {
+    if (!current || nextSlot == currentColumns * currentRows) {
+        if (!openPage()) return nullptr;
+    }
+    const int column = nextSlot % currentColumns;
+    const int row = nextSlot / currentColumns;
+    ++nextSlot;
+    ++handedOut;
+    RenderTexture* node = makeAutoreleased<RenderTexture>();
+    node->initInSlot(current.get(), current->texture.get(), current->framebuffer,
+                     column * (slotWidth + kGutter), row * (slotHeight + kGutter), slotWidth,
+                     slotHeight);
+    return node;
+}
+
+}  // namespace engine
