@@ -1,9 +1,11 @@
 // Layout drawing by read-back: the solid background with its opacity, scissor clipping, nested
-// clipping, and clipping through a scaled parent.
+// clipping, and clipping through a scaled parent and at a window scale other than one.
 
 #include <gtest/gtest.h>
 
 #include "engine/platform/Controller.h"
+#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/ui/Layout.h"
 #include "tests/engine/ui/UiTestScene.h"
@@ -103,4 +105,38 @@ TEST_F(LayoutTest, ClippingFollowsTheParentsScale) {
     EXPECT_TRUE(isGreen(pixels.at(23, 23)));
     EXPECT_FALSE(isGreen(pixels.at(24, 10)));
     EXPECT_FALSE(isGreen(pixels.at(3, 10)));
+}
+
+TEST_F(LayoutTest, ClippingFollowsTheWindowScale) {
+    // A window of half the design size, set up as the view sets up the screen: 64 x 64 units on
+    // 32 x 32 pixels. A clip of x 10..30, y 20..40 units covers the pixels x 5..15, y 10..20.
+    RenderTexture* rt = RenderTexture::create(32, 32);
+    const unsigned framebuffer = createFramebufferFor(rt->getTexture());
+    ASSERT_NE(framebuffer, 0u);
+    Renderer::Target window;
+    window.framebuffer = framebuffer;
+    window.pixelWidth = 32;
+    window.pixelHeight = 32;
+    window.projection = Mat4::ortho(0, 64, 0, 64);
+    window.pixelsPerUnitX = 0.5f;
+    window.pixelsPerUnitY = 0.5f;
+    window.clear = true;
+    Layout* clip = Layout::create();
+    clip->setPosition(10, 20);
+    clip->setContentSize(Size(20, 20));
+    clip->setClippingEnabled(true);
+    clip->addChild(solid(-40, -40, 200, 200, {0, 255, 0}));
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    renderer->pushTarget(window);
+    clip->visit(renderer, Mat4::identity());
+    renderer->popTarget();
+    glDeleteFramebuffers(1, &framebuffer);
+
+    Pixels pixels = testing_support::readPixels(rt);
+    EXPECT_TRUE(isGreen(pixels.at(5, 10)));
+    EXPECT_TRUE(isGreen(pixels.at(14, 19)));
+    EXPECT_FALSE(isGreen(pixels.at(4, 12)));
+    EXPECT_FALSE(isGreen(pixels.at(15, 12)));
+    EXPECT_FALSE(isGreen(pixels.at(8, 9)));
+    EXPECT_FALSE(isGreen(pixels.at(8, 20)));
 }
