@@ -1,5 +1,7 @@
 #include "engine/base/Mat4.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Mat4 Mat4::ortho(float left, float right, float bottom, float top) {
@@ -10,6 +12,21 @@ Mat4 Mat4::ortho(float left, float right, float bottom, float top) {
     r.m[12] = -(right + left) / (right - left);
     r.m[13] = -(top + bottom) / (top - bottom);
     return r;
+}
+
+Rect Mat4::transformRect(const Rect& rect) const {
+    const Vec2 corners[4] = {transformPoint(Vec2(rect.getMinX(), rect.getMinY())),
+                             transformPoint(Vec2(rect.getMaxX(), rect.getMinY())),
+                             transformPoint(Vec2(rect.getMinX(), rect.getMaxY())),
+                             transformPoint(Vec2(rect.getMaxX(), rect.getMaxY()))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {

@@ -20,6 +20,8 @@ struct Mat4 {
         Vec3 r = transformPoint(p.x, p.y, 0.0f);
         return {r.x, r.y};
     }
+    // The axis-aligned box around `rect` transformed (its four corners).
+    Rect transformRect(const Rect& rect) const;
     // The inverse of an affine transform (no projection part).
     Mat4 inverseAffine() const;
     bool isIdentity() const;

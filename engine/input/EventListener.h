@@ -54,6 +54,21 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
+    // A swallowing listener whose four callbacks go to the same-named member functions of
+    // `target` (which must outlive the listener's registration).
+    template <typename T>
+    static EventListenerTouchOneByOne* createFor(T* target) {
+        EventListenerTouchOneByOne* listener = create();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [target](Touch* t, Event* e) { return target->onTouchBegan(t, e); };
+        listener->onTouchMoved = [target](Touch* t, Event* e) { target->onTouchMoved(t, e); };
+        listener->onTouchEnded = [target](Touch* t, Event* e) { target->onTouchEnded(t, e); };
+        listener->onTouchCancelled = [target](Touch* t, Event* e) {
+            target->onTouchCancelled(t, e);
+        };
+        return listener;
+    }
+
     EventListenerTouchOneByOne() : EventListener(Kind::TouchOneByOne) {}
 
 private:

@@ -22,12 +22,7 @@ void Layer::setTouchEnabled(bool enabled) {
         touchListener.reset();
         return;
     }
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    touchListener = EventListenerTouchOneByOne::createFor(this);
     dispatcher->addEventListenerWithSceneGraphPriority(touchListener.get(), this);
 }
 

@@ -147,19 +147,8 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 }
 
 Rect Node::getBoundingBox() const {
-    Mat4 m = getNodeToParentTransform();
-    Vec2 corners[4] = {m.transformPoint(Vec2(0, 0)),
-                       m.transformPoint(Vec2(contentSize.width, 0)),
-                       m.transformPoint(Vec2(0, contentSize.height)),
-                       m.transformPoint(Vec2(contentSize.width, contentSize.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::fmin(minX, p.x);
-        maxX = std::fmax(maxX, p.x);
-        minY = std::fmin(minY, p.y);
-        maxY = std::fmax(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return getNodeToParentTransform().transformRect(
+        Rect(0, 0, contentSize.width, contentSize.height));
 }
 
 // ---- drawing order --------------------------------------------------------------------------

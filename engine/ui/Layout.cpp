@@ -1,7 +1,5 @@
 #include "engine/ui/Layout.h"
 
-#include <algorithm>
-
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -36,20 +34,9 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform) {
     }
     // The box in the units of the target being drawn (the screen's design units, or a render
     // texture's pixels), which the renderer maps to pixels and intersects with outer clips.
-    const Mat4 transform = parentTransform * getNodeToParentTransform();
     const Size& size = getContentSize();
-    const Vec2 corners[4] = {transform.transformPoint(Vec2(0, 0)),
-                             transform.transformPoint(Vec2(size.width, 0)),
-                             transform.transformPoint(Vec2(0, size.height)),
-                             transform.transformPoint(Vec2(size.width, size.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    const Rect box(minX, minY, maxX - minX, maxY - minY);
+    const Rect box = (parentTransform * getNodeToParentTransform())
+                         .transformRect(Rect(0, 0, size.width, size.height));
     beginClipCommand.init(getGlobalZOrder(), [renderer, box] { renderer->pushScissor(box); });
     renderer->addCommand(&beginClipCommand);
     Widget::visit(renderer, parentTransform);

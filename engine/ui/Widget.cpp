@@ -51,12 +51,7 @@ void Widget::setEnabled(bool value) {
 void Widget::registerTouchListener() {
     if (touchListener)
         return;
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    touchListener = EventListenerTouchOneByOne::createFor(this);
     Controller::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         touchListener.get(), this);
 }

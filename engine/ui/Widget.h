@@ -69,12 +69,14 @@ public:
     void onEnter() override;
     void cleanup() override;
 
-protected:
-    // Touch handling of this widget; overrides call the base version to keep click behaviour.
+    // Touch handling of this widget, called by its listener; overrides call the base version to
+    // keep click behaviour.
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
+
+protected:
     // A touch taken by `sender` (a widget inside this one) went through `phase`; scrolling
     // containers override this to take drags over from their children.
     virtual void interceptTouchEvent(TouchPhase phase, Widget* sender, Touch* touch);
