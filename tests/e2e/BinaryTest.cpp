@@ -2,54 +2,30 @@
 // under Xvfb driven by xdotool.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "tests/e2e/Processes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a shell command and collects its exit status and combined output.
-Result run(const std::string& command) {
-    Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    size_t got;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), got);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using e2e::CommandResult;
+using e2e::haveCommand;
+using e2e::run;
 
 const std::string binary = JIGSAW_BINARY;
-
-bool haveCommand(const char* name) {
-    return run(std::string("command -v ") + name + " >/dev/null").status == 0;
-}
 
 }  // namespace
 
 TEST(Binary, HeadlessRunWritesADesignSizedScreenshot) {
     testing_support::TempDir dir;
     std::string shot = dir.path() + "out.png";
-    Result r = run(binary + " --offscreen --frames 3 --data-dir " + dir.path() + "data --screenshot " + shot);
+    CommandResult r = run(binary + " --offscreen --frames 3 --data-dir " + dir.path() + "data --screenshot " + shot);
     ASSERT_EQ(r.status, 0) << r.output;
     SDL_Surface* picture = IMG_Load(shot.c_str());
     ASSERT_NE(picture, nullptr) << IMG_GetError();
@@ -69,14 +45,14 @@ TEST(Binary, BadCommandLinesFailWithAMessage) {
                           Case{"--offscreen --content /nonexistent/folder",
                                "cannot read the content folder \"/nonexistent/folder\""}}) {
         SCOPED_TRACE(c.args);
-        Result r = run(binary + " " + c.args);
+        CommandResult r = run(binary + " " + c.args);
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
 }
 
 TEST(Binary, NoDisplayNamesTheOffscreenFlag) {
-    Result r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary + " --frames 2");
+    CommandResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary + " --frames 2");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("--offscreen"), std::string::npos) << r.output;
 }
@@ -85,14 +61,8 @@ TEST(Binary, NoDisplayNamesTheOffscreenFlag) {
 TEST(Binary, RealWindowQuitsOnBackKeys) {
     if (!haveCommand("Xvfb") || !haveCommand("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
     testing_support::TempDir dir;
-    const std::string display = ":" + std::to_string(90 + (getpid() % 500));
-    pid_t server = fork();
-    if (server == 0) {
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const e2e::XvfbServer server(90, 500);
+    const std::string& display = server.display();
     for (const char* key : {"Escape", "BackSpace", "Return"}) {
         SCOPED_TRACE(key);
         std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + display + " ";
@@ -102,9 +72,7 @@ TEST(Binary, RealWindowQuitsOnBackKeys) {
                               "sleep 0.5; " + env + "xdotool search --name Jigsaw windowfocus --sync key " +
                               key + "; " + "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; " +
                               "if kill -0 $pid 2>/dev/null; then kill $pid; exit 9; fi; wait $pid";
-        Result r = run(command);
+        CommandResult r = run(command);
         EXPECT_EQ(r.status, 0) << r.output << dir.read("log.txt");
     }
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
 }

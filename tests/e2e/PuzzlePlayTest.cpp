@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "engine/platform/Controller.h"
 #include "screens/PuzzleScene.h"
 #include "tests/e2e/DragPlan.h"
+#include "tests/e2e/Processes.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -109,28 +109,9 @@ TEST_F(PuzzlePlayTest, PuzzlesArePlayedToTheEndByDragsOverTheLaunchedGame) {
 
 // ---- the real binary ---------------------------------------------------------------------------
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-Result run(const std::string& command) {
-    Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer{};
-    size_t got;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), got);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool haveCommand(const char* name) {
-    return run(std::string("command -v ") + name + " >/dev/null").status == 0;
-}
+using e2e::haveCommand;
+using e2e::run;
+using Result = e2e::CommandResult;
 
 // Starts the binary in a window on `display` with its output going to `logPath`.
 pid_t startGame(const std::string& display, const std::string& dataDir,
@@ -151,17 +132,12 @@ pid_t startGame(const std::string& display, const std::string& dataDir,
     return pid;
 }
 
-void stopGame(pid_t pid) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-}
-
 // Ends a child process when the test leaves early.
 struct ChildGuard {
     pid_t& pid;
     ~ChildGuard() {
         if (pid > 0)
-            stopGame(pid);
+            e2e::stopProcess(pid);
     }
 };
 
@@ -224,15 +200,8 @@ TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
     if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool missing";
     testing_support::TempDir dir;
-    const std::string display = ":" + std::to_string(600 + (getpid() % 300));
-    pid_t server = fork();
-    if (server == 0) {
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ChildGuard serverGuard{server};
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const e2e::XvfbServer server(600, 300);
+    const std::string& display = server.display();
     const std::string env = "env DISPLAY=" + display + " ";
     const std::string logPath = dir.path() + "log.txt";
 
