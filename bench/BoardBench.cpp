@@ -9,80 +9,44 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "board/Puzzle.h"
 #include "board/PuzzleContainer.h"
 #include "board/PuzzleItem.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/input/Touch.h"
-#include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/Headless.h"
 #include "engine/platform/View.h"
 #include "engine/render/GL.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 
 using namespace engine;
+using namespace bench_support;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kPictureSize = 1024;
 constexpr const char* kPictureKey = "bench/board-picture";
-
-bool bootOffscreen() {
-    if (!startHeadless("boardBench")) return false;
-    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
-    return true;
-}
 
 // An opaque picture with detail everywhere, kept in the texture cache under kPictureKey.
 Texture* cachedPicture() {
     TextureCache* cache = Controller::getInstance()->getTextureCache();
     if (Texture* found = cache->getTextureForKey(kPictureKey))
         return found;
-    std::vector<uint8_t> rgba(static_cast<size_t>(kPictureSize) * kPictureSize * 4);
-    uint32_t state = 12345;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        state = state * 1664525u + 1013904223u;
-        rgba[i] = static_cast<uint8_t>(state >> 24);
-        rgba[i + 1] = static_cast<uint8_t>(state >> 16);
-        rgba[i + 2] = static_cast<uint8_t>(state >> 8);
-        rgba[i + 3] = 255;
-    }
-    Texture* picture = Texture::createWithRGBA(rgba.data(), kPictureSize, kPictureSize);
+    Texture* picture = makeNoisePicture(kPictureSize);
     if (picture)
         cache->addTexture(kPictureKey, picture);
     return picture;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Arg: grid size. Iteration time is the board's creation; the floor rides along.
 void boardCreate(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Renderer* renderer = Controller::getInstance()->getRenderer();
     RefPtr<Texture> picture = cachedPicture();
     if (!picture || !Controller::getInstance()->getTextureCache()->addImage("alpha.png")) {
         state.SkipWithError("cannot make the picture or load alpha.png");
@@ -90,12 +54,7 @@ void boardCreate(benchmark::State& state) {
     }
     // Every piece image is trunc(2 x cell) square; the floor fills as many pixels at once.
     const int image = static_cast<int>(2.0f * kPictureSize / n);
-    const int side = image * n;
-    RefPtr<RenderTexture> floorTarget = RenderTexture::create(side, side);
-    RefPtr<Sprite> floorQuad = Sprite::createWithTexture(picture);
-    floorQuad->setAnchorPoint(Vec2(0, 0));
-    floorQuad->setScale(static_cast<float>(side) / kPictureSize);
-    floorQuad->setBlendFunc(BlendFunc::disable());
+    FillFloor floor(picture.get(), image * n);
 
     std::vector<double> boardTimes, floorTimes;
     for (auto _ : state) {
@@ -110,23 +69,13 @@ void boardCreate(benchmark::State& state) {
             break;
         }
 
-        start = Clock::now();
-        floorTarget->beginWithClear(0, 0, 0, 0);
-        floorQuad->visit(renderer, Mat4::identity());
-        floorTarget->end();
-        glFinish();
-        floorTimes.push_back(secondsSince(start));
+        floorTimes.push_back(floor.measure());
 
         // The board goes with its screen; free it outside the timing.
         board.reset();
         AutoreleasePool::getInstance()->clear();
     }
-    const double boardMedian = median(boardTimes);
-    const double floorMedian = median(floorTimes);
-    state.counters["create_ms"] = boardMedian * 1e3;
-    state.counters["floor_ms"] = floorMedian * 1e3;
-    state.counters["ratio"] = floorMedian > 0 ? boardMedian / floorMedian : 0.0;
-    state.counters["pixels"] = static_cast<double>(side) * side;
+    reportAgainstFloor(state, "create_ms", boardTimes, floorTimes, floor.pixels());
 }
 
 // Arg: grid size. One drop of a single-piece group, picked on the running scene's board, among
@@ -203,18 +152,4 @@ BENCHMARK(boardCreate)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(boardDrop)->Arg(9)->Arg(30)->ArgName("n")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-    if (!bootOffscreen()) {
-        std::fprintf(stderr, "boardBench: cannot open an offscreen GL view\n");
-        return 1;
-    }
-    setLogLevel(LogLevel::Warning);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    AutoreleasePool::getInstance()->clear();
-    Controller::getInstance()->shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runHeadless(argc, argv, "boardBench"); }

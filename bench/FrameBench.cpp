@@ -4,27 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "bench/BenchSupport.h"
 #include "board/Puzzle.h"
 #include "engine/base/RefPtr.h"
-#include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/Headless.h"
-#include "engine/platform/View.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
+using bench_support::runHeadless;
 
 namespace {
-
-bool boot() {
-    if (!startHeadless("frameBench")) return false;
-    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
-    return true;
-}
 
 void runFrames(benchmark::State& state, Scene* scene) {
     Controller* controller = Controller::getInstance();
@@ -64,10 +55,4 @@ void boardFrame81Groups(benchmark::State& state) {
 BENCHMARK(emptyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(boardFrame81Groups)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (!boot()) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    Controller::getInstance()->shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runHeadless(argc, argv, "frameBench"); }

@@ -6,69 +6,29 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "board/Edge.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
-#include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/Headless.h"
-#include "engine/platform/View.h"
 #include "engine/render/GL.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
-#include "engine/scene/Sprite.h"
 #include "render/ItemTextureManager.h"
 
 using namespace engine;
+using namespace bench_support;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-bool bootOffscreen() {
-    if (!startHeadless("pieceImageBench")) return false;
-    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
-    return true;
-}
-
-// An opaque picture with detail everywhere, so sampling is not trivially cached.
-Texture* makePicture(int size) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
-    uint32_t state = 12345;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        state = state * 1664525u + 1013904223u;
-        rgba[i] = static_cast<uint8_t>(state >> 24);
-        rgba[i + 1] = static_cast<uint8_t>(state >> 16);
-        rgba[i + 2] = static_cast<uint8_t>(state >> 8);
-        rgba[i + 3] = 255;
-    }
-    return Texture::createWithRGBA(rgba.data(), size, size);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Args: picture size, grid size. Iteration time is the piece image; the floor rides along.
 void pieceImage(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(1));
-    Renderer* renderer = Controller::getInstance()->getRenderer();
-    RefPtr<Texture> picture = makePicture(size);
+    RefPtr<Texture> picture = makeNoisePicture(size);
     Texture* mask = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
     if (!picture || !mask) {
         state.SkipWithError("cannot make the picture or load alpha.png");
@@ -79,16 +39,11 @@ void pieceImage(benchmark::State& state) {
     const Edge top{0, mask}, bottom{4, mask}, left{3, mask}, right{1, mask};
 
     const float cell = static_cast<float>(size) / n;
-    const int target = static_cast<int>(cell + cell);
-    RefPtr<RenderTexture> floorTarget = RenderTexture::create(target, target);
-    RefPtr<Sprite> floorQuad = Sprite::createWithTexture(picture);
-    floorQuad->setAnchorPoint(Vec2(0, 0));
-    floorQuad->setScale(static_cast<float>(target) / size);
-    floorQuad->setBlendFunc(BlendFunc::disable());
+    FillFloor floor(picture.get(), static_cast<int>(cell + cell));
 
     std::vector<double> pieceTimes, floorTimes;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
+        const Clock::time_point start = Clock::now();
         RenderTexture* image = ItemTextureManager::getInstance()->getTextrue(
             column, row, n, picture, top, bottom, left, right);
         glFinish();
@@ -97,22 +52,12 @@ void pieceImage(benchmark::State& state) {
         pieceTimes.push_back(pieceSeconds);
         benchmark::DoNotOptimize(image);
 
-        start = Clock::now();
-        floorTarget->beginWithClear(0, 0, 0, 0);
-        floorQuad->visit(renderer, Mat4::identity());
-        floorTarget->end();
-        glFinish();
-        floorTimes.push_back(secondsSince(start));
+        floorTimes.push_back(floor.measure());
 
         // The game frees the temporaries at the end of the frame; do it outside the timing.
         AutoreleasePool::getInstance()->clear();
     }
-    const double pieceMedian = median(pieceTimes);
-    const double floorMedian = median(floorTimes);
-    state.counters["piece_ms"] = pieceMedian * 1e3;
-    state.counters["floor_ms"] = floorMedian * 1e3;
-    state.counters["ratio"] = floorMedian > 0 ? pieceMedian / floorMedian : 0.0;
-    state.counters["pixels"] = static_cast<double>(target) * target;
+    reportAgainstFloor(state, "piece_ms", pieceTimes, floorTimes, floor.pixels());
 }
 
 }  // namespace
@@ -123,17 +68,4 @@ BENCHMARK(pieceImage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (!bootOffscreen()) {
-        std::fprintf(stderr, "pieceImageBench: cannot open an offscreen GL view\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    AutoreleasePool::getInstance()->clear();
-    Controller::getInstance()->shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runHeadless(argc, argv, "pieceImageBench"); }

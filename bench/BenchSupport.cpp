@@ -1,0 +1,87 @@
+#include "bench/BenchSupport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Controller.h"
+#include "engine/platform/Headless.h"
+#include "engine/render/GL.h"
+
+using namespace engine;
+
+namespace bench_support {
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+Texture* makeNoisePicture(int size) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        state = state * 1664525u + 1013904223u;
+        rgba[i] = static_cast<uint8_t>(state >> 24);
+        rgba[i + 1] = static_cast<uint8_t>(state >> 16);
+        rgba[i + 2] = static_cast<uint8_t>(state >> 8);
+        rgba[i + 3] = 255;
+    }
+    return Texture::createWithRGBA(rgba.data(), size, size);
+}
+
+FillFloor::FillFloor(Texture* picture, int sideIn)
+    : side(sideIn),
+      target(RenderTexture::create(sideIn, sideIn)),
+      quad(Sprite::createWithTexture(picture)) {
+    quad->setAnchorPoint(Vec2(0, 0));
+    quad->setScale(static_cast<float>(side) / picture->getPixelsWide(),
+                   static_cast<float>(side) / picture->getPixelsHigh());
+    quad->setBlendFunc(BlendFunc::disable());
+}
+
+double FillFloor::measure() {
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    const Clock::time_point start = Clock::now();
+    target->beginWithClear(0, 0, 0, 0);
+    quad->visit(renderer, Mat4::identity());
+    target->end();
+    glFinish();
+    return secondsSince(start);
+}
+
+void reportAgainstFloor(benchmark::State& state, const char* name,
+                        const std::vector<double>& times, const std::vector<double>& floors,
+                        double pixels) {
+    const double timeMedian = median(times);
+    const double floorMedian = median(floors);
+    state.counters[name] = timeMedian * 1e3;
+    state.counters["floor_ms"] = floorMedian * 1e3;
+    state.counters["ratio"] = floorMedian > 0 ? timeMedian / floorMedian : 0.0;
+    state.counters["pixels"] = pixels;
+}
+
+int runHeadless(int argc, char** argv, const char* name) {
+    if (!startHeadless(name)) {
+        std::fprintf(stderr, "%s: cannot open an offscreen GL view\n", name);
+        return 1;
+    }
+    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    setLogLevel(LogLevel::Warning);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    AutoreleasePool::getInstance()->clear();
+    Controller::getInstance()->shutdown();
+    return 0;
+}
+
+}  // namespace bench_support

@@ -1,0 +1,50 @@
+#pragma once
+// What the GL benchmarks share: the headless start and the run of the benchmarks, timing, a
+// detailed picture, and the fill floor that piece-image figures are measured against.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+
+namespace bench_support {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start);
+double median(std::vector<double> values);
+
+// An opaque `size` x `size` picture with detail everywhere (a fixed pseudo-random pattern), so
+// that sampling it is not trivially cached. Autoreleased; null when GL refuses the size.
+engine::Texture* makeNoisePicture(int size);
+
+// The floor: `side` x `side` pixels filled once from `picture` by a single textured quad into
+// one render texture, with the GPU work finished.
+class FillFloor {
+public:
+    FillFloor(engine::Texture* picture, int side);
+    // Seconds for one fill.
+    double measure();
+    double pixels() const { return static_cast<double>(side) * side; }
+
+private:
+    int side;
+    engine::RefPtr<engine::RenderTexture> target;
+    engine::RefPtr<engine::Sprite> quad;
+};
+
+// Sets the counters `<name>` (milliseconds), `floor_ms`, `ratio` (of the medians) and `pixels`.
+void reportAgainstFloor(benchmark::State& state, const char* name,
+                        const std::vector<double>& times, const std::vector<double>& floors,
+                        double pixels);
+
+// Starts the engine headless on the game's content, runs the benchmarks the command line asks
+// for with the log at warnings, and shuts down. Returns main's exit status.
+int runHeadless(int argc, char** argv, const char* name);
+
+}  // namespace bench_support
