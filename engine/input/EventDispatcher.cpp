@@ -18,12 +18,8 @@ enum Phase { kMoved, kEnded, kCancelled };
 void numberInDrawingOrder(Node* node, std::unordered_map<const Node*, unsigned>& order,
                           unsigned& next) {
     if (!node->isVisible()) return;
-    std::vector<Node*> children(node->getChildren().begin(), node->getChildren().end());
-    std::stable_sort(children.begin(), children.end(), [](const Node* a, const Node* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder())
-            return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
-    });
+    node->sortAllChildren();
+    const RefVector<Node>& children = node->getChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
         numberInDrawingOrder(children[i], order, next);

@@ -128,9 +128,8 @@ public:
     virtual void visit(Renderer* renderer, const Mat4& parentTransform);
     // The draw hook: submits this node's own commands. Does nothing by default.
     virtual void draw(Renderer* renderer, const Mat4& transform);
-
-protected:
-    // Sorts children into drawing order if something changed.
+    // Sorts children into drawing order (local z, then order of arrival) if something changed;
+    // drawing and the touch dispatch walk them in that order.
     void sortAllChildren();
 
 private:
