@@ -61,8 +61,9 @@ TEST(Binary, NoDisplayNamesTheOffscreenFlag) {
 TEST(Binary, RealWindowQuitsOnBackKeys) {
     if (!haveCommand("Xvfb") || !haveCommand("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
     testing_support::TempDir dir;
-    const e2e::XvfbServer server(90, 500);
+    const e2e::XvfbServer server;
     const std::string& display = server.display();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     for (const char* key : {"Escape", "BackSpace", "Return"}) {
         SCOPED_TRACE(key);
         std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + display + " ";

@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace e2e {
 
@@ -34,16 +32,27 @@ void stopProcess(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-XvfbServer::XvfbServer(int base, int spread)
-    : name(":" + std::to_string(base + getpid() % spread)) {
+XvfbServer::XvfbServer() {
+    // Xvfb picks a free display itself and writes its number to the pipe once it takes
+    // connections, so servers of test binaries running side by side never meet.
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
     pid = fork();
     if (pid == 0) {
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        close(ready[0]);
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
-    // Time for the server to take connections.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    close(ready[1]);
+    std::string number;
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (!number.empty())
+        name = ":" + number;
 }
 
 XvfbServer::~XvfbServer() {

@@ -20,12 +20,11 @@ bool haveCommand(const char* name);
 // Sends SIGTERM to a child and waits for it.
 void stopProcess(pid_t pid);
 
-// An Xvfb server (1024 x 1024) on a display of its own for the life of the object: display
-// number `base` plus this process's id modulo `spread`, so that test binaries running side by
-// side do not meet.
+// An Xvfb server (1024 x 1024) on a free display of its own for the life of the object; the
+// display name is empty when the server could not start.
 class XvfbServer {
 public:
-    XvfbServer(int base, int spread);
+    XvfbServer();
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

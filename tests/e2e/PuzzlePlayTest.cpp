@@ -200,8 +200,9 @@ TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
     if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool missing";
     testing_support::TempDir dir;
-    const e2e::XvfbServer server(600, 300);
+    const e2e::XvfbServer server;
     const std::string& display = server.display();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     const std::string env = "env DISPLAY=" + display + " ";
     const std::string logPath = dir.path() + "log.txt";
 
