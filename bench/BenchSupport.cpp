@@ -42,9 +42,9 @@ FillFloor::FillFloor(Texture* picture, int sideIn)
       target(RenderTexture::create(sideIn, sideIn)),
       quad(Sprite::createWithTexture(picture)) {
     quad->setAnchorPoint(Vec2(0, 0));
-    quad->setScale(static_cast<float>(side) / picture->getPixelsWide(),
-                   static_cast<float>(side) / picture->getPixelsHigh());
-    quad->setBlendFunc(BlendFunc::disable());
+    quad->setScale(static_cast<float>(side) / picture->getPixelWidth(),
+                   static_cast<float>(side) / picture->getPixelHeight());
+    quad->setBlendFunc(BlendFunc::replace());
 }
 
 double FillFloor::measure() {
@@ -57,9 +57,8 @@ double FillFloor::measure() {
     return secondsSince(start);
 }
 
-void reportAgainstFloor(benchmark::State& state, const char* name,
-                        const std::vector<double>& times, const std::vector<double>& floors,
-                        double pixels) {
+void reportAgainstFloor(benchmark::State& state, const char* name, const std::vector<double>& times,
+                        const std::vector<double>& floors, double pixels) {
     const double timeMedian = median(times);
     const double floorMedian = median(floors);
     state.counters[name] = timeMedian * 1e3;
@@ -76,7 +75,8 @@ int runHeadless(int argc, char** argv, const char* name) {
     FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     setLogLevel(LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     AutoreleasePool::getInstance()->clear();

@@ -36,7 +36,7 @@ constexpr const char* kPictureKey = "bench/board-picture";
 // An opaque picture with detail everywhere, kept in the texture cache under kPictureKey.
 Texture* cachedPicture() {
     TextureCache* cache = Controller::getInstance()->getTextureCache();
-    if (Texture* found = cache->getTextureForKey(kPictureKey))
+    if (Texture* found = cache->findTexture(kPictureKey))
         return found;
     Texture* picture = makeNoisePicture(kPictureSize);
     if (picture)
@@ -48,7 +48,7 @@ Texture* cachedPicture() {
 void boardCreate(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     RefPtr<Texture> picture = cachedPicture();
-    if (!picture || !Controller::getInstance()->getTextureCache()->addImage("alpha.png")) {
+    if (!picture || !Controller::getInstance()->getTextureCache()->getOrLoad("alpha.png")) {
         state.SkipWithError("cannot make the picture or load alpha.png");
         return;
     }
@@ -152,4 +152,6 @@ BENCHMARK(boardCreate)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(boardDrop)->Arg(9)->Arg(30)->ArgName("n")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) { return runHeadless(argc, argv, "boardBench"); }
+int main(int argc, char** argv) {
+    return runHeadless(argc, argv, "boardBench");
+}

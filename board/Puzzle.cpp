@@ -56,30 +56,30 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
 
     // ---- what the pieces are cut from
     engine::TextureCache* cache = engine::Controller::getInstance()->getTextureCache();
-    engine::Texture* source = cache->addImage(picturePath);
+    engine::Texture* source = cache->getOrLoad(picturePath);
     if (!source) {
         ENGINE_LOG_WARN("board", "cannot load the picture \"%s\"; the board stays empty",
                         picturePath.c_str());
         return false;
     }
-    if (n < 1 || n > source->getPixelsWide() || n > source->getPixelsHigh()) {
+    if (n < 1 || n > source->getPixelWidth() || n > source->getPixelHeight()) {
         ENGINE_LOG_WARN("board", "cannot cut the %d x %d picture \"%s\" into %d x %d pieces",
-                        source->getPixelsWide(), source->getPixelsHigh(), picturePath.c_str(), n,
+                        source->getPixelWidth(), source->getPixelHeight(), picturePath.c_str(), n,
                         n);
         return false;
     }
-    engine::Texture* mask = cache->addImage(kMaskPicture);
+    engine::Texture* mask = cache->getOrLoad(kMaskPicture);
     if (!mask) {
         ENGINE_LOG_WARN("board", "cannot load the mask \"%s\"; the board stays empty",
                         kMaskPicture);
         return false;
     }
-    source->setAliasTexParameters();
+    source->setNearestFiltering();
     picture = source;
 
     // ---- the pieces, row by row, each in a group of its own scattered over the board
-    const float w = static_cast<float>(source->getPixelsWide()) / static_cast<float>(n);
-    const float h = static_cast<float>(source->getPixelsHigh()) / static_cast<float>(n);
+    const float w = static_cast<float>(source->getPixelWidth()) / static_cast<float>(n);
+    const float h = static_cast<float>(source->getPixelHeight()) / static_cast<float>(n);
     const float halfW = boardSize.width / 2.0f;
     const float halfH = boardSize.height / 2.0f;
     // All piece images share the pages of one atlas, so the board is drawn in a call per page.
@@ -126,16 +126,16 @@ PuzzleItem* Puzzle::getPuzzleItem(int index) const {
 bool Puzzle::onTouchBegan(engine::Touch* touch, engine::Event*) {
     // The board's list follows the drawing order, so the last group hit is the one on top.
     containers.stableSort([](const PuzzleContainer* a, const PuzzleContainer* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder())
-            return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
+        if (a->getDrawOrder() != b->getDrawOrder())
+            return a->getDrawOrder() < b->getDrawOrder();
+        return a->getInsertionOrder() < b->getInsertionOrder();
     });
     touchedContainer = nullptr;
     for (size_t i = containers.size(); i-- > 0;) {
         PuzzleContainer* group = containers.at(i);
         if (group->isTouched(touch)) {
             touchedContainer = group;
-            group->setLocalZOrder(kDepthDragged);
+            group->setDrawOrder(kDepthDragged);
             return true;
         }
     }
@@ -167,7 +167,7 @@ void Puzzle::onTouchEnded(engine::Touch*, engine::Event*) {
     // fresh walk from the first would.
     for (size_t i = 0; i < containers.size();) {
         PuzzleContainer* group = containers.at(i);
-        group->setLocalZOrder(group == touchedContainer ? kDepthLastDragged : kDepthResting);
+        group->setDrawOrder(group == touchedContainer ? kDepthLastDragged : kDepthResting);
         if (group->beMerged()) {
             containers.erase(i);
         } else {

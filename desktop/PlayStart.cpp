@@ -43,8 +43,8 @@ std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel l
     return std::nullopt;
 }
 
-bool PlayStartApplication::applicationDidFinishLaunching() {
-    if (!GameApplication::applicationDidFinishLaunching())
+bool PlayStartApplication::onLaunched() {
+    if (!GameApplication::onLaunched())
         return false;
     if (!target)
         return true;

@@ -28,7 +28,7 @@ std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel l
 class PlayStartApplication : public GameApplication {
 public:
     explicit PlayStartApplication(std::optional<PlayTarget> target) : target(std::move(target)) {}
-    bool applicationDidFinishLaunching() override;
+    bool onLaunched() override;
 
 private:
     // Kept for the whole run: the puzzle screen only refers to the package.

@@ -9,7 +9,7 @@ using namespace engine;
 
 namespace {
 
-constexpr Color4B kOpaqueWhite{255, 255, 255, 255};
+constexpr RgbaColor kOpaqueWhite{255, 255, 255, 255};
 
 // Shifts of quads 1 to 4: left, right, up, down.
 constexpr Vec2 kShifts[4] = {{-StrokeRender::kRimWidth, 0},
@@ -17,10 +17,10 @@ constexpr Vec2 kShifts[4] = {{-StrokeRender::kRimWidth, 0},
                              {0, StrokeRender::kRimWidth},
                              {0, -StrokeRender::kRimWidth}};
 
-void shiftQuad(V3F_C4B_T2F_Quad& quad, Vec2 by) {
-    for (V3F_C4B_T2F* corner : {&quad.bl, &quad.tl, &quad.br, &quad.tr}) {
-        corner->vertices.x += by.x;
-        corner->vertices.y += by.y;
+void shiftQuad(VertexQuad& quad, Vec2 by) {
+    for (Vertex* corner : {&quad.bl, &quad.tl, &quad.br, &quad.tr}) {
+        corner->position.x += by.x;
+        corner->position.y += by.y;
     }
 }
 
@@ -38,7 +38,7 @@ StrokeRender* StrokeRender::create(Texture* texture) {
 }
 
 StrokeRender::StrokeRender(Texture* textureIn)
-    : texture(textureIn), program(ShaderProgram::getPositionTextureColor()) {}
+    : texture(textureIn), program(ShaderProgram::getBuiltin()) {}
 
 StrokeRender::~StrokeRender() = default;
 
@@ -49,11 +49,11 @@ void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     const float w = size.width;
     const float h = size.height;
     // Pixel for pixel and upright: the texture's first row (a render texture's bottom) at y = 0.
-    V3F_C4B_T2F_Quad& base = quads[0];
-    base.bl = {Vec3{0, 0, 0}, kOpaqueWhite, Tex2F{0, 0}};
-    base.tl = {Vec3{0, h, 0}, kOpaqueWhite, Tex2F{0, 1}};
-    base.br = {Vec3{w, 0, 0}, kOpaqueWhite, Tex2F{1, 0}};
-    base.tr = {Vec3{w, h, 0}, kOpaqueWhite, Tex2F{1, 1}};
+    VertexQuad& base = quads[0];
+    base.bl = {Vec3{0, 0, 0}, kOpaqueWhite, TexCoord{0, 0}};
+    base.tl = {Vec3{0, h, 0}, kOpaqueWhite, TexCoord{0, 1}};
+    base.br = {Vec3{w, 0, 0}, kOpaqueWhite, TexCoord{1, 0}};
+    base.tr = {Vec3{w, h, 0}, kOpaqueWhite, TexCoord{1, 1}};
     for (int i = 1; i < kQuadCount; ++i) quads[i] = base;
     for (int i = 0; i < 4; ++i) shiftQuad(quads[i + 1], kShifts[i]);
 
@@ -61,8 +61,8 @@ void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     // Same depth order for all five, so they run in submission order and the unshifted copy
     // ends on top.
     for (int i = 1; i < kQuadCount; ++i) {
-        quadCommands[i - 1].init(getGlobalZOrder(), texture->getName(), program, blend, &quads[i],
-                                 1, transform);
+        quadCommands[i - 1].init(getGlobalDrawOrder(), texture->getName(), program, blend,
+                                 &quads[i], 1, transform);
         renderer->addCommand(&quadCommands[i - 1]);
     }
 }

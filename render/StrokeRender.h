@@ -3,7 +3,7 @@
 // colours: four copies shifted left, right, up and down, then the unshifted copy on top.
 
 #include "engine/base/RefPtr.h"
-#include "engine/render/RenderCommand.h"
+#include "engine/render/DrawCommand.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Vertex.h"
 #include "engine/scene/Node.h"
@@ -29,12 +29,12 @@ public:
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
 
     engine::Texture* getTexture() const { return texture.get(); }
-    const engine::V3F_C4B_T2F_Quad* getQuads() const { return quads; }
+    const engine::VertexQuad* getQuads() const { return quads; }
 
 private:
     engine::RefPtr<engine::Texture> texture;
     // Read by the renderer when it executes the commands, after draw returns.
-    engine::V3F_C4B_T2F_Quad quads[kQuadCount];
-    engine::QuadCommand quadCommands[kQuadCount - 1];
+    engine::VertexQuad quads[kQuadCount];
+    engine::QuadDrawCommand quadCommands[kQuadCount - 1];
     engine::ShaderProgram* program = nullptr;  // built-in, kept by its own cache
 };

@@ -15,18 +15,18 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
-#include "engine/ui/TextBMFont.h"
 
+using engine::BitmapText;
 using engine::Controller;
 using engine::ImageView;
 using engine::Layout;
 using engine::Node;
 using engine::Object;
 using engine::Size;
-using engine::TextBMFont;
 using engine::Vec2;
 using engine::Widget;
 
@@ -137,7 +137,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     // the thumbnail, which would only show nothing.
     engine::Texture* texture = nullptr;
     if (!picturePath.empty()) {
-        texture = Controller::getInstance()->getTextureCache()->addImage(picturePath);
+        texture = Controller::getInstance()->getTextureCache()->getOrLoad(picturePath);
         if (!texture) {
             ENGINE_LOG_WARN(kTag, "picture \"%s\" cannot be loaded; no board", picturePath.c_str());
         }
@@ -165,11 +165,11 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     }
 
     if (auto* close = finder.find<Widget>(panel, "Panel_1", "close")) {
-        close->addClickEventListener(clickWithSound(
+        close->setClickHandler(clickWithSound(
             [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
 
-    timeLabel = finder.find<TextBMFont>(panel, "Panel_1", "time");
+    timeLabel = finder.find<BitmapText>(panel, "Panel_1", "time");
     if (timeLabel)
         timeLabel->setString("00:00:00");
     if (puzzle)
@@ -179,9 +179,9 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     ImageView* preview = finder.find<ImageView>(panel, "Panel_1", "preview");
     if (preview && texture) {
         preview->loadTexture(picturePath);
-        preview->setScale(kThumbnailSize / static_cast<float>(texture->getPixelsWide()),
-                          kThumbnailSize / static_cast<float>(texture->getPixelsHigh()));
-        preview->addClickEventListener([this, preview](Object*) { showPreview(preview); });
+        preview->setScale(kThumbnailSize / static_cast<float>(texture->getPixelWidth()),
+                          kThumbnailSize / static_cast<float>(texture->getPixelHeight()));
+        preview->setClickHandler([this, preview](Object*) { showPreview(preview); });
     }
     finder.report();
 }
@@ -236,30 +236,30 @@ void PuzzleScene::showPreview(Node* thumbnail) {
     full->setPosition(thumbCentre);
     full->setScale(thumbScaleX, thumbScaleY);
     // Until the zoom-in ends the picture ignores taps; the overlay swallows them meanwhile.
-    full->runAction(engine::Spawn::create(
+    full->runAction(engine::Together::create(
         {engine::MoveTo::create(kZoomSeconds, Vec2(screen.width / 2, screen.height / 2)),
          engine::Sequence::create(
              {engine::ScaleTo::create(kZoomSeconds, 1.0f),
-              engine::CallFunc::create([full] { full->setTouchEnabled(true); })})}));
+              engine::CallFunction::create([full] { full->setTouchEnabled(true); })})}));
 
     Layout* overlay = Layout::create();
     overlay->setName(kOverlayName);
     overlay->setContentSize(screen);
     overlay->setPosition(0, 0);
     overlay->setTouchEnabled(true);
-    overlay->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
-    overlay->setBackGroundColor(engine::Color3B{0, 0, 0});
-    overlay->setBackGroundColorOpacity(kOverlayOpacity);
+    overlay->setBackgroundKind(Layout::BackgroundKind::Solid);
+    overlay->setBackgroundColor(engine::RgbColor{0, 0, 0});
+    overlay->setBackgroundOpacity(kOverlayOpacity);
     overlay->addChild(full);
     addChild(overlay);
 
-    full->addClickEventListener([full, overlay, thumbCentre, thumbScaleX, thumbScaleY](Object*) {
+    full->setClickHandler([full, overlay, thumbCentre, thumbScaleX, thumbScaleY](Object*) {
         full->setTouchEnabled(false);
-        full->runAction(engine::Spawn::create(
+        full->runAction(engine::Together::create(
             {engine::MoveTo::create(kZoomSeconds, thumbCentre),
              engine::Sequence::create(
                  {engine::ScaleTo::create(kZoomSeconds, thumbScaleX, thumbScaleY),
-                  engine::CallFunc::create([overlay] {
+                  engine::CallFunction::create([overlay] {
                       // The call runs inside the picture's own action: keep the overlay (and
                       // the picture) alive until the frame ends.
                       overlay->retain();
@@ -302,7 +302,7 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
     }
 
     if (auto* reload = finder.find<Widget>(panel, "Panel_2", "reload")) {
-        reload->addClickEventListener(clickWithSound([this, record](Object*) {
+        reload->setClickHandler(clickWithSound([this, record](Object*) {
             leave([this, record] {
                 Controller::getInstance()->replaceScene(
                     PuzzleScene::create(*package, record.level, imageIndex));
@@ -310,12 +310,12 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         }));
     }
     if (auto* back = finder.find<Widget>(panel, "Panel_2", "back")) {
-        back->addClickEventListener(clickWithSound(
+        back->setClickHandler(clickWithSound(
             [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
     if (auto* next = finder.find<Widget>(panel, "Panel_2", "goon")) {
         if (imageIndex + 1 < package->images.size()) {
-            next->addClickEventListener(clickWithSound([this, record](Object*) {
+            next->setClickHandler(clickWithSound([this, record](Object*) {
                 leave([this, record] {
                     Controller::getInstance()->replaceScene(
                         PuzzleScene::create(*package, record.level, imageIndex + 1));
@@ -326,7 +326,7 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         }
     }
 
-    if (auto* time = finder.find<TextBMFont>(card, "Panel_2/Panel_1", "time"))
+    if (auto* time = finder.find<BitmapText>(card, "Panel_2/Panel_1", "time"))
         time->setString(formatClock(record.time));
     finder.report();
     showAdmob();

@@ -14,8 +14,8 @@
 namespace engine {
 namespace {
 
-GLContextAttrs& contextAttrs() {
-    static GLContextAttrs attrs;
+ContextSettings& contextAttrs() {
+    static ContextSettings attrs;
     return attrs;
 }
 
@@ -28,14 +28,23 @@ constexpr int kMouseTouchId = 0;
 
 }  // namespace
 
-void View::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }
-GLContextAttrs View::getGLContextAttrs() { return contextAttrs(); }
-void View::setConfig(const ViewConfig& config) { viewConfig() = config; }
-ViewConfig View::getConfig() { return viewConfig(); }
+void View::setContextSettings(const ContextSettings& attrs) {
+    contextAttrs() = attrs;
+}
+ContextSettings View::getContextSettings() {
+    return contextAttrs();
+}
+void View::setConfig(const ViewConfig& config) {
+    viewConfig() = config;
+}
+ViewConfig View::getConfig() {
+    return viewConfig();
+}
 
 View* View::create(const std::string& title) {
     const ViewConfig config = viewConfig();
-    if (config.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (config.offscreen)
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
@@ -47,13 +56,14 @@ View* View::create(const std::string& title) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (!config.offscreen && !(asked && *asked) && driver &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        ENGINE_LOG_ERROR("view", "no display to open a window on; run with --offscreen to play "
-                                 "headless");
+        ENGINE_LOG_ERROR("view",
+                         "no display to open a window on; run with --offscreen to play "
+                         "headless");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    const GLContextAttrs attrs = contextAttrs();
-    auto setAttributes = [](const GLContextAttrs& a) {
+    const ContextSettings attrs = contextAttrs();
+    auto setAttributes = [](const ContextSettings& a) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -68,9 +78,11 @@ View* View::create(const std::string& title) {
     };
     setAttributes(attrs);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (config.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         config.width, config.height, flags);
     if (!window) {
         ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
@@ -82,7 +94,7 @@ View* View::create(const std::string& title) {
         // Some drivers cannot give the depth and stencil bits; a plain context still draws 2D.
         ENGINE_LOG_WARN("view", "GL context with the asked bits failed (%s); retrying plain",
                         SDL_GetError());
-        GLContextAttrs plain;
+        ContextSettings plain;
         plain.depth = 0;
         plain.stencil = 0;
         plain.multisamplingCount = 0;
@@ -105,13 +117,15 @@ View* View::create(const std::string& title) {
 }
 
 View::~View() {
-    if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
-    if (window) SDL_DestroyWindow(window);
+    if (context)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (window)
+        SDL_DestroyWindow(window);
     // SDL's video subsystem stays up until the process ends: shutting it down unloads the GL
     // driver, after which leak checkers can no longer name the driver's own allocations.
 }
 
-void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+void View::setDesignSize(float width, float height, ResolutionPolicy) {
     designSize = Size(width, height);
 }
 
@@ -146,9 +160,13 @@ Renderer::Target View::getScreenTarget() const {
     return target;
 }
 
-void View::makeCurrent() { SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)); }
+void View::makeCurrent() {
+    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+}
 
-void View::swapBuffers() { SDL_GL_SwapWindow(window); }
+void View::swapBuffers() {
+    SDL_GL_SwapWindow(window);
+}
 
 // ---- input ----------------------------------------------------------------------------------
 
@@ -168,7 +186,8 @@ void View::handleTouchBegan(int id, Vec2 point) {
 
 void View::handleTouchMoved(int id, Vec2 point) {
     auto found = touches.find(id);
-    if (found == touches.end()) return;
+    if (found == touches.end())
+        return;
     RefPtr<Touch> touch = found->second;
     touch->moveTo(point);
     Controller::getInstance()->getEventDispatcher()->dispatchTouchMoved(touch.get());
@@ -176,7 +195,8 @@ void View::handleTouchMoved(int id, Vec2 point) {
 
 void View::handleTouchEnded(int id, Vec2 point) {
     auto found = touches.find(id);
-    if (found == touches.end()) return;
+    if (found == touches.end())
+        return;
     RefPtr<Touch> touch = found->second;
     touches.erase(found);
     touch->moveTo(point);
@@ -185,7 +205,8 @@ void View::handleTouchEnded(int id, Vec2 point) {
 
 void View::handleTouchCancelled(int id) {
     auto found = touches.find(id);
-    if (found == touches.end()) return;
+    if (found == touches.end())
+        return;
     RefPtr<Touch> touch = found->second;
     touches.erase(found);
     Controller::getInstance()->getEventDispatcher()->dispatchTouchCancelled(touch.get());
@@ -198,14 +219,21 @@ void View::handleKey(KeyCode key, bool pressed) {
 KeyCode keyCodeFromSdl(int sdlKey) {
     switch (sdlKey) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Back;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_AC_BACK:
+            return KeyCode::Back;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_PAUSE: return KeyCode::Pause;
-        default: return KeyCode::Other;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_PAUSE:
+            return KeyCode::Pause;
+        default:
+            return KeyCode::Other;
     }
 }
 
@@ -215,42 +243,53 @@ void View::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: controller->end(); break;
+            case SDL_QUIT:
+                controller->end();
+                break;
             case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                if (event.button.button == SDL_BUTTON_LEFT &&
+                    event.button.which != SDL_TOUCH_MOUSEID) {
                     mouseDown = true;
                     SDL_CaptureMouse(SDL_TRUE);
-                    handleTouchBegan(kMouseTouchId, convertWindowToDesign(static_cast<float>(event.button.x),
-                                                                          static_cast<float>(event.button.y)));
+                    handleTouchBegan(kMouseTouchId,
+                                     convertWindowToDesign(static_cast<float>(event.button.x),
+                                                           static_cast<float>(event.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown) {
-                    handleTouchMoved(kMouseTouchId, convertWindowToDesign(static_cast<float>(event.motion.x),
-                                                                          static_cast<float>(event.motion.y)));
+                    handleTouchMoved(kMouseTouchId,
+                                     convertWindowToDesign(static_cast<float>(event.motion.x),
+                                                           static_cast<float>(event.motion.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
                     SDL_CaptureMouse(SDL_FALSE);
-                    handleTouchEnded(kMouseTouchId, convertWindowToDesign(static_cast<float>(event.button.x),
-                                                                          static_cast<float>(event.button.y)));
+                    handleTouchEnded(kMouseTouchId,
+                                     convertWindowToDesign(static_cast<float>(event.button.x),
+                                                           static_cast<float>(event.button.y)));
                 }
                 break;
             case SDL_KEYDOWN:
-                if (!event.key.repeat) handleKey(keyCodeFromSdl(event.key.keysym.sym), true);
+                if (!event.key.repeat)
+                    handleKey(keyCodeFromSdl(event.key.keysym.sym), true);
                 break;
-            case SDL_KEYUP: handleKey(keyCodeFromSdl(event.key.keysym.sym), false); break;
+            case SDL_KEYUP:
+                handleKey(keyCodeFromSdl(event.key.keysym.sym), false);
+                break;
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: refreshFrameSize(); break;
+                    case SDL_WINDOWEVENT_RESIZED:
+                        refreshFrameSize();
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         if (!inBackground && app) {
                             inBackground = true;
-                            app->applicationDidEnterBackground();
+                            app->onBackground();
                         }
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
@@ -258,7 +297,7 @@ void View::pollEvents() {
                     case SDL_WINDOWEVENT_EXPOSED:
                         if (inBackground && app) {
                             inBackground = false;
-                            app->applicationWillEnterForeground();
+                            app->onForeground();
                         }
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -268,22 +307,24 @@ void View::pollEvents() {
                             handleTouchCancelled(kMouseTouchId);
                         }
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 if (!inBackground && app) {
                     inBackground = true;
-                    app->applicationDidEnterBackground();
+                    app->onBackground();
                 }
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 if (inBackground && app) {
                     inBackground = false;
-                    app->applicationWillEnterForeground();
+                    app->onForeground();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -18,7 +18,7 @@ struct SDL_Window;
 namespace engine {
 
 // Bits of the GL context the application asks for before the view exists.
-struct GLContextAttrs {
+struct ContextSettings {
     int red = 8;
     int green = 8;
     int blue = 8;
@@ -42,8 +42,8 @@ enum class ResolutionPolicy { ExactFit = 0 };
 
 class View : public Object {
 public:
-    static void setGLContextAttrs(const GLContextAttrs& attrs);
-    static GLContextAttrs getGLContextAttrs();
+    static void setContextSettings(const ContextSettings& attrs);
+    static ContextSettings getContextSettings();
     static void setConfig(const ViewConfig& config);
     static ViewConfig getConfig();
 
@@ -52,8 +52,8 @@ public:
     static View* create(const std::string& title);
     ~View() override;
 
-    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    Size getDesignResolutionSize() const { return designSize; }
+    void setDesignSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignSize() const { return designSize; }
     // The window's size in window coordinates (what mouse events use).
     Size getFrameSize() const { return frameSize; }
     // Design units per window coordinate are 1 / these.

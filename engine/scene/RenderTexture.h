@@ -33,8 +33,8 @@ public:
     Sprite* getSprite() const { return sprite.get(); }
     // The texture holding the picture: its own, or the atlas page it is a slot of.
     Texture* getTexture() const { return texture.get(); }
-    int getPixelsWide() const { return pixelsWide; }
-    int getPixelsHigh() const { return pixelsHigh; }
+    int getPixelWidth() const { return pixelWidth; }
+    int getPixelHeight() const { return pixelHeight; }
     // Where the picture lies in its texture, in pixels from the texture's first row and column.
     int getOriginX() const { return originX; }
     int getOriginY() const { return originY; }
@@ -56,7 +56,7 @@ private:
     void initInSlot(Object* owner, Texture* pageTexture, unsigned pageFramebuffer, int x, int y,
                     int width, int height);
     void showPicture();
-    void startTarget(bool clear, Color4F clearColor);
+    void startTarget(bool clear, FloatColor clearColor);
 
     RefPtr<Texture> texture;
     RefPtr<Sprite> sprite;
@@ -64,8 +64,8 @@ private:
     unsigned framebuffer = 0;
     int originX = 0;
     int originY = 0;
-    int pixelsWide = 0;
-    int pixelsHigh = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
     bool drawing = false;
 };
 

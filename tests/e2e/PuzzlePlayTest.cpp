@@ -45,7 +45,7 @@ protected:
         ScreenFixture::SetUp();
         // The game's own launch replaces the fixture's plain scene.
         Controller::getInstance()->reset();
-        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        ASSERT_TRUE(app.onLaunched());
         stepFrames(1);
         launchScene = Controller::getInstance()->getRunningScene();
     }
