@@ -1,11 +1,10 @@
 // Generates the interface art: for the main menu the title's jigsaw pieces, the difficulty
 // buttons (insane also locked), the records button and the speaker's backing; for the puzzle
-// screen and the game-over panel the buttons, the
-// clock and thumbnail backings, the board frame, the result card, the picture frame, the star
-// rows, the success ribbon and the two speaker pictures of the music switch; for the browsing
-// screens the picture card, the result star, the page dots and the frame of the browsing area.
-// Every shape is drawn from a signed distance, so edges get one pixel of anti-aliasing at any
-// size.
+// screen and the game-over panel the buttons, the clock and thumbnail backings, the board frame,
+// the result card, the picture frame, the star rows, the success ribbon and the two speaker
+// pictures of the music switch; for the browsing screens the picture card, the result star, the
+// page dots and the frame of the browsing area. Every shape is drawn from a signed distance, so
+// edges get one pixel of anti-aliasing at any size.
 //
 // Usage: make_ui_art [content-folder]   (writes <folder>/ui, res and img/*.png)
 
