@@ -8,6 +8,7 @@
 #include "app/GameApplication.h"
 #include "data/GameLevel.h"
 #include "data/Package.h"
+#include "desktop/OpenScreen.h"
 
 // Where a picture is in the catalogue: a copy of its package and the picture's index there.
 struct PlayTarget {
@@ -28,9 +29,12 @@ std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel l
 class PlayStartApplication : public GameApplication {
 public:
     explicit PlayStartApplication(std::optional<PlayTarget> target) : target(std::move(target)) {}
+    // A screen to push over the launch scene (--open), before the puzzle of the target if any.
+    void setOpenScreen(ScreenMaker maker) { openScreen = std::move(maker); }
     bool onLaunched() override;
 
 private:
+    ScreenMaker openScreen;
     // Kept for the whole run: the puzzle screen only refers to the package.
     std::optional<PlayTarget> target;
 };
