@@ -27,6 +27,8 @@ const char* hostUsage() {
            "  --screenshot FILE  write the last frame as a 720 x 1280 PNG\n"
            "  --play PICTURE     open the puzzle screen for PICTURE of the catalogue\n"
            "  --level N          difficulty for --play: 0 easy, 1 medium, 2 insane\n"
+           "  --open SCREEN      open a screen over the launch scene: packages:LEVEL,\n"
+           "                     package:LEVEL:INDEX (INDEX counts the level's packages from 0)\n"
            "  --help             show this text\n";
 }
 
@@ -68,6 +70,9 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             options.frames = static_cast<unsigned>(number);
         } else if (arg == "--play") {
             if (!value(options.playPicture))
+                return std::nullopt;
+        } else if (arg == "--open") {
+            if (!value(options.openScreen))
                 return std::nullopt;
         } else if (arg == "--level") {
             if (!value(text))

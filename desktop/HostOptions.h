@@ -14,6 +14,7 @@ struct HostOptions {
     unsigned frames = 0;      // --frames N (0 = until the player quits)
     std::string playPicture;  // --play PICTURE
     int playLevel = 0;        // --level N
+    std::string openScreen;   // --open SCREEN
     bool help = false;        // --help
 };
 

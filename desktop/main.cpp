@@ -14,6 +14,7 @@
 #include "data/PackageDataManager.h"
 #include "desktop/DemoPlayer.h"
 #include "desktop/HostOptions.h"
+#include "desktop/OpenScreen.h"
 #include "desktop/PlayStart.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -88,6 +89,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The screen to open must exist before anything opens, too.
+    std::optional<ScreenMaker> openScreen;
+    if (!options->openScreen.empty()) {
+        openScreen = findOpenTarget(options->openScreen, error);
+        if (!openScreen) {
+            std::fprintf(stderr, "jigsaw: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     // The demo plays the chosen picture, or the first one of the catalogue at the level.
     if (options->demo && !playTarget) {
         PackageDataManager* catalogue = PackageDataManager::getInstance();
@@ -106,6 +117,9 @@ int main(int argc, char** argv) {
     PlayStartApplication app(std::move(playTarget));
     app.setFrameLimit(options->frames);
     app.setScreenshotPath(options->screenshot);
+    if (openScreen)
+        app.setOpenScreen(std::move(*openScreen));
+    logScreenChanges();
     DemoPlayer demo(options->offscreen);
     if (options->demo) {
         demo.start();
