@@ -437,48 +437,58 @@ Canvas browseFrame() {
 // One jigsaw piece of the menu's logo: a square of side `s` centred at `c`, with a round tab or
 // blank on each side (+1 tab, -1 blank, 0 flat), in the order top, right, bottom, left.
 Shape logoPiece(P c, float s, const int sides[4]) {
-    const float half = s / 2, r = s * 0.17f;
+    const float half = s / 2, r = s * 0.2f;
     Shape piece = roundBox(c, half, half, s * 0.06f);
     const P outward[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     for (int i = 0; i < 4; ++i) {
         if (sides[i] == 0)
             continue;
-        // A tab's centre sits just outside the side; a blank's just inside it.
-        P at{c.x + outward[i].x * (half + sides[i] * r * 0.55f),
-             c.y + outward[i].y * (half + sides[i] * r * 0.55f)};
-        piece = sides[i] > 0 ? unite(piece, circle(at, r)) : subtract(piece, circle(at, r * 1.06f));
+        // A tab's centre sits just outside the side, a blank's just inside it, so that the tab
+        // of one piece fills the blank of its neighbour.
+        const float out = half + static_cast<float>(sides[i]) * r * 0.6f;
+        P at{c.x + outward[i].x * out, c.y + outward[i].y * out};
+        piece = sides[i] > 0 ? unite(piece, circle(at, r)) : subtract(piece, circle(at, r));
     }
     return piece;
 }
 
-// The title picture: four jigsaw pieces of warm colours fitted together, tilted a little, with
-// one piece lifted out of its place as if a hand were about to drop it in.
+// `shape` turned by `angle` (radians, clockwise with y down) about `c`.
+Shape turned(Shape shape, P c, float angle) {
+    const float cs = std::cos(angle), sn = std::sin(angle);
+    return [=](P p) {
+        P d = p - c;
+        return shape(P{c.x + d.x * cs + d.y * sn, c.y - d.x * sn + d.y * cs});
+    };
+}
+
+// The title picture: three jigsaw pieces of warm colours fitted together and the fourth lifted
+// out of its corner, turned a little, as if a hand were about to drop it in.
 Canvas menuLogo() {
-    Canvas c(360, 300);
-    const float s = 104;
-    const P origin{128, 150};
+    Canvas c(400, 320);
+    const float s = 100;
+    const P origin{170, 160};
     struct LogoPiece {
         P offset;
         int sides[4];
         int colour;
+        float turn;
     };
     const LogoPiece pieces[4] = {
-        {{-s / 2, -s / 2}, {0, 1, -1, 0}, 0x27ae60},
-        {{s / 2, -s / 2}, {0, 0, 1, -1}, 0xf39c12},
-        {{-s / 2, s / 2}, {1, -1, 0, 0}, 0x3498db},
-        {{s / 2 + 70, s / 2 - 36}, {-1, 0, 0, 1}, 0xe5533d},
+        {{-s / 2, -s / 2}, {0, 1, -1, 0}, 0x27ae60, 0},
+        {{s / 2, -s / 2}, {0, 0, 1, -1}, 0xf39c12, 0},
+        {{-s / 2, s / 2}, {1, -1, 0, 0}, 0x3498db, 0},
+        {{s / 2 + 72, s / 2 + 22}, {-1, 0, 0, 1}, 0xe5533d, 0.28f},
     };
     for (const LogoPiece& piece : pieces) {
         P centre{origin.x + piece.offset.x, origin.y + piece.offset.y};
-        Shape shape = logoPiece(centre, s, piece.sides);
-        const bool lifted = &piece == &pieces[3];
-        c.shadow(shape, {0, lifted ? 10.0f : 4.0f}, lifted ? 14.0f : 6.0f, 0.5f);
+        Shape shape = turned(logoPiece(centre, s, piece.sides), centre, piece.turn);
+        const bool lifted = piece.turn != 0;
+        c.shadow(shape, {0, lifted ? 12.0f : 4.0f}, lifted ? 16.0f : 6.0f, 0.5f);
         Colour light = mix(rgb(piece.colour), rgb(0xffffff), 0.3f);
         Colour dark = mix(rgb(piece.colour), rgb(0x000000), 0.2f);
-        c.fill(shape, rgb(0xffffff, 0.9f));
-        c.fill(grow(shape, -4), vertical(light, dark, centre.y - s / 2, centre.y + s / 2));
-        c.fill(roundBox({centre.x, centre.y - s * 0.22f}, s * 0.3f, s * 0.12f, s * 0.12f),
-               rgb(0xffffff, 0.15f));
+        c.fill(grow(shape, -1), vertical(light, dark, centre.y - s / 2, centre.y + s / 2));
+        // A thin light edge, like the rim of a cut piece.
+        c.fill(subtract(shape, grow(shape, -3)), rgb(0xffffff, 0.55f));
     }
     return c;
 }
