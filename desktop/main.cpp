@@ -12,10 +12,11 @@
 #include "app/GameApplication.h"
 #include "app/Sound.h"
 #include "data/PackageDataManager.h"
-#include "desktop/DemoPlayer.h"
+#include "desktop/DemoTour.h"
 #include "desktop/HostOptions.h"
 #include "desktop/OpenScreen.h"
 #include "desktop/PlayStart.h"
+#include "desktop/ThrowawayFolder.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
@@ -55,6 +56,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::FileUtils::getInstance()->setContentRoot(content);
+    // The demo never touches the player's records: unless given a folder, it keeps its results
+    // in one of its own that goes when it ends (SDL turns Ctrl-C and SIGTERM into a quit, so
+    // that also runs this).
+    std::optional<ThrowawayFolder> demoData;
+    if (options->demo && options->dataDir.empty()) {
+        demoData.emplace("jigsaw-demo-");
+        if (demoData->path().empty()) {
+            std::fprintf(stderr, "jigsaw: cannot make a data folder for the demo\n");
+            return 2;
+        }
+        engine::FileUtils::getInstance()->setWritablePath(demoData->path());
+    }
     if (!options->dataDir.empty()) {
         if (!engine::FileUtils::createDirectories(options->dataDir)) {
             std::fprintf(stderr, "jigsaw: cannot create the data folder \"%s\"\n",
@@ -99,20 +112,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The demo plays the chosen picture, or the first one of the catalogue at the level.
-    if (options->demo && !playTarget) {
-        PackageDataManager* catalogue = PackageDataManager::getInstance();
-        if (catalogue->getPackageCount(options->playLevel) > 0 &&
-            !catalogue->getPackage(options->playLevel, 0).images.empty()) {
-            const Package& package = catalogue->getPackage(options->playLevel, 0);
-            playTarget = PlayTarget{package, 0, options->playLevel};
-        } else {
-            std::fprintf(stderr, "jigsaw: the catalogue has no picture to play at level %d\n",
-                         options->playLevel);
-            return 2;
-        }
-    }
-
     ENGINE_LOG_DEBUG("main", "start");
     PlayStartApplication app(std::move(playTarget));
     app.setFrameLimit(options->frames);
@@ -120,7 +119,8 @@ int main(int argc, char** argv) {
     if (openScreen)
         app.setOpenScreen(std::move(*openScreen));
     logScreenChanges();
-    DemoPlayer demo(options->offscreen);
+    // Headless and without a frame limit, the demo ends after one round.
+    DemoTour demo(options->offscreen && options->frames == 0);
     if (options->demo) {
         demo.start();
         // Headless, the demo runs as fast as frames can be drawn, with the clock of 60 per second.
