@@ -29,8 +29,9 @@ const char* hostUsage() {
            "  --screenshot FILE  write the last frame as a 720 x 1280 PNG\n"
            "  --play PICTURE     open the puzzle screen for PICTURE of the catalogue\n"
            "  --level N          difficulty for --play: 0 easy, 1 medium, 2 insane\n"
-           "  --open SCREEN      open a screen over the launch scene: packages:LEVEL,\n"
-           "                     package:LEVEL:INDEX (INDEX counts the level's packages from 0)\n"
+           "  --open SCREEN      open a screen over the launch scene: menu, records,\n"
+           "                     packages:LEVEL, package:LEVEL:INDEX (INDEX counts the level's\n"
+           "                     packages from 0)\n"
            "  --help             show this text\n";
 }
 
