@@ -3,7 +3,7 @@
 // same kind of context, draws one frame and quits. The two run in turns in one run, so that the
 // machine's load weighs on both alike; the counters are the medians of every run, their ratio
 // and the spread (fastest and slowest) of each.
-// Run: `startupBench` (15 pairs; more with --benchmark_min_time is not needed).
+// Run: `startupBench` (it makes 15 pairs of runs by itself).
 
 #include <benchmark/benchmark.h>
 
