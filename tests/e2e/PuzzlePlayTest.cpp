@@ -2,7 +2,6 @@
 // the real binary under Xvfb with real mouse drags (xdotool), planned from the piece places the
 // binary's developer start logs.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -116,30 +115,12 @@ using Result = e2e::CommandResult;
 // Starts the binary in a window on `display` with its output going to `logPath`.
 pid_t startGame(const std::string& display, const std::string& dataDir,
                 const std::string& logPath) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(log, 1);
-        dup2(log, 2);
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("JIGSAW_LOG", "info", 1);
-        execl(JIGSAW_BINARY, JIGSAW_BINARY, "--data-dir", dataDir.c_str(), "--play",
-              "pictures/meadow/1.jpg", "--level", "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    return e2e::startInWindow(
+        JIGSAW_BINARY, {"--data-dir", dataDir, "--play", "pictures/meadow/1.jpg", "--level", "0"},
+        display, logPath);
 }
 
-// Ends a child process when the test leaves early.
-struct ChildGuard {
-    pid_t& pid;
-    ~ChildGuard() {
-        if (pid > 0)
-            e2e::stopProcess(pid);
-    }
-};
+using e2e::ChildGuard;
 
 // What the developer start logged: the grid size, the piece size and every piece's place.
 struct LoggedBoard {
@@ -224,44 +205,25 @@ TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
     }
     ASSERT_GT(game, 0) << "never drew a 2 x 2 board";
 
-    Result found = run(env + "xdotool search --sync --name Jigsaw");
-    ASSERT_EQ(found.status, 0) << found.output;
-    const std::string window = found.output.substr(0, found.output.find('\n'));
-    Result geometry = run(env + "xdotool getwindowgeometry " + window);
-    int width = 0, height = 0;
-    const size_t at = geometry.output.find("Geometry: ");
-    ASSERT_NE(at, std::string::npos) << geometry.output;
-    ASSERT_EQ(std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
-    // Exact fit: design units to window pixels on each axis on its own, y down in the window.
-    auto pixel = [&](Vec2 p) {
-        long x = std::lround(p.x * static_cast<float>(width) / 720.0f);
-        long y = std::lround((1280.0f - p.y) * static_cast<float>(height) / 1280.0f);
-        return std::to_string(x) + " " + std::to_string(y);
-    };
+    e2e::GameWindow window;
+    std::string error;
+    ASSERT_TRUE(window.find(display, error)) << error;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     DragPlan plan(board.n, board.w, board.h, board.pieces, kBoardArea, kBoardCentre);
     std::optional<std::vector<DragPlan::Drag>> drags = plan.solve();
     ASSERT_TRUE(drags) << "no order of drags found for\n" << dir.read("log.txt");
-    for (const DragPlan::Drag& step : *drags) {
-        const DragPlan::Drag* next = &step;
-        std::string command = env + "xdotool mousemove --window " + window + " " +
-                              pixel(next->from) + " sleep 0.1 mousedown 1 sleep 0.1";
-        for (int step = 1; step <= 6; ++step) {
-            Vec2 p = next->from + (next->to - next->from) * (static_cast<float>(step) / 6.0f);
-            command += " mousemove --window " + window + " " + pixel(p) + " sleep 0.05";
-        }
-        command += " sleep 0.1 mouseup 1 sleep 0.2";
-        Result moved = run(command);
+    for (const DragPlan::Drag& next : *drags) {
+        Result moved = window.drag(next.from, next.to);
         ASSERT_EQ(moved.status, 0) << moved.output;
-        plan.apply(*next);
+        plan.apply(next);
     }
     ASSERT_EQ(plan.groupCount(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     // The game-over panel as the X server shows it (kept next to the test binary to look at).
     if (haveCommand("import")) {
-        Result shot = run(env + "import -window " + window + " puzzle-solved-xvfb.png");
+        Result shot = window.capture("puzzle-solved-xvfb.png");
         EXPECT_EQ(shot.status, 0) << shot.output;
     }
     const std::string log = dir.read("log.txt");
