@@ -13,7 +13,6 @@
 #include "app/Sound.h"
 #include "data/PackageDataManager.h"
 #include "data/PlayerPackages.h"
-#include "desktop/DemoPlayer.h"
 #include "desktop/DemoTour.h"
 #include "desktop/HostOptions.h"
 #include "desktop/OpenScreen.h"
