@@ -6,4 +6,6 @@ MainScene* MainScene::create() {
     return scene;
 }
 
-bool MainScene::init() { return Scene::init(); }
+bool MainScene::init() {
+    return Scene::init();
+}

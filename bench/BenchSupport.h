@@ -39,9 +39,8 @@ private:
 };
 
 // Sets the counters `<name>` (milliseconds), `floor_ms`, `ratio` (of the medians) and `pixels`.
-void reportAgainstFloor(benchmark::State& state, const char* name,
-                        const std::vector<double>& times, const std::vector<double>& floors,
-                        double pixels);
+void reportAgainstFloor(benchmark::State& state, const char* name, const std::vector<double>& times,
+                        const std::vector<double>& floors, double pixels);
 
 // Starts the engine headless on the game's content, runs the benchmarks the command line asks
 // for with the log at warnings, and shuts down. Returns main's exit status.

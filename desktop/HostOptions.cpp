@@ -26,7 +26,10 @@ const char* hostUsage() {
            "  --frames N         quit after N frames\n"
            "  --screenshot FILE  write the last frame as a 720 x 1280 PNG\n"
            "  --play PICTURE     open the puzzle screen for PICTURE of the catalogue\n"
-           "  --level N          difficulty for --play: 0 easy, 1 medium, 2 insane\n"
+           "  --level N          difficulty for --play and --add-pictures: 0 easy, 1 medium,\n"
+           "                     2 insane\n"
+           "  --add-pictures DIR make a package of your own pictures in DIR, then quit\n"
+           "  --name NAME        title of the package made by --add-pictures\n"
            "  --help             show this text\n";
 }
 
@@ -77,6 +80,12 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.playLevel = static_cast<int>(number);
+        } else if (arg == "--add-pictures") {
+            if (!value(options.addPictures))
+                return std::nullopt;
+        } else if (arg == "--name") {
+            if (!value(options.packageName))
+                return std::nullopt;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

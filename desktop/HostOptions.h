@@ -13,7 +13,9 @@ struct HostOptions {
     std::string screenshot;   // --screenshot FILE
     unsigned frames = 0;      // --frames N (0 = until the player quits)
     std::string playPicture;  // --play PICTURE
-    int playLevel = 0;        // --level N
+    int playLevel = 0;        // --level N (for --play and --add-pictures)
+    std::string addPictures;  // --add-pictures DIR
+    std::string packageName;  // --name NAME (for --add-pictures)
     bool help = false;        // --help
 };
 

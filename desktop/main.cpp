@@ -12,6 +12,7 @@
 #include "app/GameApplication.h"
 #include "app/Sound.h"
 #include "data/PackageDataManager.h"
+#include "data/PlayerPackages.h"
 #include "desktop/DemoPlayer.h"
 #include "desktop/HostOptions.h"
 #include "desktop/PlayStart.h"
@@ -19,12 +20,27 @@
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/View.h"
+#include "tools/importer/PictureImporter.h"
 
 #ifndef JIGSAW_CONTENT_DIR
 #define JIGSAW_CONTENT_DIR "content"
 #endif
 
 namespace {
+
+// --add-pictures: makes one of the player's packages in the writable folder and says what it
+// made, or why nothing; needs no window.
+int addPictures(const HostOptions& options) {
+    importer::ImportRequest request;
+    request.sourceFolder = options.addPictures;
+    request.name = options.packageName;
+    request.level = options.playLevel;
+    request.target = {engine::FileUtils::getInstance()->getWritablePath(), kPlayerPrefix,
+                      kPlayerCatalogue};
+    const importer::ImportReport report = importer::importPictures(request);
+    for (const std::string& line : report.lines) std::printf("jigsaw: %s\n", line.c_str());
+    return report.made ? 0 : 1;
+}
 
 bool isReadableFolder(const std::string& path) {
     struct stat info {};
@@ -62,6 +78,9 @@ int main(int argc, char** argv) {
         }
         engine::FileUtils::getInstance()->setWritablePath(options->dataDir);
     }
+
+    if (!options->addPictures.empty())
+        return addPictures(*options);
 
     engine::ViewConfig config;
     config.offscreen = options->offscreen;

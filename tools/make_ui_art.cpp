@@ -1,9 +1,11 @@
-// Generates the interface art of the puzzle screen and the game-over panel: buttons, the clock
-// and thumbnail backings, the board frame, the result card, the picture frame, the star rows,
-// the success ribbon, and the two speaker pictures of the music switch. Every shape is drawn from
-// a signed distance, so edges get one pixel of anti-aliasing at any size.
+// Generates the interface art: for the puzzle screen and the game-over panel the buttons, the
+// clock and thumbnail backings, the board frame, the result card, the picture frame, the star
+// rows, the success ribbon and the two speaker pictures of the music switch; for the browsing
+// screens the picture card, the result star, the page dots and the frame of the browsing area.
+// Every shape is drawn from a signed distance, so edges get one pixel of anti-aliasing at any
+// size.
 //
-// Usage: make_ui_art [content-folder]   (writes <folder>/ui/*.png and <folder>/res/*.png)
+// Usage: make_ui_art [content-folder]   (writes <folder>/ui, res and img/*.png)
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -384,6 +386,51 @@ Canvas speaker(bool on) {
     return c;
 }
 
+// ---- the browsing screens ----------------------------------------------------------------------
+
+// The card behind a picture of the package screen: 300 x 300, a white card of 275 x 275 whose
+// centre sits 5 left of and 10 above the picture's centre, so the picture (255 x 255 there) gets
+// an even 10-unit border; the shadow falls to the lower right.
+Canvas pictureCard() {
+    Canvas c(300, 300);
+    Shape card = roundBox({145, 140}, 137.5f, 137.5f, 10);
+    c.shadow(card, {3, 5}, 9, 0.5f);
+    c.fill(card, vertical(rgb(0xffffff), rgb(0xf1ede4), 2, 278));
+    return c;
+}
+
+// One star of a picture's result: golden with a darker rim, like the stars of the result card.
+Canvas resultStar() {
+    Canvas c(40, 40);
+    Shape star = grow(polygon(starPoints({20, 21}, 15, 7)), 2.5f);
+    c.shadow(star, {0, 1.5f}, 3, 0.45f);
+    c.fill(star, rgb(0xc7831a));
+    c.fill(grow(star, -2.5f), vertical(rgb(0xfff19a), rgb(0xf5a623), 4, 38));
+    return c;
+}
+
+// A page dot, 20 x 20: a dim ring for the other pages, a bright filled dot for the current one.
+Canvas pageDot(bool selected) {
+    Canvas c(20, 20);
+    if (selected) {
+        c.fill(circle({10, 10}, 8.5f), rgb(0xffffff));
+    } else {
+        c.fill(circle({10, 10}, 8.5f), rgb(0xffffff, 0.18f));
+        c.fill(subtract(circle({10, 10}, 8.5f), circle({10, 10}, 6.5f)), rgb(0xffffff, 0.55f));
+    }
+    return c;
+}
+
+// The frame of the browsing area (drawn behind it): the board's dark recess with its light edge,
+// 680 x 880.
+Canvas browseFrame() {
+    Canvas c(680, 880);
+    Shape outer = roundBox({340, 440}, 338, 438, 14);
+    c.fill(outer, rgb(0x101820));
+    c.fill(subtract(outer, grow(outer, -2)), rgb(0x6d8599, 0.8f));
+    return c;
+}
+
 bool makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
         return true;
@@ -397,7 +444,8 @@ int main(int argc, char** argv) {
     const std::string root = argc > 1 ? argv[1] : "content";
     const std::string ui = root + "/ui/";
     const std::string res = root + "/res/";
-    if (!makeFolder(ui) || !makeFolder(res))
+    const std::string img = root + "/img/";
+    if (!makeFolder(ui) || !makeFolder(res) || !makeFolder(img))
         return 1;
     bool ok = true;
     ok &= closeButton().save(ui + "close.png");
@@ -413,5 +461,10 @@ int main(int argc, char** argv) {
     ok &= successRibbon().save(ui + "success.png");
     ok &= speaker(true).save(res + "Speaker-icon.png");
     ok &= speaker(false).save(res + "Ban.png");
+    ok &= pictureCard().save(img + "white.png");
+    ok &= resultStar().save(img + "star.png");
+    ok &= pageDot(false).save(img + "Dot.png");
+    ok &= pageDot(true).save(img + "Dot_selected.png");
+    ok &= browseFrame().save(ui + "browse.png");
     return ok ? 0 : 1;
 }

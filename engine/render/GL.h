@@ -14,10 +14,10 @@ void reportGlError(const char* call, const char* file, int line);
 // Wraps a GL call; in builds with ENGINE_GL_CHECKS the error state is read after it and a failure
 // names the call. Release builds call it plainly.
 #if defined(ENGINE_GL_CHECKS)
-#define ENGINE_GL_CHECK(call)                                   \
-    do {                                                        \
-        call;                                                   \
-        ::engine::reportGlError(#call, __FILE__, __LINE__);     \
+#define ENGINE_GL_CHECK(call)                               \
+    do {                                                    \
+        call;                                               \
+        ::engine::reportGlError(#call, __FILE__, __LINE__); \
     } while (false)
 #else
 #define ENGINE_GL_CHECK(call) \
