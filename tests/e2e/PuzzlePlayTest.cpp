@@ -266,20 +266,11 @@ public:
             const size_t logged = log().size();
             drag(next);
             plan.apply(next);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::istringstream lines(log().substr(logged));
-            std::string line;
+            // A loaded machine may draw the frame of the drop a while after the mouse let go.
             int drops = 0;
-            while (std::getline(lines, line)) {
-                int index = 0;
-                float x = 0, y = 0;
-                if (std::sscanf(line.c_str(), "I/play: piece %d dropped at %f %f", &index, &x,
-                                &y) != 3)
-                    continue;
-                ++drops;
-                EXPECT_LT(Vec2(x, y).distance(plan.piecePosition(index)), tolerance)
-                    << line << " planned at " << plan.piecePosition(index).x << " "
-                    << plan.piecePosition(index).y;
+            for (int wait = 0; wait < 50 && drops == 0; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                drops = checkDrops(log().substr(logged), plan, tolerance);
             }
             EXPECT_GT(drops, 0) << "no drop was logged\n" << log();
         }
@@ -288,6 +279,25 @@ public:
     }
 
     std::string log() const { return dir.read("log.txt"); }
+
+    // Checks the drops logged in `text` against the plan; how many there were.
+    static int checkDrops(const std::string& text, const DragPlan& plan, float tolerance) {
+        // Only whole lines: the game may be writing the next one.
+        std::istringstream lines(text.substr(0, text.rfind('\n') + 1));
+        std::string line;
+        int drops = 0;
+        while (std::getline(lines, line)) {
+            int index = 0;
+            float x = 0, y = 0;
+            if (std::sscanf(line.c_str(), "I/play: piece %d dropped at %f %f", &index, &x, &y) != 3)
+                continue;
+            ++drops;
+            EXPECT_LT(Vec2(x, y).distance(plan.piecePosition(index)), tolerance)
+                << line << " planned at " << plan.piecePosition(index).x << " "
+                << plan.piecePosition(index).y;
+        }
+        return drops;
+    }
 
     testing_support::TempDir dir;
     const e2e::XvfbServer server;
