@@ -25,7 +25,7 @@ unsigned createFramebufferFor(Texture* texture) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLuint framebuffer = 0;
     ENGINE_GL_CHECK(glGenFramebuffers(1, &framebuffer));
-    ENGINE_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, framebuffer));
+    bindFramebuffer(framebuffer);
     ENGINE_GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                            texture->getName(), 0));
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -35,7 +35,7 @@ unsigned createFramebufferFor(Texture* texture) {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    bindFramebuffer(static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         ENGINE_LOG_ERROR("render", "render texture of %d x %d is incomplete (0x%x)",
                          texture->getPixelWidth(), texture->getPixelHeight(), status);
@@ -124,10 +124,10 @@ std::vector<uint8_t> RenderTexture::readPixels() const {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    bindFramebuffer(framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(originX, originY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    bindFramebuffer(static_cast<GLuint>(previous));
     return pixels;
 }
 
