@@ -112,7 +112,8 @@ void boardDrop(benchmark::State& state) {
     const float spacing = 2.0f * cell;
     const float span = spacing * n;
     Scene* scene = Scene::create();
-    Puzzle* board = Puzzle::create(pictureKey(kDropPictureSize), n, Size(span + spacing, span + spacing));
+    Puzzle* board =
+        Puzzle::create(pictureKey(kDropPictureSize), n, Size(span + spacing, span + spacing));
     board->setPosition(Vec2(360, 640));
     scene->addChild(board);
     controller->runWithScene(scene);
@@ -180,13 +181,8 @@ BENCHMARK(boardCreate)
     ->Iterations(kRuns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(boardDrop)
-    ->Arg(9)
-    ->Arg(30)
-    ->ArgName("n")
-    ->Iterations(kRuns)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(boardDrop)->Arg(9)->Arg(30)->ArgName("n")->Iterations(kRuns)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return runHeadless(argc, argv, "boardBench");

@@ -20,7 +20,7 @@ RenderTexture* RenderTexture::create(int width, int height) {
     return node;
 }
 
-unsigned createFramebufferFor(Texture* texture) {
+unsigned createFramebufferFor(Texture* texture, bool clear) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLuint framebuffer = 0;
@@ -29,7 +29,7 @@ unsigned createFramebufferFor(Texture* texture) {
     ENGINE_GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                            texture->getName(), 0));
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE) {
+    if (status == GL_FRAMEBUFFER_COMPLETE && clear) {
         // Start transparent black, whatever the driver left in the memory.
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 0);
@@ -43,6 +43,12 @@ unsigned createFramebufferFor(Texture* texture) {
         return 0;
     }
     return framebuffer;
+}
+
+void deleteFramebuffer(unsigned framebuffer) {
+    GLuint name = framebuffer;
+    if (name)
+        glDeleteFramebuffers(1, &name);
 }
 
 bool RenderTexture::initWithSize(int width, int height) {
