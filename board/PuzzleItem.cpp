@@ -19,6 +19,7 @@ PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemH
     if (image) {
         image->setPosition(0.0f, 0.0f);
         item->addChild(image);
+        item->image = image;
     } else {
         ENGINE_LOG_WARN("board", "piece (%d, %d) of %d x %d has no image; it stays invisible",
                         column, row, gridSize, gridSize);

@@ -27,6 +27,8 @@ const char* hostUsage() {
            "  --screenshot FILE  write the last frame as a 720 x 1280 PNG\n"
            "  --play PICTURE     open the puzzle screen for PICTURE of the catalogue\n"
            "  --level N          difficulty for --play: 0 easy, 1 medium, 2 insane\n"
+           "  --seed N           repeat the same random draws (scatter, cuts, grid size)\n"
+           "  --no-effects       draw the board without shadows, lift and snap highlight\n"
            "  --help             show this text\n";
 }
 
@@ -77,6 +79,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.playLevel = static_cast<int>(number);
+        } else if (arg == "--seed") {
+            if (!value(text))
+                return std::nullopt;
+            if (!parseNumber(text, 0, 4294967295L, number)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.seed = static_cast<uint32_t>(number);
+        } else if (arg == "--no-effects") {
+            options.noEffects = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
