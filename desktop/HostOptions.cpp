@@ -34,6 +34,8 @@ const char* hostUsage() {
            "  --name NAME        title of the package made by --add-pictures\n"
            "  --open SCREEN      open a screen over the launch scene: packages:LEVEL,\n"
            "                     package:LEVEL:INDEX (INDEX counts the level's packages from 0)\n"
+           "  --seed N           repeat the same random draws (scatter, cuts, grid size)\n"
+           "  --no-effects       draw the board without shadows, lift and snap highlight\n"
            "  --help             show this text\n";
 }
 
@@ -93,6 +95,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         } else if (arg == "--name") {
             if (!value(options.packageName))
                 return std::nullopt;
+        } else if (arg == "--seed") {
+            if (!value(text))
+                return std::nullopt;
+            if (!parseNumber(text, 0, 4294967295L, number)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.seed = static_cast<uint32_t>(number);
+        } else if (arg == "--no-effects") {
+            options.noEffects = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -11,6 +11,7 @@
 
 #include "app/GameApplication.h"
 #include "app/Sound.h"
+#include "board/GroupEffects.h"
 #include "data/PackageDataManager.h"
 #include "data/PlayerPackages.h"
 #include "desktop/DemoTour.h"
@@ -19,6 +20,7 @@
 #include "desktop/PlayStart.h"
 #include "desktop/ThrowawayFolder.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/View.h"
@@ -64,6 +66,10 @@ int main(int argc, char** argv) {
         std::fputs(hostUsage(), stdout);
         return 0;
     }
+
+    if (options->seed)
+        engine::setRandomSeed(*options->seed);
+    GroupEffects::setShown(!options->noEffects);
 
     const std::string content =
         options->contentDir.empty() ? JIGSAW_CONTENT_DIR : options->contentDir;
