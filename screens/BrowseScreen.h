@@ -5,6 +5,8 @@
 
 #include "screens/PageWithIndex.h"
 
+#include <cstdint>
+
 namespace engine {
 class Node;
 class Scene;
@@ -23,3 +25,9 @@ engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag);
 // seventh of its width and clips its pages, inside a PageWithIndex of `pageCount` pages made by
 // `builder`, at the area's origin. Returns the PageWithIndex.
 PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::PageBuilder builder);
+
+// Puts `stars` result stars in the lower-right corner of `picture` (a picture button of a
+// browsing screen, scaled to its cell), right to left, each at the star picture's own pixel size
+// on screen whatever the picture's scale: the first one's centre half a star plus 15 pixels in
+// from the right edge and half a star plus 25 up from the bottom, the next ones 5 pixels apart.
+void addResultStars(engine::Node* picture, uint32_t stars);
