@@ -25,6 +25,7 @@
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
+#include "engine/render/FramebufferBinds.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
