@@ -134,12 +134,15 @@ bool Puzzle::onTouchBegan(engine::Touch* touch, engine::Event*) {
             return a->getDrawOrder() < b->getDrawOrder();
         return a->getInsertionOrder() < b->getInsertionOrder();
     });
+    if (touchedContainer)
+        touchedContainer->getEffects().setHeld(false);
     touchedContainer = nullptr;
     for (size_t i = containers.size(); i-- > 0;) {
         PuzzleContainer* group = containers.at(i);
         if (group->isTouched(touch)) {
             touchedContainer = group;
             group->setDrawOrder(kDepthDragged);
+            group->getEffects().setHeld(true);
             return true;
         }
     }
@@ -164,6 +167,7 @@ void Puzzle::onTouchEnded(engine::Touch*, engine::Event*) {
         return;
     // The completion callback may let go of the board; it must outlive this handler.
     engine::RefPtr<Puzzle> keep(this);
+    touchedContainer->getEffects().setHeld(false);
     touchedContainer->split(this, gridSize);
 
     // Depths for the next pick, and the merged-away groups leave the list. Setting a depth a
@@ -189,9 +193,14 @@ void Puzzle::onTouchEnded(engine::Touch*, engine::Event*) {
     }
 }
 
-void Puzzle::onTouchCancelled(engine::Touch*, engine::Event*) {}
+void Puzzle::onTouchCancelled(engine::Touch*, engine::Event*) {
+    // The group stays selected where it is, but no finger holds it any more: it settles.
+    if (touchedContainer)
+        touchedContainer->getEffects().setHeld(false);
+}
 
 void Puzzle::update(float seconds) {
+    for (PuzzleContainer* group : containers) group->getEffects().advance(seconds);
     elapsedTime += seconds;
     if (timeUpdateCallback) {
         TimeUpdateCallback report = timeUpdateCallback;

@@ -34,6 +34,7 @@ void PuzzleItem::showImage(engine::RenderTexture* image, int gridSize) {
     if (image) {
         image->setPosition(0.0f, 0.0f);
         addChild(image);
+        this->image = image;
     } else {
         ENGINE_LOG_WARN("board", "piece (%d, %d) of %d x %d has no image; it stays invisible",
                         column, row, gridSize, gridSize);

@@ -58,6 +58,9 @@ public:
     float getItemWidth() const { return itemWidth; }
     float getItemHeight() const { return itemHeight; }
 
+    // The piece image (a child of the piece, not owned here), or null when it could not be made.
+    engine::RenderTexture* getImage() const { return image; }
+
     // The group that holds the piece (not owned); set by PuzzleContainer::addItem.
     PuzzleContainer* getPuzzleContainer() const { return container; }
     void setPuzzleContainer(PuzzleContainer* value) { container = value; }
@@ -80,7 +83,8 @@ private:
     int row = 0;
     float itemWidth = 0.0f;
     float itemHeight = 0.0f;
-    PuzzleContainer* container = nullptr;  // not owned
+    PuzzleContainer* container = nullptr;    // not owned
+    engine::RenderTexture* image = nullptr;  // not owned: a child
     Edge top;
     Edge bottom;
     Edge left;
