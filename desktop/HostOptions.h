@@ -16,6 +16,7 @@ struct HostOptions {
     int playLevel = 0;        // --level N (for --play and --add-pictures)
     std::string addPictures;  // --add-pictures DIR
     std::string packageName;  // --name NAME (for --add-pictures)
+    bool list = false;        // --list
     bool help = false;        // --help
 };
 

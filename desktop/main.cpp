@@ -13,6 +13,7 @@
 #include "app/Sound.h"
 #include "data/PackageDataManager.h"
 #include "data/PlayerPackages.h"
+#include "desktop/ContentFolder.h"
 #include "desktop/DemoPlayer.h"
 #include "desktop/HostOptions.h"
 #include "desktop/PlayStart.h"
@@ -24,6 +25,9 @@
 
 #ifndef JIGSAW_CONTENT_DIR
 #define JIGSAW_CONTENT_DIR "content"
+#endif
+#ifndef JIGSAW_INSTALLED_CONTENT
+#define JIGSAW_INSTALLED_CONTENT "../share/jigsaw"
 #endif
 
 namespace {
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
     }
 
     const std::string content =
-        options->contentDir.empty() ? JIGSAW_CONTENT_DIR : options->contentDir;
+        findContentFolder(options->contentDir, JIGSAW_INSTALLED_CONTENT, JIGSAW_CONTENT_DIR);
     if (!isReadableFolder(content)) {
         std::fprintf(stderr, "jigsaw: cannot read the content folder \"%s\"\n", content.c_str());
         return 2;
@@ -81,6 +85,10 @@ int main(int argc, char** argv) {
 
     if (!options->addPictures.empty())
         return addPictures(*options);
+    if (options->list) {
+        printCatalogue(stdout, content);
+        return 0;
+    }
 
     engine::ViewConfig config;
     config.offscreen = options->offscreen;
