@@ -9,6 +9,7 @@
 #include "app/GameApplication.h"
 #include "data/GameLevel.h"
 #include "data/Package.h"
+#include "desktop/OpenScreen.h"
 #include "engine/base/Types.h"
 
 class Puzzle;
@@ -34,11 +35,14 @@ class PlayStartApplication : public GameApplication {
 public:
     explicit PlayStartApplication(std::optional<PlayTarget> target) : target(std::move(target)) {}
     ~PlayStartApplication() override;
+    // A screen to push over the launch scene (--open), before the puzzle of the target if any.
+    void setOpenScreen(ScreenMaker maker) { openScreen = std::move(maker); }
     bool onLaunched() override;
 
 private:
     void logMovedPieces();
 
+    ScreenMaker openScreen;
     // Kept for the whole run: the puzzle screen only refers to the package.
     std::optional<PlayTarget> target;
     const Puzzle* watchedBoard = nullptr;  // not owned; only compared

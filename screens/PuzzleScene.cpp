@@ -19,6 +19,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "screens/ChildFinder.h"
+#include "screens/PictureZoom.h"
 
 using engine::BitmapText;
 using engine::Controller;
@@ -196,49 +197,7 @@ void PuzzleScene::leave(const std::function<void()>& change) {
 }
 
 void PuzzleScene::showPreview(Node* thumbnail) {
-    const Size thumbSize = thumbnail->getContentSize();
-    const Vec2 thumbCentre =
-        thumbnail->convertToWorldSpace(Vec2(thumbSize.width / 2, thumbSize.height / 2));
-    const float thumbScaleX = thumbnail->getScaleX();
-    const float thumbScaleY = thumbnail->getScaleY();
-    const Size screen = getContentSize();
-
-    ImageView* full = ImageView::create(picturePath);
-    full->setAnchorPoint(Vec2(0.5f, 0.5f));
-    full->setPosition(thumbCentre);
-    full->setScale(thumbScaleX, thumbScaleY);
-    // Until the zoom-in ends the picture ignores taps; the overlay swallows them meanwhile.
-    full->runAction(engine::Together::create(
-        {engine::MoveTo::create(kZoomSeconds, Vec2(screen.width / 2, screen.height / 2)),
-         engine::Sequence::create(
-             {engine::ScaleTo::create(kZoomSeconds, 1.0f),
-              engine::CallFunction::create([full] { full->setTouchEnabled(true); })})}));
-
-    Layout* overlay = Layout::create();
-    overlay->setName(kOverlayName);
-    overlay->setContentSize(screen);
-    overlay->setPosition(0, 0);
-    overlay->setTouchEnabled(true);
-    overlay->setBackgroundKind(Layout::BackgroundKind::Solid);
-    overlay->setBackgroundColor(engine::RgbColor{0, 0, 0});
-    overlay->setBackgroundOpacity(kOverlayOpacity);
-    overlay->addChild(full);
-    addChild(overlay);
-
-    full->setClickHandler([full, overlay, thumbCentre, thumbScaleX, thumbScaleY](Object*) {
-        full->setTouchEnabled(false);
-        full->runAction(engine::Together::create(
-            {engine::MoveTo::create(kZoomSeconds, thumbCentre),
-             engine::Sequence::create(
-                 {engine::ScaleTo::create(kZoomSeconds, thumbScaleX, thumbScaleY),
-                  engine::CallFunction::create([overlay] {
-                      // The call runs inside the picture's own action: keep the overlay (and
-                      // the picture) alive until the frame ends.
-                      overlay->retain();
-                      overlay->autorelease();
-                      overlay->removeFromParentAndCleanup(true);
-                  })})}));
-    });
+    showPictureZoom(this, thumbnail, picturePath, kOverlayName);
 }
 
 void PuzzleScene::onGameOver(const GameRecord& record) {

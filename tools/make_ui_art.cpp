@@ -1,9 +1,10 @@
-// Generates the interface art: for the puzzle screen and the game-over panel the buttons, the
-// clock and thumbnail backings, the board frame, the result card, the picture frame, the star
-// rows, the success ribbon and the two speaker pictures of the music switch; for the browsing
-// screens the picture card, the result star, the page dots and the frame of the browsing area.
-// Every shape is drawn from a signed distance, so edges get one pixel of anti-aliasing at any
-// size.
+// Generates the interface art: for the main menu the title's jigsaw pieces, the difficulty
+// buttons (insane also locked), the records button and the speaker's backing; for the puzzle
+// screen and the game-over panel the buttons, the clock and thumbnail backings, the board frame,
+// the result card, the picture frame, the star rows, the success ribbon and the two speaker
+// pictures of the music switch; for the browsing screens the picture card, the result star, the
+// page dots and the frame of the browsing area. Every shape is drawn from a signed distance, so
+// edges get one pixel of anti-aliasing at any size.
 //
 // The application icon of the desktop is drawn here too, at 64, 128 and 256 pixels.
 //
@@ -434,6 +435,155 @@ Canvas browseFrame() {
     return c;
 }
 
+// ---- main menu ---------------------------------------------------------------------------------
+
+// One jigsaw piece of the menu's logo: a square of side `s` centred at `c`, with a round tab or
+// blank on each side (+1 tab, -1 blank, 0 flat), in the order top, right, bottom, left.
+Shape logoPiece(P c, float s, const int sides[4]) {
+    const float half = s / 2, r = s * 0.2f;
+    Shape piece = roundBox(c, half, half, s * 0.06f);
+    const P outward[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        if (sides[i] == 0)
+            continue;
+        // A tab's centre sits just outside the side, a blank's just inside it, so that the tab
+        // of one piece fills the blank of its neighbour.
+        const float out = half + static_cast<float>(sides[i]) * r * 0.6f;
+        P at{c.x + outward[i].x * out, c.y + outward[i].y * out};
+        piece = sides[i] > 0 ? unite(piece, circle(at, r)) : subtract(piece, circle(at, r));
+    }
+    return piece;
+}
+
+// `shape` turned by `angle` (radians, clockwise with y down) about `c`.
+Shape turned(Shape shape, P c, float angle) {
+    const float cs = std::cos(angle), sn = std::sin(angle);
+    return [=](P p) {
+        P d = p - c;
+        return shape(P{c.x + d.x * cs + d.y * sn, c.y - d.x * sn + d.y * cs});
+    };
+}
+
+// The title picture: three jigsaw pieces of warm colours fitted together and the fourth lifted
+// out of its corner, turned a little, as if a hand were about to drop it in.
+Canvas menuLogo() {
+    Canvas c(400, 320);
+    const float s = 100;
+    const P origin{170, 160};
+    struct LogoPiece {
+        P offset;
+        int sides[4];
+        int colour;
+        float turn;
+    };
+    const LogoPiece pieces[4] = {
+        {{-s / 2, -s / 2}, {0, 1, -1, 0}, 0x27ae60, 0},
+        {{s / 2, -s / 2}, {0, 0, 1, -1}, 0xf39c12, 0},
+        {{-s / 2, s / 2}, {1, -1, 0, 0}, 0x3498db, 0},
+        {{s / 2 + 72, s / 2 + 22}, {-1, 0, 0, 1}, 0xe5533d, 0.28f},
+    };
+    for (const LogoPiece& piece : pieces) {
+        P centre{origin.x + piece.offset.x, origin.y + piece.offset.y};
+        Shape shape = turned(logoPiece(centre, s, piece.sides), centre, piece.turn);
+        const bool lifted = piece.turn != 0;
+        c.shadow(shape, {0, lifted ? 12.0f : 4.0f}, lifted ? 16.0f : 6.0f, 0.5f);
+        Colour light = mix(rgb(piece.colour), rgb(0xffffff), 0.3f);
+        Colour dark = mix(rgb(piece.colour), rgb(0x000000), 0.2f);
+        c.fill(grow(shape, -1), vertical(light, dark, centre.y - s / 2, centre.y + s / 2));
+        // A thin light edge, like the rim of a cut piece.
+        c.fill(subtract(shape, grow(shape, -3)), rgb(0xffffff, 0.55f));
+    }
+    return c;
+}
+
+// A small grid of `cells` x `cells` squares in white, the size of a difficulty, centred at `c`.
+std::vector<Shape> gridIcon(P c, float side, int cells) {
+    std::vector<Shape> icon;
+    const float gap = side * (cells > 4 ? 0.06f : 0.1f);
+    const float cell = (side - gap * static_cast<float>(cells - 1)) / static_cast<float>(cells);
+    for (int row = 0; row < cells; ++row) {
+        for (int column = 0; column < cells; ++column) {
+            P at{c.x - side / 2 + cell / 2 + static_cast<float>(column) * (cell + gap),
+                 c.y - side / 2 + cell / 2 + static_cast<float>(row) * (cell + gap)};
+            icon.push_back(roundBox(at, cell / 2, cell / 2, std::min(3.0f, cell / 4)));
+        }
+    }
+    return icon;
+}
+
+// A padlock in white, centred at `c`, `size` high.
+std::vector<Shape> padlockIcon(P c, float size) {
+    const float w = size * 0.78f, body = size * 0.56f;
+    Shape lockBody = roundBox({c.x, c.y + size / 2 - body / 2}, w / 2, body / 2, size * 0.1f);
+    Shape keyhole = unite(circle({c.x, c.y + size / 2 - body * 0.6f}, size * 0.08f),
+                          segment({c.x, c.y + size / 2 - body * 0.6f},
+                                  {c.x, c.y + size / 2 - body * 0.3f}, size * 0.07f));
+    Shape shackle =
+        arc({c.x, c.y + size / 2 - body - size * 0.02f}, w * 0.32f, size * 0.12f, kPi, 2 * kPi);
+    Shape legs = unite(segment({c.x - w * 0.32f, c.y + size / 2 - body - size * 0.02f},
+                               {c.x - w * 0.32f, c.y + size / 2 - body + 2}, size * 0.12f),
+                       segment({c.x + w * 0.32f, c.y + size / 2 - body - size * 0.02f},
+                               {c.x + w * 0.32f, c.y + size / 2 - body + 2}, size * 0.12f));
+    return {unite(subtract(lockBody, keyhole), unite(shackle, legs))};
+}
+
+// A wide difficulty button, 428 x 120: a shadow, a white rim, a domed face of `base` colour and
+// an icon in white at its left end; the label is a text on top of it in the scene file.
+Canvas difficultyButton(int base, const std::vector<Shape>& icon, float faceAlpha = 1.0f) {
+    Canvas c(428, 120);
+    const P m{214, 58};
+    Shape pill = roundBox(m, 206, 50, 50);
+    c.shadow(pill, {0, 4}, 7, 0.45f);
+    c.fill(pill, rgb(0xffffff, faceAlpha));
+    Colour light = mix(rgb(base), rgb(0xffffff), 0.22f);
+    Colour dark = mix(rgb(base), rgb(0x000000), 0.28f);
+    c.fill(grow(pill, -5), vertical(light, dark, m.y - 50, m.y + 50));
+    c.fill(roundBox({m.x, m.y - 22}, 180, 16, 16), rgb(0xffffff, 0.14f));
+    // The icon sits in a darker round well at the left end.
+    c.fill(circle({64, m.y}, 36), rgb(0x000000, 0.18f));
+    for (const Shape& s : icon) c.shadow(s, {0, 2}, 3, 0.3f);
+    for (const Shape& s : icon) c.fill(s, rgb(0xffffff));
+    return c;
+}
+
+Canvas easyButton() {
+    return difficultyButton(0x27ae60, gridIcon({64, 58}, 38, 2));
+}
+Canvas mediumButton() {
+    return difficultyButton(0xf39c12, gridIcon({64, 58}, 40, 4));
+}
+Canvas insaneButton() {
+    return difficultyButton(0xe5533d, gridIcon({64, 58}, 42, 7));
+}
+// The insane button while it is locked: a flat grey face with a padlock, the rim dimmed.
+Canvas insaneLockedButton() {
+    return difficultyButton(0x56606b, padlockIcon({64, 58}, 44), 0.35f);
+}
+
+// A trophy cup in white for the records button, centred at `c`.
+std::vector<Shape> trophyIcon(P c) {
+    Shape cup = polygon({{c.x - 22, c.y - 22},
+                         {c.x + 22, c.y - 22},
+                         {c.x + 16, c.y + 2},
+                         {c.x + 6, c.y + 8},
+                         {c.x - 6, c.y + 8},
+                         {c.x - 16, c.y + 2}});
+    Shape handles = unite(arc({c.x - 22, c.y - 10}, 10, 5, kPi * 0.5f, kPi * 1.5f),
+                          arc({c.x + 22, c.y - 10}, 10, 5, -kPi * 0.5f, kPi * 0.5f));
+    Shape stem = roundBox({c.x, c.y + 14}, 4, 8, 1);
+    Shape base = roundBox({c.x, c.y + 24}, 15, 4, 2);
+    return {unite(unite(grow(cup, 1), handles), unite(stem, base))};
+}
+
+Canvas recordButton() {
+    return roundButton(120, 0x8e44ad, trophyIcon({60, 60}));
+}
+// The backing of the speaker button: the round dome of the other buttons with no icon; the
+// speaker picture of the music switch is drawn over it.
+Canvas speakerBacking() {
+    return roundButton(120, 0x3498db, {});
+}
+
 bool makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
         return true;
@@ -514,6 +664,13 @@ int main(int argc, char** argv) {
     ok &= pageDot(false).save(img + "Dot.png");
     ok &= pageDot(true).save(img + "Dot_selected.png");
     ok &= browseFrame().save(ui + "browse.png");
+    ok &= menuLogo().save(ui + "logo.png");
+    ok &= easyButton().save(ui + "easy.png");
+    ok &= mediumButton().save(ui + "medium.png");
+    ok &= insaneButton().save(ui + "insane.png");
+    ok &= insaneLockedButton().save(ui + "insane_locked.png");
+    ok &= recordButton().save(ui + "record.png");
+    ok &= speakerBacking().save(ui + "speaker.png");
     if (argc > 2)
         ok &= writeAppIcons(argv[2]);
     return ok ? 0 : 1;
