@@ -24,7 +24,7 @@ mkdir -p "$content/pictures" "$content/fonts" "$content/music"
 
 "$tools/make_mask" "$content/alpha.png" 512
 "$tools/make_pictures" "$content/pictures"
-"$tools/make_ui_art" "$content"
+"$tools/make_ui_art" "$content" "$root/desktop/share/icons"
 "$tools/make_font" "$font" "$content/fonts" 48
 
 # Effects go straight to content/music; the loops are rendered to a scratch folder as WAV and
