@@ -42,9 +42,9 @@ FillFloor::FillFloor(Texture* picture, int sideIn)
       target(RenderTexture::create(sideIn, sideIn)),
       quad(Sprite::createWithTexture(picture)) {
     quad->setAnchorPoint(Vec2(0, 0));
-    quad->setScale(static_cast<float>(side) / picture->getPixelsWide(),
-                   static_cast<float>(side) / picture->getPixelsHigh());
-    quad->setBlendFunc(BlendFunc::disable());
+    quad->setScale(static_cast<float>(side) / picture->getPixelWidth(),
+                   static_cast<float>(side) / picture->getPixelHeight());
+    quad->setBlendFunc(BlendFunc::replace());
 }
 
 double FillFloor::measure() {
@@ -57,15 +57,25 @@ double FillFloor::measure() {
     return secondsSince(start);
 }
 
-void reportAgainstFloor(benchmark::State& state, const char* name,
-                        const std::vector<double>& times, const std::vector<double>& floors,
-                        double pixels) {
-    const double timeMedian = median(times);
-    const double floorMedian = median(floors);
-    state.counters[name] = timeMedian * 1e3;
-    state.counters["floor_ms"] = floorMedian * 1e3;
-    state.counters["ratio"] = floorMedian > 0 ? timeMedian / floorMedian : 0.0;
+void reportAgainstFloor(benchmark::State& state, const char* name, const std::vector<double>& times,
+                        const std::vector<double>& floors, double pixels) {
+    state.counters[name] = median(times) * 1e3;
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.size() && i < floors.size(); ++i) {
+        if (floors[i] > 0)
+            ratios.push_back(times[i] / floors[i]);
+    }
+    reportRatios(state, ratios);
     state.counters["pixels"] = pixels;
+}
+
+void reportRatios(benchmark::State& state, const std::vector<double>& ratios) {
+    if (ratios.empty())
+        return;
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
 int runHeadless(int argc, char** argv, const char* name) {
@@ -76,7 +86,8 @@ int runHeadless(int argc, char** argv, const char* name) {
     FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     setLogLevel(LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     AutoreleasePool::getInstance()->clear();

@@ -55,4 +55,6 @@ void boardFrame81Groups(benchmark::State& state) {
 BENCHMARK(emptyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(boardFrame81Groups)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return runHeadless(argc, argv, "frameBench"); }
+int main(int argc, char** argv) {
+    return runHeadless(argc, argv, "frameBench");
+}

@@ -29,7 +29,7 @@ void pieceImage(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(1));
     RefPtr<Texture> picture = makeNoisePicture(size);
-    Texture* mask = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
+    Texture* mask = Controller::getInstance()->getTextureCache()->getOrLoad("alpha.png");
     if (!picture || !mask) {
         state.SkipWithError("cannot make the picture or load alpha.png");
         return;
@@ -68,4 +68,6 @@ BENCHMARK(pieceImage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return runHeadless(argc, argv, "pieceImageBench"); }
+int main(int argc, char** argv) {
+    return runHeadless(argc, argv, "pieceImageBench");
+}

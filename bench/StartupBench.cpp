@@ -20,7 +20,9 @@ void runProcess(benchmark::State& state, const std::string& command) {
     }
 }
 
-void processFloor(benchmark::State& state) { runProcess(state, "/bin/true"); }
+void processFloor(benchmark::State& state) {
+    runProcess(state, "/bin/true");
+}
 
 void startupToFirstFrame(benchmark::State& state) {
     const char* data = std::getenv("TMPDIR");

@@ -22,7 +22,9 @@ const char* hostUsage() {
            "  --content DIR      load the game's content from DIR\n"
            "  --data-dir DIR     keep records in DIR (default $XDG_DATA_HOME/jigsaw)\n"
            "  --offscreen        run without a window (headless GL)\n"
-           "  --demo             play a puzzle by itself\n"
+           "  --demo             attract mode: the game plays itself, round after round, until\n"
+           "                     --frames or a key (its records go to a throwaway folder\n"
+           "                     unless --data-dir is given)\n"
            "  --frames N         quit after N frames\n"
            "  --screenshot FILE  write the last frame as a 720 x 1280 PNG\n"
            "  --play PICTURE     open the puzzle screen for PICTURE of the catalogue\n"
@@ -30,6 +32,10 @@ const char* hostUsage() {
            "                     2 insane\n"
            "  --add-pictures DIR make a package of your own pictures in DIR, then quit\n"
            "  --name NAME        title of the package made by --add-pictures\n"
+           "  --open SCREEN      open a screen over the launch scene: packages:LEVEL,\n"
+           "                     package:LEVEL:INDEX (INDEX counts the level's packages from 0)\n"
+           "  --seed N           repeat the same random draws (scatter, cuts, grid size)\n"
+           "  --no-effects       draw the board without shadows, lift and snap highlight\n"
            "  --help             show this text\n";
 }
 
@@ -72,6 +78,9 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         } else if (arg == "--play") {
             if (!value(options.playPicture))
                 return std::nullopt;
+        } else if (arg == "--open") {
+            if (!value(options.openScreen))
+                return std::nullopt;
         } else if (arg == "--level") {
             if (!value(text))
                 return std::nullopt;
@@ -86,6 +95,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         } else if (arg == "--name") {
             if (!value(options.packageName))
                 return std::nullopt;
+        } else if (arg == "--seed") {
+            if (!value(text))
+                return std::nullopt;
+            if (!parseNumber(text, 0, 4294967295L, number)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.seed = static_cast<uint32_t>(number);
+        } else if (arg == "--no-effects") {
+            options.noEffects = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

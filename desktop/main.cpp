@@ -11,12 +11,16 @@
 
 #include "app/GameApplication.h"
 #include "app/Sound.h"
+#include "board/GroupEffects.h"
 #include "data/PackageDataManager.h"
 #include "data/PlayerPackages.h"
-#include "desktop/DemoPlayer.h"
+#include "desktop/DemoTour.h"
 #include "desktop/HostOptions.h"
+#include "desktop/OpenScreen.h"
 #include "desktop/PlayStart.h"
+#include "desktop/ThrowawayFolder.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/View.h"
@@ -63,6 +67,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (options->seed)
+        engine::setRandomSeed(*options->seed);
+    GroupEffects::setShown(!options->noEffects);
+
     const std::string content =
         options->contentDir.empty() ? JIGSAW_CONTENT_DIR : options->contentDir;
     if (!isReadableFolder(content)) {
@@ -70,6 +78,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::FileUtils::getInstance()->setContentRoot(content);
+    // The demo never touches the player's records: unless given a folder, it keeps its results
+    // in one of its own that goes when it ends (SDL turns Ctrl-C and SIGTERM into a quit, so
+    // that also runs this).
+    std::optional<ThrowawayFolder> demoData;
+    if (options->demo && options->dataDir.empty()) {
+        demoData.emplace("jigsaw-demo-");
+        if (demoData->path().empty()) {
+            std::fprintf(stderr, "jigsaw: cannot make a data folder for the demo\n");
+            return 2;
+        }
+        engine::FileUtils::getInstance()->setWritablePath(demoData->path());
+    }
     if (!options->dataDir.empty()) {
         if (!engine::FileUtils::createDirectories(options->dataDir)) {
             std::fprintf(stderr, "jigsaw: cannot create the data folder \"%s\"\n",
@@ -107,16 +127,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The demo plays the chosen picture, or the first one of the catalogue at the level.
-    if (options->demo && !playTarget) {
-        PackageDataManager* catalogue = PackageDataManager::getInstance();
-        if (catalogue->getPackageCount(options->playLevel) > 0 &&
-            !catalogue->getPackage(options->playLevel, 0).images.empty()) {
-            const Package& package = catalogue->getPackage(options->playLevel, 0);
-            playTarget = PlayTarget{package, 0, options->playLevel};
-        } else {
-            std::fprintf(stderr, "jigsaw: the catalogue has no picture to play at level %d\n",
-                         options->playLevel);
+    // The screen to open must exist before anything opens, too.
+    std::optional<ScreenMaker> openScreen;
+    if (!options->openScreen.empty()) {
+        openScreen = findOpenTarget(options->openScreen, error);
+        if (!openScreen) {
+            std::fprintf(stderr, "jigsaw: %s\n", error.c_str());
             return 2;
         }
     }
@@ -125,7 +141,11 @@ int main(int argc, char** argv) {
     PlayStartApplication app(std::move(playTarget));
     app.setFrameLimit(options->frames);
     app.setScreenshotPath(options->screenshot);
-    DemoPlayer demo(options->offscreen);
+    if (openScreen)
+        app.setOpenScreen(std::move(*openScreen));
+    logScreenChanges();
+    // Headless and without a frame limit, the demo ends after one round.
+    DemoTour demo(options->offscreen && options->frames == 0);
     if (options->demo) {
         demo.start();
         // Headless, the demo runs as fast as frames can be drawn, with the clock of 60 per second.

@@ -36,8 +36,8 @@ public:
     void setDisplayStats(bool value) { displayStats = value; }
     bool isDisplayStats() const { return displayStats; }
     // Seconds between frames.
-    void setAnimationInterval(double seconds) { animationInterval = seconds; }
-    double getAnimationInterval() const { return animationInterval; }
+    void setFrameInterval(double seconds) { animationInterval = seconds; }
+    double getFrameInterval() const { return animationInterval; }
 
     // ---- scene stack --------------------------------------------------------------------------
     void runWithScene(Scene* scene);
@@ -55,8 +55,8 @@ public:
 
     // ---- frame loop ---------------------------------------------------------------------------
     // Stops and restarts updates and drawing; events are still polled while stopped.
-    void stopAnimation() { animating = false; }
-    void startAnimation() { animating = true; }
+    void stopFrameLoop() { animating = false; }
+    void startFrameLoop() { animating = true; }
     bool isAnimating() const { return animating; }
     // Runs one frame that lasted `seconds`.
     void mainLoop(float seconds);

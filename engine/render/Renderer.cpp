@@ -19,21 +19,24 @@ Renderer::Renderer() {
 Renderer::~Renderer() = default;
 
 void Renderer::initGL() {
-    if (vertexBuffer) return;
+    if (vertexBuffer)
+        return;
     ENGINE_GL_CHECK(glGenBuffers(1, &vertexBuffer));
     ENGINE_GL_CHECK(glGenBuffers(1, &indexBuffer));
 }
 
 void Renderer::releaseGL() {
     whiteTexture.reset();
-    if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
-    if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
+    if (vertexBuffer)
+        glDeleteBuffers(1, &vertexBuffer);
+    if (indexBuffer)
+        glDeleteBuffers(1, &indexBuffer);
     vertexBuffer = indexBuffer = 0;
     screenQueue.commands.clear();
     targetStack.clear();
 }
 
-void Renderer::addCommand(RenderCommand* command) {
+void Renderer::addCommand(DrawCommand* command) {
     if (!targetStack.empty()) {
         targetStack.back().commands.push_back(command);
     } else {
@@ -62,18 +65,19 @@ void Renderer::popTarget() {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_VIEWPORT, previousViewport);
     execute(queue);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    bindFramebuffer(static_cast<GLuint>(previousFramebuffer));
     glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
 }
 
 void Renderer::execute(Queue& queue) {
     assert(executing == nullptr && "targets are executed one at a time");
-    if (!vertexBuffer) initGL();
+    if (!vertexBuffer)
+        initGL();
     executing = &queue.target;
     scissorStack.clear();
     glDisable(GL_SCISSOR_TEST);
 
-    ENGINE_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, queue.target.framebuffer));
+    bindFramebuffer(queue.target.framebuffer);
     const Target& t = queue.target;
     ENGINE_GL_CHECK(glViewport(t.originX, t.originY, t.pixelWidth, t.pixelHeight));
     if (t.clear) {
@@ -89,20 +93,21 @@ void Renderer::execute(Queue& queue) {
     glEnable(GL_BLEND);
 
     std::stable_sort(queue.commands.begin(), queue.commands.end(),
-                     [](const RenderCommand* a, const RenderCommand* b) {
+                     [](const DrawCommand* a, const DrawCommand* b) {
                          return a->getGlobalOrder() < b->getGlobalOrder();
                      });
-    for (RenderCommand* command : queue.commands) {
+    for (DrawCommand* command : queue.commands) {
         switch (command->getType()) {
-            case RenderCommand::Type::Triangles:
-                appendTriangles(*static_cast<TrianglesCommand*>(command));
+            case DrawCommand::Type::Triangles:
+                appendTriangles(*static_cast<TriangleDrawCommand*>(command));
                 break;
-            case RenderCommand::Type::Quad:
-                appendQuads(*static_cast<QuadCommand*>(command));
+            case DrawCommand::Type::Quad:
+                appendQuads(*static_cast<QuadDrawCommand*>(command));
                 break;
-            case RenderCommand::Type::Custom:
+            case DrawCommand::Type::Custom:
                 flush();
-                if (auto& function = static_cast<CustomCommand*>(command)->function) function();
+                if (auto& function = static_cast<CallbackDrawCommand*>(command)->function)
+                    function();
                 break;
         }
     }
@@ -113,7 +118,8 @@ void Renderer::execute(Queue& queue) {
 }
 
 void Renderer::prepareBatch(const BatchKey& key, int vertexCount, int indexCount) {
-    if (batchOpen && !(key == batchKey)) flush();
+    if (batchOpen && !(key == batchKey))
+        flush();
     if (static_cast<int>(batchVertices.size()) + vertexCount > kMaxBatchVertices ||
         static_cast<int>(batchIndices.size()) + indexCount > kMaxBatchIndices) {
         flush();
@@ -122,9 +128,10 @@ void Renderer::prepareBatch(const BatchKey& key, int vertexCount, int indexCount
     batchOpen = true;
 }
 
-void Renderer::appendTriangles(const TrianglesCommand& command) {
-    const TrianglesCommand::Triangles& t = command.triangles;
-    if (t.vertCount <= 0 || t.indexCount <= 0 || !command.program) return;
+void Renderer::appendTriangles(const TriangleDrawCommand& command) {
+    const TriangleDrawCommand::Triangles& t = command.triangles;
+    if (t.vertCount <= 0 || t.indexCount <= 0 || !command.program)
+        return;
     if (t.vertCount > kMaxBatchVertices || t.indexCount > kMaxBatchIndices) {
         ENGINE_LOG_ERROR("renderer", "a triangle command of %d vertices is too large", t.vertCount);
         return;
@@ -133,22 +140,24 @@ void Renderer::appendTriangles(const TrianglesCommand& command) {
     const uint16_t base = static_cast<uint16_t>(batchVertices.size());
     const Mat4& m = command.transform;
     for (int i = 0; i < t.vertCount; ++i) {
-        V3F_C4B_T2F v = t.verts[i];
-        v.vertices = m.transformPoint(v.vertices.x, v.vertices.y, v.vertices.z);
+        Vertex v = t.verts[i];
+        v.position = m.transformPoint(v.position.x, v.position.y, v.position.z);
         batchVertices.push_back(v);
     }
     for (int i = 0; i < t.indexCount; ++i) {
         uint16_t index = t.indices[i];
-        if (index >= t.vertCount) index = 0;  // a bad index must not read past the vertices
+        if (index >= t.vertCount)
+            index = 0;  // a bad index must not read past the vertices
         batchIndices.push_back(static_cast<uint16_t>(base + index));
     }
 }
 
-void Renderer::appendQuads(const QuadCommand& command) {
-    if (command.quadCount <= 0 || !command.program) return;
+void Renderer::appendQuads(const QuadDrawCommand& command) {
+    if (command.quadCount <= 0 || !command.program)
+        return;
     const Mat4& m = command.transform;
     int remaining = command.quadCount;
-    const V3F_C4B_T2F_Quad* quad = command.quads;
+    const VertexQuad* quad = command.quads;
     while (remaining > 0) {
         int room = std::min(remaining, kMaxBatchVertices / 4);
         prepareBatch({command.textureName, command.program, command.blend}, room * 4, room * 6);
@@ -156,13 +165,14 @@ void Renderer::appendQuads(const QuadCommand& command) {
         int count = std::min(room, space);
         for (int q = 0; q < count; ++q, ++quad) {
             const uint16_t base = static_cast<uint16_t>(batchVertices.size());
-            for (const V3F_C4B_T2F* corner : {&quad->bl, &quad->tl, &quad->br, &quad->tr}) {
-                V3F_C4B_T2F v = *corner;
-                v.vertices = m.transformPoint(v.vertices.x, v.vertices.y, v.vertices.z);
+            for (const Vertex* corner : {&quad->bl, &quad->tl, &quad->br, &quad->tr}) {
+                Vertex v = *corner;
+                v.position = m.transformPoint(v.position.x, v.position.y, v.position.z);
                 batchVertices.push_back(v);
             }
             const uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
-            for (uint16_t index : indices) batchIndices.push_back(static_cast<uint16_t>(base + index));
+            for (uint16_t index : indices)
+                batchIndices.push_back(static_cast<uint16_t>(base + index));
         }
         remaining -= count;
     }
@@ -184,24 +194,23 @@ void Renderer::flush() {
     glBlendFunc(batchKey.blend.src, batchKey.blend.dst);
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(batchVertices.size() * sizeof(V3F_C4B_T2F)),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(Vertex)),
                  batchVertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(batchIndices.size() * sizeof(uint16_t)),
                  batchIndices.data(), GL_STREAM_DRAW);
 
-    const GLsizei stride = sizeof(V3F_C4B_T2F);
+    const GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(ShaderProgram::kAttribPosition);
     glEnableVertexAttribArray(ShaderProgram::kAttribColor);
     glEnableVertexAttribArray(ShaderProgram::kAttribTexCoord);
     glVertexAttribPointer(ShaderProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
     glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
     glVertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+                          reinterpret_cast<const void*>(offsetof(Vertex, texCoord)));
     ENGINE_GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndices.size()),
                                    GL_UNSIGNED_SHORT, nullptr));
     ++drawCalls;
@@ -218,14 +227,16 @@ void Renderer::pushScissor(const Rect& worldRect) {
                 worldRect.origin.y * executing->pixelsPerUnitY,
                 worldRect.size.width * executing->pixelsPerUnitX,
                 worldRect.size.height * executing->pixelsPerUnitY);
-    if (!scissorStack.empty()) pixels = pixels.intersection(scissorStack.back());
+    if (!scissorStack.empty())
+        pixels = pixels.intersection(scissorStack.back());
     scissorStack.push_back(pixels);
     applyScissor();
 }
 
 void Renderer::popScissor() {
     flush();
-    if (!scissorStack.empty()) scissorStack.pop_back();
+    if (!scissorStack.empty())
+        scissorStack.pop_back();
     applyScissor();
 }
 

@@ -22,7 +22,7 @@
 #include "engine/base/Mat4.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
-#include "engine/render/RenderCommand.h"
+#include "engine/render/DrawCommand.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -46,7 +46,7 @@ public:
         float pixelsPerUnitY = 1.0f;
         // Colour the target is cleared to before its commands run; none for the screen.
         bool clear = false;
-        Color4F clearColor;
+        FloatColor clearColor;
     };
 
     Renderer();
@@ -60,7 +60,7 @@ public:
     void releaseGL();
 
     // Queues a command for the current target.
-    void addCommand(RenderCommand* command);
+    void addCommand(DrawCommand* command);
 
     // The screen target used by `render`.
     void setScreenTarget(const Target& target) { screenTarget = target; }
@@ -88,7 +88,7 @@ public:
 private:
     struct Queue {
         Target target;
-        std::vector<RenderCommand*> commands;
+        std::vector<DrawCommand*> commands;
     };
     struct BatchKey {
         unsigned texture = 0;
@@ -100,8 +100,8 @@ private:
     };
 
     void execute(Queue& queue);
-    void appendTriangles(const TrianglesCommand& command);
-    void appendQuads(const QuadCommand& command);
+    void appendTriangles(const TriangleDrawCommand& command);
+    void appendQuads(const QuadDrawCommand& command);
     void prepareBatch(const BatchKey& key, int vertexCount, int indexCount);
     void flush();
     void applyScissor();
@@ -115,7 +115,7 @@ private:
     std::vector<Rect> scissorStack;  // in pixels of the executing target
     BatchKey batchKey;
     bool batchOpen = false;
-    std::vector<V3F_C4B_T2F> batchVertices;
+    std::vector<Vertex> batchVertices;
     std::vector<uint16_t> batchIndices;
 
     unsigned vertexBuffer = 0;

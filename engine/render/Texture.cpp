@@ -56,7 +56,8 @@ Texture* Texture::createEmpty(int width, int height) {
 }
 
 Texture::~Texture() {
-    if (name) glDeleteTextures(1, &name);
+    if (name)
+        glDeleteTextures(1, &name);
 }
 
 bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
@@ -71,8 +72,8 @@ bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
                          height, maxSize);
         return false;
     }
-    pixelsWide = width;
-    pixelsHigh = height;
+    pixelWidth = width;
+    pixelHeight = height;
     ENGINE_GL_CHECK(glGenTextures(1, &name));
     ENGINE_GL_CHECK(glBindTexture(GL_TEXTURE_2D, name));
     ENGINE_GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
@@ -86,14 +87,14 @@ bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
     return name != 0;
 }
 
-void Texture::setAliasTexParameters() {
+void Texture::setNearestFiltering() {
     aliased = true;
     glBindTexture(GL_TEXTURE_2D, name);
     ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
     ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
 }
 
-void Texture::setAntiAliasTexParameters() {
+void Texture::setLinearFiltering() {
     aliased = false;
     glBindTexture(GL_TEXTURE_2D, name);
     ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));

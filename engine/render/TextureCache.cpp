@@ -8,11 +8,13 @@
 
 namespace engine {
 
-Texture* TextureCache::addImage(const std::string& pathOrName) {
+Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     auto found = textures.find(pathOrName);
-    if (found != textures.end()) return found->second.get();
+    if (found != textures.end())
+        return found->second.get();
 
-    std::optional<std::vector<uint8_t>> data = FileUtils::getInstance()->getDataFromFile(pathOrName);
+    std::optional<std::vector<uint8_t>> data =
+        FileUtils::getInstance()->getDataFromFile(pathOrName);
     if (!data) {
         ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
         return nullptr;
@@ -26,20 +28,27 @@ Texture* TextureCache::addImage(const std::string& pathOrName) {
     }
     Texture* texture = Texture::createWithSurface(surface);
     SDL_FreeSurface(surface);
-    if (!texture) return nullptr;
+    if (!texture)
+        return nullptr;
     textures[pathOrName] = texture;
     return texture;
 }
 
-void TextureCache::addTexture(const std::string& key, Texture* texture) { textures[key] = texture; }
+void TextureCache::addTexture(const std::string& key, Texture* texture) {
+    textures[key] = texture;
+}
 
-Texture* TextureCache::getTextureForKey(const std::string& key) const {
+Texture* TextureCache::findTexture(const std::string& key) const {
     auto found = textures.find(key);
     return found == textures.end() ? nullptr : found->second.get();
 }
 
-void TextureCache::removeTextureForKey(const std::string& key) { textures.erase(key); }
+void TextureCache::removeTextureForKey(const std::string& key) {
+    textures.erase(key);
+}
 
-void TextureCache::removeAllTextures() { textures.clear(); }
+void TextureCache::removeAllTextures() {
+    textures.clear();
+}
 
 }  // namespace engine

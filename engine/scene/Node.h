@@ -79,18 +79,18 @@ public:
     // Among siblings, lower local z draws first; equal values draw in order of arrival, where
     // arriving means being added or getting a local z value. Setting the value a node already
     // has changes nothing.
-    void setLocalZOrder(int value);
-    int getLocalZOrder() const { return localZOrder; }
-    unsigned getOrderOfArrival() const { return orderOfArrival; }
+    void setDrawOrder(int value);
+    int getDrawOrder() const { return localZOrder; }
+    unsigned getInsertionOrder() const { return orderOfArrival; }
     // Order of the node's draw commands across the whole frame (0 for everything by default).
-    void setGlobalZOrder(float value) { globalZOrder = value; }
-    float getGlobalZOrder() const { return globalZOrder; }
+    void setGlobalDrawOrder(float value) { globalZOrder = value; }
+    float getGlobalDrawOrder() const { return globalZOrder; }
     void setVisible(bool value) { visible = value; }
     bool isVisible() const { return visible; }
 
     // ---- colour -------------------------------------------------------------------------------
-    void setColor(Color3B value) { color = value; }
-    Color3B getColor() const { return color; }
+    void setColor(RgbColor value) { color = value; }
+    RgbColor getColor() const { return color; }
     void setOpacity(uint8_t value) { opacity = value; }
     uint8_t getOpacity() const { return opacity; }
 
@@ -121,7 +121,7 @@ public:
     // Runs an action on this node; returns it.
     Action* runAction(Action* action);
     void stopAllActions();
-    size_t getNumberOfRunningActions() const;
+    size_t getActionCount() const;
 
     // ---- drawing ------------------------------------------------------------------------------
     // Draws the node and its children under `parentTransform`.
@@ -153,7 +153,7 @@ private:
     unsigned orderOfArrival = 0;
     float globalZOrder = 0.0f;
     bool visible = true;
-    Color3B color;
+    RgbColor color;
     uint8_t opacity = 255;
 
     bool running = false;

@@ -68,7 +68,7 @@ TEST_F(PuzzleTest, FreshBoardHoldsOneGroupPerPieceInsideTheBoard) {
         ASSERT_TRUE(board->isBuilt());
         EXPECT_EQ(board->getGridSize(), n);
         EXPECT_EQ(board->getContentSize(), boardSize);
-        EXPECT_TRUE(board->getPicture()->isAliased());
+        EXPECT_TRUE(board->getPicture()->isNearestFiltering());
         EXPECT_EQ(board->getTouchedContainer(), nullptr);
         const RefVector<PuzzleContainer>& groups = board->getContainers();
         ASSERT_EQ(groups.size(), static_cast<size_t>(n * n));
@@ -86,7 +86,7 @@ TEST_F(PuzzleTest, FreshBoardHoldsOneGroupPerPieceInsideTheBoard) {
             EXPECT_FLOAT_EQ(item->getItemWidth(), 250.0f / n);
             EXPECT_FLOAT_EQ(item->getItemHeight(), 170.0f / n);
             EXPECT_EQ(group->getParent(), board);
-            EXPECT_EQ(group->getLocalZOrder(), 0);
+            EXPECT_EQ(group->getDrawOrder(), 0);
             EXPECT_FALSE(group->beMerged());
             EXPECT_GE(group->getPositionX(), -300.0f);
             EXPECT_LE(group->getPositionX(), 300.0f);
@@ -106,7 +106,7 @@ TEST_F(PuzzleTest, PieceImagesShareAPageSoTheBoardIsOneDrawCall) {
     for (int k = 0; k < 144; ++k) {
         const RenderTexture* image = imageOf(board->getPuzzleItem(k));
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->getPixelsWide(), 200);
+        EXPECT_EQ(image->getPixelWidth(), 200);
         if (!page)
             page = image->getTexture();
         EXPECT_EQ(image->getTexture(), page);
@@ -124,7 +124,7 @@ TEST_F(PuzzleTest, PieceImagesShareAPageSoTheBoardIsOneDrawCall) {
 
 TEST_F(PuzzleTest, PairingRuleHoldsOnEveryInnerSide) {
     const std::string picture = writePicture(240, 240);
-    Texture* mask = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
+    Texture* mask = Controller::getInstance()->getTextureCache()->getOrLoad("alpha.png");
     ASSERT_NE(mask, nullptr);
     const int n = 6;
     int kindsSeen[5] = {};
@@ -285,13 +285,12 @@ TEST_F(PuzzleTest, TouchOnEmptySpaceIsNotTakenAndReachesWhatLiesBelow) {
     below->setContentSize(Size(720, 1280));
     scene->addChild(below);
     int belowBegan = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
+    auto* listener = TouchListener::create();
     listener->onTouchBegan = [&](Touch*, Event*) {
         ++belowBegan;
         return true;
     };
-    Controller::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        listener, below);
+    Controller::getInstance()->getEventDispatcher()->addListenerForNode(listener, below);
     Puzzle* board = makeSpreadBoard(2);
     const Vec2 empty = kBoardCentre + Vec2(0, -250);
     const Vec2 before = board->getPuzzleItem(0)->getPuzzleContainer()->getPosition();
@@ -384,7 +383,7 @@ TEST_F(PuzzleTest, DropOnTwoGroupsJoinsThreeAndTheGroupFoundLastStays) {
     EXPECT_EQ(worldOf(left), kBoardCentre + Vec2(-98, 0));
     for (const PuzzleContainer* group : board->getContainers()) {
         EXPECT_FALSE(group->beMerged());
-        EXPECT_EQ(group->getLocalZOrder(), 0);
+        EXPECT_EQ(group->getDrawOrder(), 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include <SDL.h>
@@ -25,7 +26,8 @@ const std::string binary = JIGSAW_BINARY;
 TEST(Binary, HeadlessRunWritesADesignSizedScreenshot) {
     testing_support::TempDir dir;
     std::string shot = dir.path() + "out.png";
-    CommandResult r = run(binary + " --offscreen --frames 3 --data-dir " + dir.path() + "data --screenshot " + shot);
+    CommandResult r = run(binary + " --offscreen --frames 3 --data-dir " + dir.path() +
+                          "data --screenshot " + shot);
     ASSERT_EQ(r.status, 0) << r.output;
     SDL_Surface* picture = IMG_Load(shot.c_str());
     ASSERT_NE(picture, nullptr) << IMG_GetError();
@@ -39,11 +41,11 @@ TEST(Binary, BadCommandLinesFailWithAMessage) {
         std::string args;
         std::string message;
     };
-    for (const Case& c : {Case{"--bogus", "unknown option \"--bogus\""},
-                          Case{"--frames", "--frames needs a value"},
-                          Case{"--frames zero", "--frames needs a whole number"},
-                          Case{"--offscreen --content /nonexistent/folder",
-                               "cannot read the content folder \"/nonexistent/folder\""}}) {
+    for (const Case& c :
+         {Case{"--bogus", "unknown option \"--bogus\""}, Case{"--frames", "--frames needs a value"},
+          Case{"--frames zero", "--frames needs a whole number"},
+          Case{"--offscreen --content /nonexistent/folder",
+               "cannot read the content folder \"/nonexistent/folder\""}}) {
         SCOPED_TRACE(c.args);
         CommandResult r = run(binary + " " + c.args);
         EXPECT_NE(r.status, 0);
@@ -51,15 +53,46 @@ TEST(Binary, BadCommandLinesFailWithAMessage) {
     }
 }
 
-TEST(Binary, NoDisplayNamesTheOffscreenFlag) {
-    CommandResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary + " --frames 2");
+// Every line of `output` is one of ours: a log line ("W/audio: ...") or the host's own.
+void expectOnlyOurLines(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool logLine = line.size() > 2 && line[1] == '/' &&
+                             std::string("DIWE").find(line[0]) != std::string::npos;
+        EXPECT_TRUE(logLine || line.rfind("jigsaw: ", 0) == 0) << "not ours: " << line;
+    }
+}
+
+TEST(Binary, NoDisplayNamesTheOffscreenFlagAndNothingElseSpeaks) {
+    CommandResult r =
+        run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + binary +
+            " --frames 2");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("--offscreen"), std::string::npos) << r.output;
+    expectOnlyOurLines(r.output);
+}
+
+// Without a sound card the player reads one line of ours that the game runs silent, and not
+// the sound libraries' complaints.
+TEST(Binary, NoSoundCardGivesOneLineOfOurs) {
+    if (std::system("ls /dev/snd/pcmC*p >/dev/null 2>&1") == 0)
+        GTEST_SKIP() << "this machine has a sound card";
+    testing_support::TempDir dir;
+    CommandResult r = run("env -u SDL_AUDIODRIVER " + binary +
+                          " --offscreen --demo --frames 30 --data-dir " + dir.path());
+    EXPECT_EQ(r.status, 0) << r.output;
+    const size_t line = r.output.find("W/audio: no sound device");
+    ASSERT_NE(line, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the game runs silent", line), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("/audio:", line + 2), std::string::npos) << r.output;
+    expectOnlyOurLines(r.output);
 }
 
 // A real X window: each of Escape, Backspace and Return ends the game from the main menu.
 TEST(Binary, RealWindowQuitsOnBackKeys) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool missing";
     testing_support::TempDir dir;
     const e2e::XvfbServer server;
     const std::string& display = server.display();
@@ -67,12 +100,13 @@ TEST(Binary, RealWindowQuitsOnBackKeys) {
     for (const char* key : {"Escape", "BackSpace", "Return"}) {
         SCOPED_TRACE(key);
         std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + display + " ";
-        std::string command = env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
-                              "log.txt 2>&1 & pid=$!; " + "for i in $(seq 50); do " + env +
-                              "xdotool search --name Jigsaw >/dev/null 2>&1 && break; sleep 0.2; done; " +
-                              "sleep 0.5; " + env + "xdotool search --name Jigsaw windowfocus --sync key " +
-                              key + "; " + "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; " +
-                              "if kill -0 $pid 2>/dev/null; then kill $pid; exit 9; fi; wait $pid";
+        std::string command =
+            env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
+            "log.txt 2>&1 & pid=$!; " + "for i in $(seq 50); do " + env +
+            "xdotool search --name Jigsaw >/dev/null 2>&1 && break; sleep 0.2; done; " +
+            "sleep 0.5; " + env + "xdotool search --name Jigsaw windowfocus --sync key " + key +
+            "; " + "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; " +
+            "if kill -0 $pid 2>/dev/null; then kill $pid; exit 9; fi; wait $pid";
         CommandResult r = run(command);
         EXPECT_EQ(r.status, 0) << r.output << dir.read("log.txt");
     }

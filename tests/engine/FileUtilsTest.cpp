@@ -90,6 +90,7 @@ TEST_F(FileUtilsTest, AWriteKilledHalfwayLeavesTheOldFile) {
         std::string now = data.read("game.json");
         // Either the write had not finished (old content) or it had (all of the new content).
         EXPECT_TRUE(now == "old" || now.size() == huge.size()) << now.size();
-        if (now != "old") break;
+        if (now != "old")
+            break;
     }
 }

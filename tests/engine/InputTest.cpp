@@ -22,8 +22,8 @@ struct Recorder {
 };
 
 // Binds a touch listener to `node` that takes touches when `takes` and records every call.
-EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool takes, Recorder& log) {
-    auto* listener = EventListenerTouchOneByOne::create();
+TouchListener* listen(Node* node, const std::string& name, bool takes, Recorder& log) {
+    auto* listener = TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [&log, name, takes](Touch*, Event*) {
         log.calls.push_back(name + " began");
@@ -34,8 +34,7 @@ EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool tak
     listener->onTouchCancelled = [&log, name](Touch*, Event*) {
         log.calls.push_back(name + " cancelled");
     };
-    Controller::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        listener, node);
+    Controller::getInstance()->getEventDispatcher()->addListenerForNode(listener, node);
     return listener;
 }
 
@@ -63,12 +62,12 @@ TEST_F(InputTest, TopmostNodeIsAskedFirstAndATakenTouchIsSwallowed) {
     listen(below, "below", true, log);
     listen(above, "above", true, log);
     drag(Vec2(10, 10), Vec2(20, 20), 2);
-    EXPECT_EQ(log.calls,
-              (std::vector<std::string>{"above began", "above moved", "above moved", "above ended"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"above began", "above moved", "above moved",
+                                                   "above ended"}));
 
     // Raising the lower node changes who is asked first.
     log.calls.clear();
-    below->setLocalZOrder(5);
+    below->setDrawOrder(5);
     tap(Vec2(1, 1));
     EXPECT_EQ(log.calls, (std::vector<std::string>{"below began", "below ended"}));
 }
@@ -79,9 +78,9 @@ TEST_F(InputTest, AnUntakenTouchFallsThroughAndGetsNoFollowUps) {
     drag(Vec2(10, 10), Vec2(20, 20), 1);
     touchBegin(Vec2(5, 5));
     touchCancel();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"above began", "below began", "below moved",
-                                                   "below ended", "above began", "below began",
-                                                   "below cancelled"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"above began", "below began", "below moved", "below ended",
+                                        "above began", "below began", "below cancelled"}));
 }
 
 TEST_F(InputTest, HiddenOrStoppedNodesAreNotAsked) {
@@ -108,11 +107,11 @@ TEST_F(InputTest, TwoFingersAreReportedSeparately) {
 TEST_F(InputTest, KeyListenersRunByFixedPriority) {
     EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
     auto add = [&](int priority, const std::string& name) {
-        auto* listener = EventListenerKeyboard::create();
+        auto* listener = KeyListener::create();
         listener->onKeyReleased = [this, name](KeyCode key, Event*) {
             log.calls.push_back(name + " " + std::to_string(static_cast<int>(key)));
         };
-        dispatcher->addEventListenerWithFixedPriority(listener, priority);
+        dispatcher->addListenerWithPriority(listener, priority);
     };
     add(5, "late");
     add(-1, "early");

@@ -22,7 +22,7 @@ namespace {
 // A node whose draw hook submits one triangle command covering its whole content size.
 class QuadTriangles : public Node {
 public:
-    QuadTriangles(Texture* textureIn, BlendFunc blendIn, Color4B colorIn)
+    QuadTriangles(Texture* textureIn, BlendFunc blendIn, RgbaColor colorIn)
         : texture(textureIn), blend(blendIn) {
         const float w = 8, h = 8;
         vertices[0] = {{0, 0, 0}, colorIn, {0, 1}};
@@ -31,7 +31,7 @@ public:
         vertices[3] = {{w, h, 0}, colorIn, {1, 0}};
     }
     void draw(Renderer* renderer, const Mat4& transform) override {
-        command.init(0.0f, texture->getName(), ShaderProgram::getPositionTextureColor(), blend,
+        command.init(0.0f, texture->getName(), ShaderProgram::getBuiltin(), blend,
                      {vertices, indices, 4, 6}, transform);
         renderer->addCommand(&command);
     }
@@ -39,16 +39,16 @@ public:
 private:
     RefPtr<Texture> texture;
     BlendFunc blend;
-    V3F_C4B_T2F vertices[4];
+    Vertex vertices[4];
     uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
-    TrianglesCommand command;
+    TriangleDrawCommand command;
 };
 
 struct BlendCase {
     const char* name;
     BlendFunc blend;
-    Color4B source;  // the drawn colour (texture white x vertex colour)
-    Color4B expected;
+    RgbaColor source;  // the drawn colour (texture white x vertex colour)
+    RgbaColor expected;
 };
 
 }  // namespace
@@ -57,15 +57,21 @@ class RendererTest : public EngineTest {};
 
 TEST_F(RendererTest, BlendFactorsOfThePieceImagesCombineAsGlDefinesThem) {
     // The target starts as opaque (200, 100, 50); the drawn source has alpha 128 (or 255).
-    const Color4B target{200, 100, 50, 255};
+    const RgbaColor target{200, 100, 50, 255};
     const std::vector<BlendCase> cases = {
         {"ONE/ZERO replaces", {GL_ONE, GL_ZERO}, {10, 20, 30, 128}, {10, 20, 30, 128}},
-        {"ZERO/SRC_ALPHA keeps alpha", {GL_ZERO, GL_SRC_ALPHA}, {255, 255, 255, 128},
+        {"ZERO/SRC_ALPHA keeps alpha",
+         {GL_ZERO, GL_SRC_ALPHA},
+         {255, 255, 255, 128},
          {100, 50, 25, 128}},
-        {"ZERO/ONE_MINUS_SRC_ALPHA erases", {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA}, {255, 255, 255, 128},
+        {"ZERO/ONE_MINUS_SRC_ALPHA erases",
+         {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA},
+         {255, 255, 255, 128},
          {99, 49, 24, 127}},
-        {"SRC_ALPHA/ONE_MINUS_SRC_ALPHA mixes", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-         {0, 0, 255, 255}, {0, 0, 255, 255}},
+        {"SRC_ALPHA/ONE_MINUS_SRC_ALPHA mixes",
+         {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+         {0, 0, 255, 255},
+         {0, 0, 255, 255}},
     };
     Texture* white = Controller::getInstance()->getRenderer()->getWhiteTexture();
     for (const BlendCase& c : cases) {
@@ -77,7 +83,7 @@ TEST_F(RendererTest, BlendFactorsOfThePieceImagesCombineAsGlDefinesThem) {
         node->release();
         node->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
         rt->end();
-        Color4B got = testing_support::readPixels(rt).at(4, 4);
+        RgbaColor got = testing_support::readPixels(rt).at(4, 4);
         EXPECT_NEAR(got.r, c.expected.r, 1);
         EXPECT_NEAR(got.g, c.expected.g, 1);
         EXPECT_NEAR(got.b, c.expected.b, 1);
@@ -89,7 +95,7 @@ TEST_F(RendererTest, NineHundredQuadsOfOneTextureAreOneDrawCall) {
     // A 30 x 30 mosaic of 4 x 4 sprites, all of one texture, drawn into a 120 x 120 target.
     std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
     Texture* texture = testing_support::makeTexture(2, 2, rgba);
-    texture->setAliasTexParameters();
+    texture->setNearestFiltering();
     Node* root = Node::create();
     for (int row = 0; row < 30; ++row) {
         for (int col = 0; col < 30; ++col) {
@@ -113,10 +119,10 @@ TEST_F(RendererTest, NineHundredQuadsOfOneTextureAreOneDrawCall) {
     testing_support::Pixels pixels = testing_support::readPixels(rt);
     for (int cell = 0; cell < 30; cell += 7) {
         int x = cell * 4, y = cell * 4;
-        EXPECT_EQ(pixels.at(x, y + 3), (Color4B{255, 0, 0, 255}));
-        EXPECT_EQ(pixels.at(x + 3, y + 3), (Color4B{0, 255, 0, 255}));
-        EXPECT_EQ(pixels.at(x, y), (Color4B{0, 0, 255, 255}));
-        EXPECT_EQ(pixels.at(x + 3, y), (Color4B{255, 255, 0, 255}));
+        EXPECT_EQ(pixels.at(x, y + 3), (RgbaColor{255, 0, 0, 255}));
+        EXPECT_EQ(pixels.at(x + 3, y + 3), (RgbaColor{0, 255, 0, 255}));
+        EXPECT_EQ(pixels.at(x, y), (RgbaColor{0, 0, 255, 255}));
+        EXPECT_EQ(pixels.at(x + 3, y), (RgbaColor{255, 255, 0, 255}));
     }
 }
 
@@ -150,11 +156,11 @@ TEST_F(RendererTest, AtlasSlotsAreSeparatePicturesDrawnInOneCall) {
     EXPECT_NE(slots[4]->getTexture(), slots[0]->getTexture());
 
     Renderer* renderer = Controller::getInstance()->getRenderer();
-    const Color4B colours[] = {
+    const RgbaColor colours[] = {
         {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
     Texture* white = testing_support::makeSolidTexture(2, 2, {255, 255, 255, 255});
     for (int i = 0; i < 4; ++i) {
-        const Color4F c{colours[i].r / 255.0f, colours[i].g / 255.0f, colours[i].b / 255.0f, 1};
+        const FloatColor c{colours[i].r / 255.0f, colours[i].g / 255.0f, colours[i].b / 255.0f, 1};
         slots[i]->beginWithClear(c.r, c.g, c.b, c.a);
         if (i == 0) {
             // White over the slot's top row only, and far beyond its sides: it must stay inside.
@@ -173,7 +179,7 @@ TEST_F(RendererTest, AtlasSlotsAreSeparatePicturesDrawnInOneCall) {
         ASSERT_EQ(pixels.height, 4);
         EXPECT_EQ(pixels.at(2, 0), colours[i]);
         EXPECT_EQ(pixels.at(5, 2), colours[i]);
-        EXPECT_EQ(pixels.at(0, 3), i == 0 ? (Color4B{255, 255, 255, 255}) : colours[i]);
+        EXPECT_EQ(pixels.at(0, 3), i == 0 ? (RgbaColor{255, 255, 255, 255}) : colours[i]);
     }
 
     // Shown side by side, the four slots of one page are one draw call and each shows its own
@@ -194,7 +200,7 @@ TEST_F(RendererTest, AtlasSlotsAreSeparatePicturesDrawnInOneCall) {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pixels.at(i * 6 + 3, 1), colours[i]);
-        EXPECT_EQ(pixels.at(i * 6 + 3, 3), i == 0 ? (Color4B{255, 255, 255, 255}) : colours[i]);
+        EXPECT_EQ(pixels.at(i * 6 + 3, 3), i == 0 ? (RgbaColor{255, 255, 255, 255}) : colours[i]);
     }
 }
 

@@ -58,20 +58,20 @@ MaskPicture makeKnobMask() {
         }
     }
     mask.texture = testing_support::makeTexture(mask.size, mask.size, rgba);
-    mask.texture->setAliasTexParameters();
+    mask.texture->setNearestFiltering();
     return mask;
 }
 
 // The game's own mask, read back through a render texture.
 MaskPicture loadContentMask() {
     MaskPicture mask;
-    mask.texture = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
+    mask.texture = Controller::getInstance()->getTextureCache()->getOrLoad("alpha.png");
     if (!mask.texture)
         return mask;
-    const int size = mask.texture->getPixelsWide();
+    const int size = mask.texture->getPixelWidth();
     Sprite* sprite = Sprite::createWithTexture(mask.texture);
     sprite->setAnchorPoint(Vec2(0, 0));
-    sprite->setBlendFunc(BlendFunc::disable());
+    sprite->setBlendFunc(BlendFunc::replace());
     RenderTexture* target = RenderTexture::create(size, size);
     target->beginWithClear(0, 0, 0, 0);
     sprite->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
@@ -170,9 +170,9 @@ constexpr uint8_t kRed = 100;
 
 // Constant red (so a doubled pixel shows in an additive composite) and smooth green and blue
 // ramps (so a misplaced or mirrored piece shows, while sub-pixel shifts stay within a level).
-Color4B pictureAt(int W, int H, int x, int y) {
-    return Color4B{kRed, static_cast<uint8_t>(20 + 100 * x / (W - 1)),
-                   static_cast<uint8_t>(20 + 100 * y / (H - 1)), 255};
+RgbaColor pictureAt(int W, int H, int x, int y) {
+    return RgbaColor{kRed, static_cast<uint8_t>(20 + 100 * x / (W - 1)),
+                     static_cast<uint8_t>(20 + 100 * y / (H - 1)), 255};
 }
 
 Texture* makeRampPicture(int W, int H) {
@@ -180,7 +180,7 @@ Texture* makeRampPicture(int W, int H) {
     rgba.reserve(static_cast<size_t>(W) * H * 4);
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-            Color4B c = pictureAt(W, H, x, y);
+            RgbaColor c = pictureAt(W, H, x, y);
             rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
         }
     }
@@ -282,10 +282,10 @@ void ItemTextureManagerTest::expectPictureReassembles(const BoardCase& c, const 
             if (nearJoint || pictureCorner)
                 continue;
             ++checked;
-            const Color4B want = pictureAt(W, H, x, y);
+            const RgbaColor want = pictureAt(W, H, x, y);
             // The composites are read bottom row first.
-            const Color4B got = over.at(x, H - 1 - y);
-            const Color4B sum = added.at(x, H - 1 - y);
+            const RgbaColor got = over.at(x, H - 1 - y);
+            const RgbaColor sum = added.at(x, H - 1 - y);
             const bool hole = got.a != 255;
             const bool twice = sum.r > kRed + 2;
             const bool off = std::abs(got.r - want.r) > 2 || std::abs(got.g - want.g) > 2 ||
@@ -339,8 +339,8 @@ TEST_F(ItemTextureManagerTest, TargetsAreTwiceTheCellCutTowardZero) {
         RenderTexture* image = ItemTextureManager::getInstance()->getTextrue(
             0, 0, c.gridSize, picture, {}, {}, {}, {});
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->getPixelsWide(), c.expectedWidth);
-        EXPECT_EQ(image->getPixelsHigh(), c.expectedHeight);
+        EXPECT_EQ(image->getPixelWidth(), c.expectedWidth);
+        EXPECT_EQ(image->getPixelHeight(), c.expectedHeight);
     }
 }
 
@@ -367,13 +367,13 @@ TEST_F(ItemTextureManagerTest, CornerPieceKeepsItsOuterStripsEmptyApartFromTheRi
     testing_support::Pixels pixels = testing_support::readPixels(image);
     ASSERT_EQ(pixels.width, 100);
     // The cell spans x 25..74 and y 25..74 (y from the bottom).
-    EXPECT_EQ(pixels.at(50, 50), (Color4B{0, 0, 255, 255}));
-    EXPECT_EQ(pixels.at(26, 73), (Color4B{0, 0, 255, 255}));
+    EXPECT_EQ(pixels.at(50, 50), (RgbaColor{0, 0, 255, 255}));
+    EXPECT_EQ(pixels.at(26, 73), (RgbaColor{0, 0, 255, 255}));
     EXPECT_EQ(pixels.at(23, 60).a, 255);  // rim, 2 px left of the cell
     EXPECT_EQ(pixels.at(60, 76).a, 255);  // rim, 2 px above the cell
-    EXPECT_EQ(pixels.at(22, 60), (Color4B{0, 0, 0, 0}));
-    EXPECT_EQ(pixels.at(60, 77), (Color4B{0, 0, 0, 0}));
-    EXPECT_EQ(pixels.at(10, 90), (Color4B{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(22, 60), (RgbaColor{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(60, 77), (RgbaColor{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(10, 90), (RgbaColor{0, 0, 0, 0}));
     // The bottom side is cut: the mesh reaches half a cell below the cell's middle.
     EXPECT_EQ(pixels.at(50, 5).a, 255);
 }
@@ -390,7 +390,7 @@ TEST_F(ItemTextureManagerTest, BadArgumentsGiveNullAndALogLine) {
 TEST_F(ItemTextureManagerTest, PiecesCutWithTheGameMaskReassembleThePicture) {
     const MaskPicture mask = loadContentMask();
     ASSERT_NE(mask.texture, nullptr) << "content/alpha.png must load";
-    ASSERT_EQ(mask.texture->getPixelsWide(), mask.texture->getPixelsHigh());
+    ASSERT_EQ(mask.texture->getPixelWidth(), mask.texture->getPixelHeight());
     for (const BoardCase& c : {BoardCase{600, 400, 4, 11}, BoardCase{900, 900, 9, 12}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);
         expectPictureReassembles(c, mask);

@@ -1,5 +1,12 @@
 #include "tests/screens/ScreenFixture.h"
 
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
 #include "app/Sound.h"
 #include "board/Puzzle.h"
 #include "board/PuzzleContainer.h"
@@ -8,6 +15,7 @@
 #include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
+#include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/scene/Scene.h"
@@ -38,6 +46,31 @@ std::string describe(const AudioRequest& request) {
 }
 
 }  // namespace
+
+void makeContentWithCatalogue(const std::string& folder, const std::string& catalogue) {
+    const std::string content = JIGSAW_CONTENT_DIR;
+    DIR* dir = opendir(content.c_str());
+    ASSERT_NE(dir, nullptr) << content;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || name == "package.json")
+            continue;
+        ASSERT_EQ(symlink((content + "/" + name).c_str(), (folder + "/" + name).c_str()), 0)
+            << name;
+    }
+    closedir(dir);
+    std::ifstream in(std::string(JIGSAW_TEST_DATA_DIR) + "/screens/fixtures/" + catalogue);
+    ASSERT_TRUE(in) << catalogue;
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::ofstream(folder + "/package.json") << text.str();
+}
+
+void ScreenFixture::useCatalogue(const std::string& catalogue) {
+    makeContentWithCatalogue(contentDir.path(), catalogue);
+    engine::FileUtils::getInstance()->setContentRoot(contentDir.path());
+    PackageDataManager::resetInstance();
+}
 
 void ScreenFixture::SetUp() {
     EngineTest::SetUp();

@@ -19,6 +19,10 @@ class PuzzleScene;
 
 namespace testing_support {
 
+// Fills `folder` with the project's content, linked entry by entry, except "package.json", which
+// is a copy of the fixture catalogue `catalogue` (a file of tests/screens/fixtures/).
+void makeContentWithCatalogue(const std::string& folder, const std::string& catalogue);
+
 class ScreenFixture : public EngineTest {
 protected:
     void SetUp() override;
@@ -35,6 +39,10 @@ protected:
     // The world position of piece `index`.
     static engine::Vec2 pieceAt(Puzzle* board, int index);
 
+    // Points the content at the project's content with the fixture catalogue `catalogue` (see
+    // makeContentWithCatalogue), with a fresh catalogue.
+    void useCatalogue(const std::string& catalogue);
+
     // Requests of one kind ("music:", "effect:", "stop").
     std::vector<std::string> requestsOf(const std::string& prefix) const;
     int countRequests(const std::string& request) const;
@@ -45,6 +53,7 @@ protected:
     std::vector<std::string> requests;
     int ads = 0;
     engine::Scene* base = nullptr;
+    TempDir contentDir;
 };
 
 }  // namespace testing_support

@@ -64,7 +64,7 @@ Texture* makeTexture(int width, int height, const std::vector<uint8_t>& rgba) {
     return Texture::createWithRGBA(rgba.data(), width, height);
 }
 
-Texture* makeSolidTexture(int width, int height, Color4B color) {
+Texture* makeSolidTexture(int width, int height, RgbaColor color) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) {
         rgba[i] = color.r;
@@ -75,15 +75,15 @@ Texture* makeSolidTexture(int width, int height, Color4B color) {
     return makeTexture(width, height, rgba);
 }
 
-Color4B Pixels::at(int x, int y) const {
+RgbaColor Pixels::at(int x, int y) const {
     size_t i = (static_cast<size_t>(y) * width + x) * 4;
-    return Color4B{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    return RgbaColor{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
 Pixels readPixels(const RenderTexture* target) {
     Pixels pixels;
-    pixels.width = target->getPixelsWide();
-    pixels.height = target->getPixelsHigh();
+    pixels.width = target->getPixelWidth();
+    pixels.height = target->getPixelHeight();
     pixels.rgba = target->readPixels();
     return pixels;
 }

@@ -46,7 +46,7 @@ protected:
 
 // A solid-colour or patterned texture made from straight RGBA bytes (rows top first).
 engine::Texture* makeTexture(int width, int height, const std::vector<uint8_t>& rgba);
-engine::Texture* makeSolidTexture(int width, int height, engine::Color4B color);
+engine::Texture* makeSolidTexture(int width, int height, engine::RgbaColor color);
 
 // Reads a render texture back (rows bottom first) and picks one pixel (x from the left, y from
 // the bottom).
@@ -54,7 +54,7 @@ struct Pixels {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
-    engine::Color4B at(int x, int y) const;
+    engine::RgbaColor at(int x, int y) const;
 };
 Pixels readPixels(const engine::RenderTexture* target);
 

@@ -1,21 +1,21 @@
-#include "engine/ui/TextBMFont.h"
+#include "engine/ui/BitmapText.h"
 
 namespace engine {
 
-TextBMFont* TextBMFont::create() {
-    TextBMFont* text = makeAutoreleased<TextBMFont>();
+BitmapText* BitmapText::create() {
+    BitmapText* text = makeAutoreleased<BitmapText>();
     text->init();
     return text;
 }
 
-TextBMFont* TextBMFont::create(const std::string& value, const std::string& fontFile) {
-    TextBMFont* text = create();
-    text->setFntFile(fontFile);
+BitmapText* BitmapText::create(const std::string& value, const std::string& fontFile) {
+    BitmapText* text = create();
+    text->setFontFile(fontFile);
     text->setString(value);
     return text;
 }
 
-bool TextBMFont::init() {
+bool BitmapText::init() {
     if (!Widget::init())
         return false;
     label = Label::create();
@@ -23,21 +23,21 @@ bool TextBMFont::init() {
     return true;
 }
 
-bool TextBMFont::setFntFile(const std::string& fontFile) {
+bool BitmapText::setFontFile(const std::string& fontFile) {
     const bool ok = label->setBMFontFilePath(fontFile);
     setContentSize(label->getContentSize());
     return ok;
 }
 
-void TextBMFont::setString(const std::string& value) {
+void BitmapText::setString(const std::string& value) {
     label->setString(value);
     setContentSize(label->getContentSize());
 }
 
-void TextBMFont::draw(Renderer* renderer, const Mat4& transform) {
+void BitmapText::draw(Renderer* renderer, const Mat4& transform) {
     label->setColor(getColor());
     label->setOpacity(getOpacity());
-    label->setGlobalZOrder(getGlobalZOrder());
+    label->setGlobalDrawOrder(getGlobalDrawOrder());
     label->draw(renderer, transform);
 }
 
