@@ -7,6 +7,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
 #include "screens/ChildFinder.h"
+#include "screens/GridLayout.h"
 
 namespace {
 
@@ -43,4 +44,17 @@ PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::Pa
     PageWithIndex* pages = PageWithIndex::create(view, size, pageCount, std::move(builder));
     area->addChild(pages);
     return pages;
+}
+
+GridLayout* createPageGrid(const engine::Size& areaSize, const engine::Size& cell, float topMargin,
+                           float rowSpacing, float columnSpacing) {
+    GridLayout* grid = GridLayout::create();
+    if (!grid)
+        return nullptr;
+    grid->setColumns(2);
+    grid->setMargin(topMargin, rowSpacing, columnSpacing);
+    grid->setItemSize(cell);
+    grid->setContentSize(areaSize);
+    grid->setPosition(0, areaSize.height);
+    return grid;
 }

@@ -3,12 +3,15 @@
 // their scene file "PackageListScene.csb" with its close button and paged area, and the paged
 // view with dots set up in that area.
 
+#include "engine/base/Types.h"
 #include "screens/PageWithIndex.h"
 
 namespace engine {
 class Node;
 class Scene;
 }  // namespace engine
+
+class GridLayout;
 
 // The scene file of every browsing screen.
 constexpr const char* kBrowseSceneFile = "PackageListScene.csb";
@@ -23,3 +26,8 @@ engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag);
 // seventh of its width and clips its pages, inside a PageWithIndex of `pageCount` pages made by
 // `builder`, at the area's origin. Returns the PageWithIndex.
 PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::PageBuilder builder);
+
+// The grid of one page of an area of `areaSize`: two columns of `cell` cells with the given
+// margins, hanging from the area's top-left corner and centred across its width.
+GridLayout* createPageGrid(const engine::Size& areaSize, const engine::Size& cell, float topMargin,
+                           float rowSpacing, float columnSpacing);
