@@ -3,8 +3,9 @@
 // cache) and on the second (the pictures cached), as ratios to one frame at 60 per second and to
 // an empty frame measured beside them. The first visit is split into building the screen (which
 // loads every picture it shows), the share of that spent decoding and uploading the pictures
-// (measured on its own beside it) and drawing the first frame; `later_frame_ms` is a frame of the
-// screen once it is shown, the cost of drawing it at all.
+// and the share spent on the screen's own art (both measured on their own beside it), and drawing
+// the first frame; `later_frame_ms` is a frame of the screen once it is shown, the cost of
+// drawing it at all.
 // Run: `screenBench` (each benchmark runs its own 15 visits and reports medians and spreads).
 
 #include <benchmark/benchmark.h>
@@ -41,6 +42,11 @@ namespace {
 
 constexpr int kVisits = 15;
 constexpr double kFrameSeconds = 1.0 / 60.0;
+// The art of the browsing scene file and of the page dots, loaded on a first visit as well; the
+// package screen adds its card and star.
+const std::vector<std::string> kScreenArt = {"ui/browse.png", "ui/close.png",
+                                             "ui/clock.png",  "fonts/puzzle.png",
+                                             "img/Dot.png",   "img/Dot_selected.png"};
 
 // The folder made by fullCatalogueContent ("" until then).
 std::string madeContent;
@@ -147,20 +153,19 @@ void setCounters(benchmark::State& state, const char* name, std::vector<double> 
 }
 
 // Visits the screen made by `make` kVisits times, each first visit with an empty texture cache,
-// each second one right after it; `pictures` are the pictures the screen loads.
+// each second one right after it; `pictures` are the pictures the screen loads, `art` the rest.
 void measureScreen(benchmark::State& state, const std::function<engine::Scene*()>& make,
-                   const std::vector<std::string>& pictures) {
+                   const std::vector<std::string>& pictures, const std::vector<std::string>& art) {
     Controller* controller = Controller::getInstance();
     engine::TextureCache* cache = controller->getTextureCache();
-    std::vector<double> first, second, floors, builds, draws, secondBuilds, decodes, steady;
+    std::vector<double> first, second, floors, builds, draws, secondBuilds, decodes, arts, steady;
     for (auto _ : state) {
         for (int v = 0; v < kVisits; ++v) {
+            // Nothing cached: the first visit loads the pictures and the screen's art.
             cache->removeAllTextures();
-            // The art every screen shares (font, buttons) stays loaded, as in the game.
-            visit([] { return engine::Scene::create(); });
-            for (const std::string& picture : pictures) cache->removeTextureForKey(picture);
             floors.push_back(emptyFrame());
             decodes.push_back(loadPictures(pictures));
+            arts.push_back(loadPictures(art));
             double build = 0;
             first.push_back(visit(make, &build));
             builds.push_back(build);
@@ -177,6 +182,7 @@ void measureScreen(benchmark::State& state, const std::function<engine::Scene*()
     state.counters["first_build_ms"] = median(builds) * 1000;
     state.counters["first_decode_ms"] = median(decodes) * 1000;
     state.counters["first_draw_ms"] = median(draws) * 1000;
+    state.counters["first_art_ms"] = median(arts) * 1000;
     state.counters["second_build_ms"] = median(secondBuilds) * 1000;
     state.counters["later_frame_ms"] = median(steady) * 1000;
     state.counters["empty_frame_ms"] = median(floors) * 1000;
@@ -210,7 +216,7 @@ void packageList(benchmark::State& state, bool full) {
     Controller::getInstance()->runWithScene(engine::Scene::create());
     measureScreen(
         state, [] { return PackageListScene::create(kGameLevelEasy); },
-        listPictures(kGameLevelEasy));
+        listPictures(kGameLevelEasy), kScreenArt);
 }
 
 void packageScreen(benchmark::State& state) {
@@ -221,10 +227,11 @@ void packageScreen(benchmark::State& state) {
     std::vector<std::string> pictures(
         package.images.begin(),
         package.images.begin() + static_cast<long>(std::min<size_t>(8, package.images.size())));
-    pictures.push_back("img/white.png");
-    pictures.push_back("img/star.png");
+    std::vector<std::string> art = kScreenArt;
+    art.push_back("img/white.png");
+    art.push_back("img/star.png");
     measureScreen(
-        state, [package] { return PackageScene::create(package, kGameLevelEasy); }, pictures);
+        state, [package] { return PackageScene::create(package, kGameLevelEasy); }, pictures, art);
 }
 
 }  // namespace
