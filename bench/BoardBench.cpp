@@ -1,11 +1,11 @@
 // Board generation (`Puzzle::create`: n x n piece images, groups, scatter) for n = 2 .. 9, 20 and
 // 30 on a 1024 x 1024 picture, against a fill floor measured in the same run: the pixels of all
 // the board's piece images filled once into one render texture by a single textured quad. Both
-// are timed with the GPU work finished (glFinish), interleaved iteration by iteration, medians.
-// Also one drop (touch start with the pick, one move, touch end with the snap tests and the depth
-// walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own, through the
-// engine's touch dispatch (`drop_us`) and handed to the board directly (`board_us`).
-// Run: `boardBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true`.
+// are timed with the GPU work finished (finishGpuWork), interleaved iteration by iteration,
+// medians. Also one drop (touch start with the pick, one move, touch end with the snap tests and
+// the depth walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own, through
+// the engine's touch dispatch (`drop_us`) and handed to the board directly (`board_us`). Run:
+// `boardBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true`.
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
-#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -60,7 +60,7 @@ void boardCreate(benchmark::State& state) {
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
         RefPtr<Puzzle> board = Puzzle::create(kPictureKey, n, Size(600, 600));
-        glFinish();
+        Renderer::finishGpuWork();
         const double boardSeconds = secondsSince(start);
         state.SetIterationTime(boardSeconds);
         boardTimes.push_back(boardSeconds);
