@@ -30,7 +30,7 @@ mkdir -p "$content/pictures" "$content/fonts" "$content/music"
 
 "$tools/make_mask" "$content/alpha.png" 512
 "$tools/make_pictures" "$content/pictures" "$content/package.json"
-"$tools/make_ui_art" "$content"
+"$tools/make_ui_art" "$content" "$root/desktop/share/icons"
 "$tools/make_font" "$font" "$content/fonts" 48
 
 # The photo packages: chosen photographs, cropped and scaled by the importer, which appends each
