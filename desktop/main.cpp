@@ -6,27 +6,50 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/GameApplication.h"
 #include "app/Sound.h"
+#include "board/GroupEffects.h"
 #include "data/PackageDataManager.h"
+#include "data/PlayerPackages.h"
+#include "desktop/ContentFolder.h"
 #include "desktop/DemoTour.h"
 #include "desktop/HostOptions.h"
 #include "desktop/OpenScreen.h"
 #include "desktop/PlayStart.h"
 #include "desktop/ThrowawayFolder.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/View.h"
+#include "tools/importer/PictureImporter.h"
 
 #ifndef JIGSAW_CONTENT_DIR
 #define JIGSAW_CONTENT_DIR "content"
 #endif
+#ifndef JIGSAW_INSTALLED_CONTENT
+#define JIGSAW_INSTALLED_CONTENT "../share/jigsaw"
+#endif
 
 namespace {
+
+// --add-pictures: makes one of the player's packages in the writable folder and says what it
+// made, or why nothing; needs no window.
+int addPictures(const HostOptions& options) {
+    importer::ImportRequest request;
+    request.sourceFolder = options.addPictures;
+    request.name = options.packageName;
+    request.level = options.playLevel;
+    request.target = {engine::FileUtils::getInstance()->getWritablePath(), kPlayerPrefix,
+                      kPlayerCatalogue};
+    const importer::ImportReport report = importer::importPictures(request);
+    for (const std::string& line : report.lines) std::printf("jigsaw: %s\n", line.c_str());
+    return report.made ? 0 : 1;
+}
 
 bool isReadableFolder(const std::string& path) {
     struct stat info {};
@@ -49,8 +72,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (options->seed)
+        engine::setRandomSeed(*options->seed);
+    GroupEffects::setShown(!options->noEffects);
+
     const std::string content =
-        options->contentDir.empty() ? JIGSAW_CONTENT_DIR : options->contentDir;
+        findContentFolder(options->contentDir, JIGSAW_INSTALLED_CONTENT, JIGSAW_CONTENT_DIR);
     if (!isReadableFolder(content)) {
         std::fprintf(stderr, "jigsaw: cannot read the content folder \"%s\"\n", content.c_str());
         return 2;
@@ -74,7 +101,17 @@ int main(int argc, char** argv) {
                          options->dataDir.c_str());
             return 2;
         }
-        engine::FileUtils::getInstance()->setWritablePath(options->dataDir);
+        // Relative names are content names to the file utilities: the folder is given whole.
+        char* absolute = ::realpath(options->dataDir.c_str(), nullptr);
+        engine::FileUtils::getInstance()->setWritablePath(absolute ? absolute : options->dataDir);
+        std::free(absolute);
+    }
+
+    if (!options->addPictures.empty())
+        return addPictures(*options);
+    if (options->list) {
+        printCatalogue(stdout, content);
+        return 0;
     }
 
     engine::ViewConfig config;

@@ -157,7 +157,11 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
 
 void PuzzleScene::onEnter() {
     Scene::onEnter();
-    if (package)
+    // Each shipped package has its own track; the player's own packages have none and play the
+    // menu track instead.
+    if (package && package->ownPictures)
+        playMusic(kMenuMusic);
+    else if (package)
         playMusic(("music/" + package->name + ".mp3").c_str());
 }
 

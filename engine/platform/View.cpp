@@ -47,6 +47,24 @@ Size usableRoom(SDL_Window* window) {
                 static_cast<float>(usable.h - top - bottom));
 }
 
+// Without a runtime folder no Wayland compositor can be reached by name, and trying prints the
+// Wayland library's own complaint; so SDL is given its other drivers, in its order. A driver
+// the user chose is left as it is.
+void skipUnreachableWayland() {
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if ((chosen && *chosen) || (runtime && *runtime) || (display && display[0] == '/'))
+        return;
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name != "wayland")
+            others += (others.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
 // `size` shrunk, keeping its shape, to fit in `room` (an empty room leaves it as it is).
 Size shrinkToFit(Size size, Size room) {
     if (room.width <= 0 || room.height <= 0)
@@ -101,6 +119,8 @@ View* View::create(const std::string& title) {
     const ViewConfig config = viewConfig();
     if (config.offscreen)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    else
+        skipUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
@@ -173,6 +193,7 @@ View* View::create(const std::string& title) {
     View* view = new View();
     view->window = window;
     view->context = context;
+    view->offscreen = config.offscreen;
     view->refreshFrameSize();
     view->windowedSize = view->frameSize;
     if (config.resizable) {
@@ -292,6 +313,10 @@ void View::makeCurrent() {
 }
 
 void View::swapBuffers() {
+    // Swapping an offscreen surface does nothing, not even a flush: without one the driver keeps
+    // every frame's queued drawing (and the memory it holds) until something reads pixels back.
+    if (offscreen)
+        glFlush();
     SDL_GL_SwapWindow(window);
 }
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "engine/base/Types.h"
-#include "tests/e2e/GameWindow.h"
+#include "tests/e2e/PlayedGame.h"
 
 using engine::Vec2;
 
@@ -92,7 +92,7 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
-    e2e::GameWindow game;
+    e2e::PlayedGame game;
 };
 
 TEST_F(MenuPlay, MouseAndKeysPlayAMediumPuzzleFromTheMenuToTheRecordsAndOut) {

@@ -25,7 +25,7 @@
 #include "engine/platform/Controller.h"
 #include "screens/PuzzleScene.h"
 #include "tests/e2e/DragPlan.h"
-#include "tests/e2e/GameWindow.h"
+#include "tests/e2e/PlayedGame.h"
 #include "tests/e2e/Processes.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/TempDir.h"
@@ -142,14 +142,14 @@ TEST(PuzzleBinary, PlayOptionOpensThePictureOrNamesWhatIsWrong) {
 }
 
 // The game's developer start of a meadow picture, in a window, started until its board is 2 x 2.
-void launchTwoByTwo(e2e::GameWindow& game) {
+void launchTwoByTwo(e2e::PlayedGame& game) {
     game.launchUntilBoardOf(2, {"--play", "pictures/meadow/1.jpg", "--level", "0"});
 }
 
 TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
     if (!e2e::haveXvfb())
         GTEST_SKIP() << "Xvfb or xdotool missing";
-    e2e::GameWindow game;
+    e2e::PlayedGame game;
     ASSERT_NO_FATAL_FAILURE(launchTwoByTwo(game));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_NO_FATAL_FAILURE(game.solve(game.board));
@@ -177,24 +177,25 @@ TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
 TEST(PuzzleBinary, ResizedWindowKeepsItsShapeAndDragsStillLand) {
     if (!e2e::haveXvfb())
         GTEST_SKIP() << "Xvfb or xdotool missing";
-    e2e::GameWindow game;
+    e2e::PlayedGame game;
     ASSERT_NO_FATAL_FAILURE(launchTwoByTwo(game));
-    ASSERT_EQ(game.width, 450);
-    ASSERT_EQ(game.height, 800);
+    ASSERT_EQ(game.window.width, 450);
+    ASSERT_EQ(game.window.height, 800);
 
-    Result resized = run(game.env + "xdotool windowsize " + game.window + " 900 800");
+    Result resized = run(game.env + "xdotool windowsize " + game.window.id + " 900 800");
     ASSERT_EQ(resized.status, 0) << resized.output;
     for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_NO_FATAL_FAILURE(game.readGeometry());
-        if (game.width != 900)
+        ASSERT_NO_FATAL_FAILURE(game.measure());
+        if (game.window.width != 900)
             break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_NO_FATAL_FAILURE(game.readGeometry());
-    EXPECT_NEAR(game.height, game.width * 16.0 / 9.0, 3.0) << game.width << " x " << game.height;
-    EXPECT_GT(game.width, 450);
-    EXPECT_LE(game.height, 1024);
+    ASSERT_NO_FATAL_FAILURE(game.measure());
+    EXPECT_NEAR(game.window.height, game.window.width * 16.0 / 9.0, 3.0)
+        << game.window.width << " x " << game.window.height;
+    EXPECT_GT(game.window.width, 450);
+    EXPECT_LE(game.window.height, 1024);
 
     ASSERT_NO_FATAL_FAILURE(game.solve(game.board));
     const std::string records = game.dir.read("data/game.json");

@@ -1,7 +1,8 @@
 #pragma once
-// The real binary in a window of a private X server, driven with the real mouse and keys
-// (xdotool): start it, click and drag in design units, press keys, wait for its log lines, take
-// screenshots, and solve a board from the piece places the desktop host logs.
+// The real binary played in a window of a private X server with the real mouse and keys
+// (xdotool): started with its data in a folder of its own, clicked and dragged in design units,
+// waited on by its log lines, screenshotted, and its boards solved from the piece places the
+// desktop host logs.
 
 #include <sys/types.h>
 
@@ -33,38 +34,34 @@ bool parseBoard(const std::string& log, LoggedBoard& board);
 // Whether Xvfb and xdotool are there.
 bool haveXvfb();
 
-class GameWindow {
+class PlayedGame {
 public:
-    GameWindow();
-    ~GameWindow();
-    GameWindow(const GameWindow&) = delete;
-    GameWindow& operator=(const GameWindow&) = delete;
+    PlayedGame();
+    ~PlayedGame();
+    PlayedGame(const PlayedGame&) = delete;
+    PlayedGame& operator=(const PlayedGame&) = delete;
 
     // Starts the game with `--data-dir <dir>/data` and `args`, its log going to log(), and
     // finds its window.
     void launch(const std::vector<std::string>& args);
     // Starts the game with `args` again and again until the board it logs is n x n.
     void launchUntilBoardOf(int n, const std::vector<std::string>& args);
-    // The window's size as the X server has it.
-    void readGeometry();
-    // A point in design units as window pixels, for xdotool.
-    std::string pixel(engine::Vec2 p) const;
+    // Measures the window again (after a resize).
+    void measure();
 
     void click(engine::Vec2 p);
     // Presses and releases a key ("Escape") with the window focused.
     void key(const char* name);
-    // Carries out `drag` with the real mouse, in small moves.
-    void drag(const testing_support::DragPlan::Drag& next);
-    // Plays the drags planned for `board`; each piece must lie where the plan put it, to within
+    // Plays the drags planned for `start`; each piece must lie where the plan put it, to within
     // a window pixel and a half, once its drop is logged.
-    void solve(const LoggedBoard& board);
+    void solve(const LoggedBoard& start);
 
     // Waits until the log holds `text` more than `seen` times (up to `seconds`).
     bool waitForLog(const std::string& text, size_t seen = 0, double seconds = 10.0) const;
     size_t countInLog(const std::string& text) const;
     // Writes the window's picture to `file`; false without ImageMagick's import.
     bool screenshot(const std::string& file) const;
-    // Waits for the game to end; its exit status, or -1 when it did not end in time.
+    // Waits for the game to end: its exit status, or -1 when it did not end well in time.
     int waitForExit(double seconds = 5.0);
 
     std::string log() const { return dir.read("log.txt"); }
@@ -74,9 +71,7 @@ public:
     const std::string env;
     pid_t game = -1;
     LoggedBoard board;
-    std::string window;
-    int width = 0;
-    int height = 0;
+    GameWindow window;
 
 private:
     pid_t start(const std::vector<std::string>& args) const;
