@@ -45,6 +45,11 @@ unsigned createFramebufferFor(Texture* texture) {
     return framebuffer;
 }
 
+void deleteFramebuffer(unsigned framebuffer) {
+    if (framebuffer)
+        glDeleteFramebuffers(1, &framebuffer);
+}
+
 bool RenderTexture::initWithSize(int width, int height) {
     texture = Texture::createEmpty(width, height);
     if (!texture)
@@ -84,8 +89,8 @@ void RenderTexture::showPicture() {
 }
 
 RenderTexture::~RenderTexture() {
-    if (framebuffer && !page)
-        glDeleteFramebuffers(1, &framebuffer);
+    if (!page)
+        deleteFramebuffer(framebuffer);
 }
 
 void RenderTexture::startTarget(bool clear, FloatColor clearColor) {

@@ -72,6 +72,8 @@ private:
 // A framebuffer drawing into `texture`, cleared to transparent black; 0 (logged) when GL cannot
 // draw into it.
 unsigned createFramebufferFor(Texture* texture);
+// Frees a framebuffer made by createFramebufferFor (0 is ignored).
+void deleteFramebuffer(unsigned framebuffer);
 
 // Writes straight RGBA rows (first row = bottom) as a PNG with the top row first.
 [[nodiscard]] bool savePixelsAsPng(const std::vector<uint8_t>& bottomUpRgba, int width, int height,
