@@ -374,6 +374,15 @@ void Renderer::finishGpuWork() {
     glFinish();
 }
 
+bool Renderer::reportGlErrors(const char* where) {
+    bool clean = true;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        ENGINE_LOG_ERROR("gl", "error 0x%04x noticed %s", error, where);
+        clean = false;
+    }
+    return clean;
+}
+
 Texture* Renderer::getWhiteTexture() {
     if (!whiteTexture) {
         const uint8_t white[4] = {255, 255, 255, 255};
