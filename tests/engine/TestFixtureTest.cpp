@@ -33,10 +33,9 @@ void runFixture(void (*body)(FixtureRun&)) {
 }  // namespace
 
 TEST(TestFixture, AnUndeclaredErrorLineFailsTheTest) {
-    EXPECT_NONFATAL_FAILURE(runFixture([](FixtureRun&) {
-                                ENGINE_LOG_ERROR("probe", "something broke");
-                            }),
-                            "unexpected error line: probe: something broke");
+    EXPECT_NONFATAL_FAILURE(
+        runFixture([](FixtureRun&) { ENGINE_LOG_ERROR("probe", "something broke"); }),
+        "unexpected error line: probe: something broke");
 }
 
 TEST(TestFixture, AGlErrorFailsTheTest) {
