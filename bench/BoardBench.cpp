@@ -2,7 +2,7 @@
 // 15 x 15 and 30 x 30 boards of a 1024 x 1024 picture and 9 x 9 of a 2048 x 2048 one, against a
 // fill floor measured in the same run: the pixels of all the board's piece images filled once into
 // one render texture by a single textured quad. Both are timed with the GPU work finished
-// (glFinish), interleaved run by run; counters are medians, `ratio` the median of the per-run
+// (finishGpuWork), interleaved run by run; counters are medians, `ratio` the median of the per-run
 // ratios with `ratio_min` and `ratio_max`, `binds` and `draws` the framebuffer binds and draw
 // calls of one creation.
 // Also drops (touch start with the pick, one move, touch end with the snap tests and the depth
@@ -25,7 +25,7 @@
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
-#include "engine/render/GL.h"
+#include "engine/render/FramebufferBinds.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -77,7 +77,7 @@ void boardCreate(benchmark::State& state) {
         renderer->resetDrawCallCount();
         Clock::time_point start = Clock::now();
         RefPtr<Puzzle> board = Puzzle::create(pictureKey(size), n, Size(600, 600));
-        glFinish();
+        Renderer::finishGpuWork();
         binds = getFramebufferBindCount();
         draws = renderer->getDrawCallCount();
         const double boardSeconds = secondsSince(start);
@@ -134,10 +134,12 @@ void boardDrop(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> dropTimes, boardTimes;
         for (int drop = 0; drop < kDropsPerRun; ++drop) {
-            // Pieces in an order that jumps about the board, so picks walk different distances.
+            // Pieces in an order that jumps about the board, so picks walk different distances;
+            // each drop takes the next piece, so neither way finds its group on top because the
+            // other way has just lifted it.
             k = (k + 37) % (n * n);
             PuzzleItem* item = board->getPuzzleItem(k);
-            const Vec2 at = item->convertToWorldSpace(Vec2(0, 0));
+            Vec2 at = item->convertToWorldSpace(Vec2(0, 0));
             Clock::time_point start = Clock::now();
             view->handleTouchBegan(0, at);
             view->handleTouchMoved(0, at + Vec2(1, 0));
@@ -145,7 +147,10 @@ void boardDrop(benchmark::State& state) {
             dropTimes.push_back(secondsSince(start));
             item->getPuzzleContainer()->setPosition(places[k]);
 
-            // The same drop handed to the board directly, without the engine's touch dispatch.
+            // A drop handed to the board directly, without the engine's touch dispatch.
+            k = (k + 37) % (n * n);
+            item = board->getPuzzleItem(k);
+            at = item->convertToWorldSpace(Vec2(0, 0));
             touch->start(at);
             start = Clock::now();
             board->onTouchBegan(touch, nullptr);

@@ -36,8 +36,9 @@ const char* hostUsage() {
            "                     2 insane\n"
            "  --add-pictures DIR make a package of your own pictures in DIR, then quit\n"
            "  --name NAME        title of the package made by --add-pictures\n"
-           "  --open SCREEN      open a screen over the launch scene: packages:LEVEL,\n"
-           "                     package:LEVEL:INDEX (INDEX counts the level's packages from 0)\n"
+           "  --open SCREEN      open a screen over the launch scene: menu, records,\n"
+           "                     packages:LEVEL, package:LEVEL:INDEX (INDEX counts the level's\n"
+           "                     packages from 0)\n"
            "  --seed N           repeat the same random draws (scatter, cuts, grid size)\n"
            "  --no-effects       draw the board without shadows, lift and snap highlight\n"
            "  --help             show this text\n";

@@ -2,7 +2,6 @@
 // the real binary under Xvfb with real mouse drags (xdotool), planned from the piece places the
 // binary's developer start logs.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -116,30 +115,12 @@ using Result = e2e::CommandResult;
 // Starts the binary in a window on `display` with its output going to `logPath`.
 pid_t startGame(const std::string& display, const std::string& dataDir,
                 const std::string& logPath) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(log, 1);
-        dup2(log, 2);
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("JIGSAW_LOG", "info", 1);
-        execl(JIGSAW_BINARY, JIGSAW_BINARY, "--data-dir", dataDir.c_str(), "--play",
-              "pictures/meadow/1.jpg", "--level", "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    return e2e::startInWindow(
+        JIGSAW_BINARY, {"--data-dir", dataDir, "--play", "pictures/meadow/1.jpg", "--level", "0"},
+        display, logPath);
 }
 
-// Ends a child process when the test leaves early.
-struct ChildGuard {
-    pid_t& pid;
-    ~ChildGuard() {
-        if (pid > 0)
-            e2e::stopProcess(pid);
-    }
-};
+using e2e::ChildGuard;
 
 // What the developer start logged: the grid size, the piece size and every piece's place.
 struct LoggedBoard {
