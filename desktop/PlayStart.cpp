@@ -3,8 +3,10 @@
 #include "board/Puzzle.h"
 #include "board/PuzzleItem.h"
 #include "data/PackageDataManager.h"
+#include "desktop/PointerCursor.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
 #include "screens/PuzzleScene.h"
 
 namespace {
@@ -46,6 +48,8 @@ std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel l
 bool PlayStartApplication::onLaunched() {
     if (!GameApplication::onLaunched())
         return false;
+    if (!engine::View::getConfig().offscreen)
+        followPointerEveryFrame();
     if (!target)
         return true;
     PuzzleScene* scene = PuzzleScene::create(target->package, target->level, target->index);
