@@ -14,6 +14,7 @@ class Texture;
 class Touch;
 }  // namespace engine
 
+class PieceImageBatch;
 class Puzzle;
 class PuzzleContainer;
 
@@ -32,6 +33,11 @@ public:
                               engine::Texture* picture, Edge top, Edge bottom, Edge left,
                               Edge right, int gridSize,
                               engine::RenderTextureAtlas* atlas = nullptr);
+    // The same, with the image left to `batch` (of the same picture and grid size): it is drawn
+    // with the others of the board when the batch renders.
+    static PuzzleItem* create(int column, int row, float itemWidth, float itemHeight, Edge top,
+                              Edge bottom, Edge left, Edge right, int gridSize,
+                              PieceImageBatch& batch);
 
     PuzzleItem(int column, int row, float itemWidth, float itemHeight, Edge top, Edge bottom,
                Edge left, Edge right);
@@ -70,6 +76,9 @@ public:
     void splitLeft(Puzzle* board, int gridSize);
 
 private:
+    // Shows `image` centred on the piece; logs when there is none.
+    void showImage(engine::RenderTexture* image, int gridSize);
+
     int column = 0;
     int row = 0;
     float itemWidth = 0.0f;

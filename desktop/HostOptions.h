@@ -14,7 +14,11 @@ struct HostOptions {
     std::string screenshot;   // --screenshot FILE
     unsigned frames = 0;      // --frames N (0 = until the player quits)
     std::string playPicture;  // --play PICTURE
-    int playLevel = 0;        // --level N
+    int playLevel = 0;        // --level N (for --play and --add-pictures)
+    std::string addPictures;  // --add-pictures DIR
+    std::string packageName;  // --name NAME (for --add-pictures)
+    std::string openScreen;   // --open SCREEN
+    bool list = false;        // --list
     bool help = false;        // --help
     // Developer options for comparing runs and reporting bugs.
     std::optional<uint32_t> seed;  // --seed N: the same scatter and draws on every run
