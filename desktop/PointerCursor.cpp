@@ -61,6 +61,6 @@ void followPointerEveryFrame() {
             return;
         shown = shape;
         view->setCursorShape(shape);
-        ENGINE_LOG_DEBUG("pointer", "%s", nameOf(shape));
+        ENGINE_LOG_INFO("pointer", "%s", nameOf(shape));
     });
 }
