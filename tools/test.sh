@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh test
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy JIGSAW_LOG=warning
-jobs=$(nproc)
+jobs=${JIGSAW_JOBS:-$(nproc)}
 
 echo "== normal build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJIGSAW_WERROR=ON >/dev/null

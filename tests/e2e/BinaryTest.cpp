@@ -90,6 +90,24 @@ TEST(Binary, NoSoundCardGivesOneLineOfOurs) {
     expectOnlyOurLines(r.output);
 }
 
+// A records folder named relative to the working folder is read like any other: a good file
+// gives no complaint, a broken one does (so the check sees a failed read).
+TEST(Binary, RelativeDataFolderIsReadFromTheWorkingFolder) {
+    testing_support::TempDir dir;
+    dir.write("good/game.json",
+              "{\"items\":[{\"name\":\"pictures/meadow/1.jpg\",\"records\":[{\"level\":0,"
+              "\"stars\":3,\"time\":3}]}],\"music\":true}");
+    dir.write("broken/game.json", "{\"items\":[");
+    for (const char* folder : {"good", "broken"}) {
+        SCOPED_TRACE(folder);
+        CommandResult r = run("cd " + dir.path() + " && JIGSAW_LOG=warning " + binary +
+                              " --offscreen --frames 2 --data-dir " + folder);
+        EXPECT_EQ(r.status, 0) << r.output;
+        const bool complained = r.output.find("game.json") != std::string::npos;
+        EXPECT_EQ(complained, std::string(folder) == "broken") << r.output;
+    }
+}
+
 // A real X window: each of Escape, Backspace and Return ends the game from the main menu.
 TEST(Binary, RealWindowQuitsOnBackKeys) {
     if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
