@@ -3,8 +3,10 @@
 #include "board/Puzzle.h"
 #include "board/PuzzleItem.h"
 #include "data/PackageDataManager.h"
+#include "desktop/PointerCursor.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
 #include "screens/PuzzleScene.h"
 
 namespace {
@@ -48,6 +50,8 @@ bool PlayStartApplication::onLaunched() {
         return false;
     engine::Controller* controller = engine::Controller::getInstance();
     controller->getScheduler()->scheduleUpdate(this, [this](float) { logPieces(); });
+    if (!engine::View::getConfig().offscreen)
+        followPointerEveryFrame();
     if (engine::Scene* opened = openScreen ? openScreen() : nullptr)
         controller->pushScene(opened);
     if (target)

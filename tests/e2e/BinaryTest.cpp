@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -170,6 +171,34 @@ TEST(Binary, RelativeDataFolderIsReadFromTheWorkingFolder) {
         EXPECT_EQ(r.status, 0) << r.output;
         const bool complained = r.output.find("game.json") != std::string::npos;
         EXPECT_EQ(complained, std::string(folder) == "broken") << r.output;
+    }
+}
+
+// On a screen too small for the usual 450 x 800 the window opens smaller, in the game's shape,
+// leaving room for a title bar; on a large one it opens at 450 x 800.
+TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
+    if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    struct Case {
+        int screenWidth, screenHeight;
+        int width, height;
+    };
+    for (Case c : {Case{640, 480, 234, 416}, Case{1024, 1024, 450, 800}}) {
+        SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight));
+        testing_support::TempDir dir;
+        const e2e::XvfbServer server(c.screenWidth, c.screenHeight);
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + server.display() + " ";
+        CommandResult r = run(env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
+                              "log.txt 2>&1 & pid=$!; " + env +
+                              "xdotool search --sync --name Jigsaw getwindowgeometry; kill $pid; "
+                              "wait $pid");
+        int width = 0, height = 0;
+        const size_t at = r.output.find("Geometry: ");
+        ASSERT_NE(at, std::string::npos) << r.output << dir.read("log.txt");
+        ASSERT_EQ(std::sscanf(r.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
     }
 }
 
