@@ -25,6 +25,7 @@
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
+#include "engine/render/FramebufferBinds.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -134,10 +135,12 @@ void boardDrop(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> dropTimes, boardTimes;
         for (int drop = 0; drop < kDropsPerRun; ++drop) {
-            // Pieces in an order that jumps about the board, so picks walk different distances.
+            // Pieces in an order that jumps about the board, so picks walk different distances;
+            // each drop takes the next piece, so neither way finds its group on top because the
+            // other way has just lifted it.
             k = (k + 37) % (n * n);
             PuzzleItem* item = board->getPuzzleItem(k);
-            const Vec2 at = item->convertToWorldSpace(Vec2(0, 0));
+            Vec2 at = item->convertToWorldSpace(Vec2(0, 0));
             Clock::time_point start = Clock::now();
             view->handleTouchBegan(0, at);
             view->handleTouchMoved(0, at + Vec2(1, 0));
@@ -145,7 +148,10 @@ void boardDrop(benchmark::State& state) {
             dropTimes.push_back(secondsSince(start));
             item->getPuzzleContainer()->setPosition(places[k]);
 
-            // The same drop handed to the board directly, without the engine's touch dispatch.
+            // A drop handed to the board directly, without the engine's touch dispatch.
+            k = (k + 37) % (n * n);
+            item = board->getPuzzleItem(k);
+            at = item->convertToWorldSpace(Vec2(0, 0));
             touch->start(at);
             start = Clock::now();
             board->onTouchBegan(touch, nullptr);

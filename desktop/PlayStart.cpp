@@ -46,8 +46,8 @@ std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel l
 bool PlayStartApplication::onLaunched() {
     if (!GameApplication::onLaunched())
         return false;
-    if (openScreen)
-        engine::Controller::getInstance()->pushScene(openScreen());
+    if (engine::Scene* opened = openScreen ? openScreen() : nullptr)
+        engine::Controller::getInstance()->pushScene(opened);
     if (!target)
         return true;
     PuzzleScene* scene = PuzzleScene::create(target->package, target->level, target->index);

@@ -23,8 +23,13 @@ Texture* shapePage(int width, int height) {
     if (page && page->getPixelWidth() >= width && page->getPixelHeight() >= height)
         return page;
     if (page) {
-        width = std::max(width, page->getPixelWidth());
-        height = std::max(height, page->getPixelHeight());
+        // Grown to cover both, unless that would pass the limit: then only what is asked.
+        const int grownWidth = std::max(width, page->getPixelWidth());
+        const int grownHeight = std::max(height, page->getPixelHeight());
+        if (static_cast<long>(grownWidth) * grownHeight <= PieceImageBatch::kShapePageMaxPixels) {
+            width = grownWidth;
+            height = grownHeight;
+        }
     }
     page = Texture::createEmpty(width, height);
     if (!page)
@@ -90,15 +95,26 @@ RenderTexture* PieceImageBatch::add(int column, int row, Edge top, Edge bottom, 
 }
 
 void PieceImageBatch::render() {
-    // Images of one texture (an atlas page, or an image of its own) go together, in bands of
-    // rows that fit the shape page. Slots are handed out row by row, so a page's images come
-    // one after another with their rows rising.
-    size_t begin = 0;
-    while (begin < pending.size()) {
+    // Images of one texture (an atlas page, or an image of its own) go together. Slots are
+    // handed out row by row, so a page's images come one after another with their rows rising.
+    // When the shape page can hold every page's images at once, a page is drawn whole; when it
+    // cannot (pictures above about 1024 x 1024), every page is drawn a row of images at a time,
+    // which keeps the shape page to one row of the widest page.
+    int widest = 1, tallest = 1;
+    for (const Piece& piece : pending) {
+        widest = std::max(widest, piece.image->getTexture()->getPixelWidth());
+        tallest = std::max(tallest, piece.image->getTexture()->getPixelHeight());
+    }
+    const bool wholePages = static_cast<long>(widest) * tallest <= kShapePageMaxPixels;
+    const int bandLimit = wholePages ? tallest : imageHeight;
+    struct Band {
+        size_t begin, end;
+        int bottom, height;
+    };
+    std::vector<Band> bands;
+    int pageWidth = 0, pageHeight = 0;
+    for (size_t begin = 0; begin < pending.size();) {
         Texture* texture = pending[begin].image->getTexture();
-        const int textureWidth = texture->getPixelWidth();
-        const int bandLimit =
-            std::max(imageHeight, PieceImageBatch::kShapePageMaxPixels / std::max(1, textureWidth));
         const int bottom = pending[begin].image->getOriginY();
         int top = bottom + imageHeight;
         size_t end = begin + 1;
@@ -108,23 +124,35 @@ void PieceImageBatch::render() {
             top = std::max(top, pending[end].image->getOriginY() + imageHeight);
             ++end;
         }
-        renderBand(&pending[begin], end - begin, bottom, top - bottom);
+        bands.push_back(Band{begin, end, bottom, top - bottom});
+        pageWidth = std::max(pageWidth, texture->getPixelWidth());
+        pageHeight = std::max(pageHeight, top - bottom);
         begin = end;
+    }
+    if (!bands.empty()) {
+        RefPtr<Texture> page = shapePage(pageWidth, pageHeight);
+        const unsigned framebuffer = page ? createFramebufferFor(page.get(), false) : 0;
+        if (framebuffer) {
+            for (const Band& band : bands) {
+                renderBand(page.get(), framebuffer, &pending[band.begin], band.end - band.begin,
+                           band.bottom, band.height);
+            }
+            deleteFramebuffer(framebuffer);
+        } else {
+            ENGINE_LOG_WARN("pieces",
+                            "cannot draw piece shapes into a %d x %d page; %zu piece "
+                            "images stay empty",
+                            pageWidth, pageHeight, pending.size());
+        }
     }
     pending.clear();
 }
 
-void PieceImageBatch::renderBand(const Piece* first, size_t count, int bottom, int height) {
+void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const Piece* first,
+                                 size_t count, int bottom, int height) {
     Renderer* renderer = Controller::getInstance()->getRenderer();
     Texture* target = first->image->getTexture();
     const int width = target->getPixelWidth();
-    RefPtr<Texture> page = shapePage(width, height);
-    const unsigned pageFramebuffer = page ? createFramebufferFor(page.get(), false) : 0;
-    if (!pageFramebuffer) {
-        ENGINE_LOG_WARN("pieces", "cannot draw %zu piece shapes into a %d x %d page", count, width,
-                        height);
-        return;
-    }
 
     // ---- shapes: each where its image lies in its texture, moved down to the band ------------
     // Every mesh first (they replace what is there), then the masks, which only scale what the
@@ -194,7 +222,7 @@ void PieceImageBatch::renderBand(const Piece* first, size_t count, int bottom, i
         pixelTarget(first->image->getFramebuffer(), width, target->getPixelHeight(), false));
     for (size_t i = 0; i < count; ++i) {
         const RenderTexture* image = first[i].image.get();
-        StrokeRender* rim = StrokeRender::create(page.get());
+        StrokeRender* rim = StrokeRender::create(page);
         if (!rim)
             break;
         rim->setSourceRect(Rect(static_cast<float>(image->getOriginX()),
@@ -206,5 +234,4 @@ void PieceImageBatch::renderBand(const Piece* first, size_t count, int bottom, i
         rim->visit(renderer, Mat4::identity());
     }
     renderer->popTarget();
-    deleteFramebuffer(pageFramebuffer);
 }

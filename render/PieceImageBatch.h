@@ -5,9 +5,10 @@
 // every piece's rim copy goes from there into the piece's own image, one pass for all the images
 // of a page. Each image comes out as ItemTextureManager::getTextrue makes it.
 //
-// The shape page is one texture kept in the texture cache and reused by every batch; it holds the
-// shapes of one band of a page's rows at a time, at most kShapePageMaxPixels, so a page larger
-// than that (pictures above about 1024 x 1024) takes a shape pass and a rim pass per band.
+// The shape page is one texture kept in the texture cache and reused by every batch. It holds
+// the shapes of a whole page at once when pages are at most kShapePageMaxPixels (the cuts of
+// pictures up to 1024 x 1024); larger pages are drawn a row of images at a time, a shape pass
+// and a rim pass per row, so that the shape page stays small beside the images.
 // Images are transparent until `render` has run; the batch holds them until then.
 
 #include <vector>
@@ -54,8 +55,9 @@ private:
     };
 
     // Draws `count` pieces from `first`, whose images share one texture and lie within `height`
-    // rows of pixels from `bottom`, through the shape page.
-    void renderBand(const Piece* first, size_t count, int bottom, int height);
+    // rows of pixels from `bottom`, through the shape page `page` (drawn by `pageFramebuffer`).
+    void renderBand(engine::Texture* page, unsigned pageFramebuffer, const Piece* first,
+                    size_t count, int bottom, int height);
 
     engine::RefPtr<engine::Texture> picture;
     int gridSize = 0;

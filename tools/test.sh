@@ -4,7 +4,7 @@
 # JIGSAW_QUICK=1 runs the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
+bash tools/deps.sh test
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy JIGSAW_LOG=warning
 jobs=$(nproc)

@@ -1,6 +1,7 @@
 #include "engine/render/GL.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/FramebufferBinds.h"
 
 namespace engine {
 namespace {

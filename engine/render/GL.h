@@ -10,11 +10,9 @@ namespace engine {
 void reportGlError(const char* call, const char* file, int line);
 
 // Binds `framebuffer` for drawing and reading. The engine binds framebuffers only through this,
-// so that tests and benchmarks can count how often drawing switches targets.
+// so that tests and benchmarks can count how often drawing switches targets
+// (FramebufferBinds.h).
 void bindFramebuffer(GLuint framebuffer);
-// Framebuffer binds since the last reset (a debug counter, like the renderer's draw calls).
-unsigned getFramebufferBindCount();
-void resetFramebufferBindCount();
 
 }  // namespace engine
 

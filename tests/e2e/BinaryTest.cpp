@@ -44,6 +44,7 @@ TEST(Binary, BadCommandLinesFailWithAMessage) {
     for (const Case& c :
          {Case{"--bogus", "unknown option \"--bogus\""}, Case{"--frames", "--frames needs a value"},
           Case{"--frames zero", "--frames needs a whole number"},
+          Case{"--add-pictures", "--add-pictures needs a value"},
           Case{"--offscreen --content /nonexistent/folder",
                "cannot read the content folder \"/nonexistent/folder\""}}) {
         SCOPED_TRACE(c.args);

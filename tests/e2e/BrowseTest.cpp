@@ -70,12 +70,13 @@ TEST(BrowseBinary, OpenOptionOpensAScreenOrSaysWhatIsWrong) {
         std::string target;
         std::string message;
     };
-    for (const Wrong& c :
-         {Wrong{"packages:3", "the level must be 0, 1 or 2, not 3"},
-          Wrong{"package:0:7", "level 0 has 5 packages; there is no package 7"},
-          Wrong{"package:0", "--open package is written package:LEVEL:INDEX"},
-          Wrong{"packages:x", "LEVEL must be a whole number, not \"x\""},
-          Wrong{"shop", "--open knows no screen \"shop\" (packages:LEVEL|package:LEVEL:INDEX"}}) {
+    for (const Wrong& c : {Wrong{"packages:3", "the level must be 0, 1 or 2, not 3"},
+                           Wrong{"package:0:7", "level 0 has 5 packages; there is no package 7"},
+                           Wrong{"package:0", "--open package is written package:LEVEL:INDEX"},
+                           Wrong{"packages:x", "LEVEL must be a whole number, not \"x\""},
+                           Wrong{"shop",
+                                 "--open knows no screen \"shop\" "
+                                 "(menu|records|packages:LEVEL|package:LEVEL:INDEX)"}}) {
         SCOPED_TRACE(c.target);
         CommandResult r = run(binary + " --open " + c.target);
         EXPECT_EQ(r.status, 2);
