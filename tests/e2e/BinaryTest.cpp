@@ -66,6 +66,24 @@ TEST(Binary, PlainStartShowsTheMainMenu) {
     EXPECT_GT(background[0] + background[1] + background[2], 0) << "not a black screen";
 }
 
+// --open menu shows the launch scene alone; --open records puts the records screen over it.
+TEST(Binary, OpenOptionShowsTheMenuOrTheRecords) {
+    testing_support::TempDir dir;
+    const std::string start = "JIGSAW_LOG=info " + binary + " --offscreen --frames 3 --data-dir " +
+                              dir.path() + " --open ";
+    CommandResult menu = run(start + "menu");
+    EXPECT_EQ(menu.status, 0) << menu.output;
+    EXPECT_NE(menu.output.find("I/screen: launch scene"), std::string::npos) << menu.output;
+    EXPECT_EQ(menu.output.find("I/screen: records"), std::string::npos) << menu.output;
+    CommandResult records = run(start + "records");
+    EXPECT_EQ(records.status, 0) << records.output;
+    EXPECT_NE(records.output.find("I/screen: records"), std::string::npos) << records.output;
+    CommandResult wrong = run(start + "records:1");
+    EXPECT_NE(wrong.status, 0);
+    EXPECT_NE(wrong.output.find("--open records is written records"), std::string::npos)
+        << wrong.output;
+}
+
 // The attract mode walks the real screens, one round when headless, and keeps its results in a
 // throwaway folder: the player's own records are never touched, and nothing is left behind,
 // also when the demo is stopped by SIGTERM.
