@@ -2,7 +2,7 @@
 // 15 x 15 and 30 x 30 boards of a 1024 x 1024 picture and 9 x 9 of a 2048 x 2048 one, against a
 // fill floor measured in the same run: the pixels of all the board's piece images filled once into
 // one render texture by a single textured quad. Both are timed with the GPU work finished
-// (glFinish), interleaved run by run; counters are medians, `ratio` the median of the per-run
+// (finishGpuWork), interleaved run by run; counters are medians, `ratio` the median of the per-run
 // ratios with `ratio_min` and `ratio_max`, `binds` and `draws` the framebuffer binds and draw
 // calls of one creation, `cpu_ms` the CPU time of all threads (the rasteriser's too) it took,
 // which a loaded machine inflates less than the wall time.
@@ -28,7 +28,6 @@
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
 #include "engine/render/FramebufferBinds.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -89,7 +88,7 @@ void boardCreate(benchmark::State& state) {
         const double cpuStart = processCpuSeconds();
         Clock::time_point start = Clock::now();
         RefPtr<Puzzle> board = Puzzle::create(pictureKey(size), n, Size(600, 600));
-        glFinish();
+        Renderer::finishGpuWork();
         cpuTimes.push_back(processCpuSeconds() - cpuStart);
         binds = getFramebufferBindCount();
         draws = renderer->getDrawCallCount();

@@ -4,7 +4,8 @@
 
 void mountPlayerFolder() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->mountFolder(kPlayerPrefix, files->getWritablePath());
+    (void)files->getWritablePath();  // settles the default folder if none was set
+    files->mountFolder(kPlayerPrefix, "");
 }
 
 bool isPlayerContentName(const std::string& name) {

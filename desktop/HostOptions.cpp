@@ -19,7 +19,9 @@ bool parseNumber(const std::string& text, long min, long max, long& out) {
 
 const char* hostUsage() {
     return "usage: jigsaw [options]\n"
-           "  --content DIR      load the game's content from DIR\n"
+           "Plays in a window; F11 switches full screen, Escape goes back one screen.\n"
+           "  --content DIR      load the game's content from DIR (default: the installed\n"
+           "                     content, else the source tree's)\n"
            "  --data-dir DIR     keep records in DIR (default $XDG_DATA_HOME/jigsaw)\n"
            "  --offscreen        run without a window (headless GL)\n"
            "  --demo             attract mode: the game plays itself, round after round, until\n"
@@ -27,13 +29,16 @@ const char* hostUsage() {
            "                     unless --data-dir is given)\n"
            "  --frames N         quit after N frames\n"
            "  --screenshot FILE  write the last frame as a 720 x 1280 PNG\n"
-           "  --play PICTURE     open the puzzle screen for PICTURE of the catalogue\n"
+           "  --list             print the catalogue: levels, packages and picture names\n"
+           "  --play PICTURE     open the puzzle screen for PICTURE, a picture name as --list\n"
+           "                     prints it (e.g. pictures/meadow/1.jpg) at the --level it is in\n"
            "  --level N          difficulty for --play and --add-pictures: 0 easy, 1 medium,\n"
            "                     2 insane\n"
            "  --add-pictures DIR make a package of your own pictures in DIR, then quit\n"
            "  --name NAME        title of the package made by --add-pictures\n"
-           "  --open SCREEN      open a screen over the launch scene: packages:LEVEL,\n"
-           "                     package:LEVEL:INDEX (INDEX counts the level's packages from 0)\n"
+           "  --open SCREEN      open a screen over the launch scene: menu, records,\n"
+           "                     packages:LEVEL, package:LEVEL:INDEX (INDEX counts the level's\n"
+           "                     packages from 0)\n"
            "  --seed N           repeat the same random draws (scatter, cuts, grid size)\n"
            "  --no-effects       draw the board without shadows, lift and snap highlight\n"
            "  --help             show this text\n";
@@ -105,6 +110,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             options.seed = static_cast<uint32_t>(number);
         } else if (arg == "--no-effects") {
             options.noEffects = true;
+        } else if (arg == "--list") {
+            options.list = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -9,6 +9,7 @@
 #include "screens/PackageListScene.h"
 #include "screens/PackageScene.h"
 #include "screens/PuzzleScene.h"
+#include "screens/RecordScene.h"
 
 namespace {
 
@@ -45,6 +46,12 @@ bool checkPackage(int level, int index, std::string& error) {
 const std::vector<OpenableScreen>& openableScreens() {
     using Args = OpenableScreen::Args;
     static const std::vector<OpenableScreen> screens = {
+        // The menu is the launch scene: nothing goes over it.
+        {"menu", {}, nullptr, [](const Args&) -> engine::Scene* { return nullptr; }},
+        {"records",
+         {},
+         nullptr,
+         [](const Args&) -> engine::Scene* { return RecordScene::create(); }},
         {"packages",
          {"LEVEL"},
          [](const Args& a, std::string& e) { return checkLevel(a[0], e); },
@@ -100,6 +107,8 @@ std::string describe(engine::Scene* scene) {
     }
     if (auto* puzzle = dynamic_cast<PuzzleScene*>(scene))
         return "puzzle of \"" + puzzle->getPicturePath() + "\"";
+    if (dynamic_cast<RecordScene*>(scene))
+        return "records";
     return "launch scene";
 }
 
@@ -147,6 +156,11 @@ void logScreenChanges() {
         engine::Controller* controller = engine::Controller::getInstance();
         engine::Scene* running = controller->getRunningScene();
         if (running == shown && controller->getSceneCount() == depth)
+            return;
+        // A change asked in this frame takes effect at its end: until then the stack has changed
+        // but the old screen still runs, and naming it again would be wrong.
+        const size_t count = controller->getSceneCount();
+        if (count == 0 || controller->getSceneAt(count - 1) != running)
             return;
         shown = running;
         depth = controller->getSceneCount();

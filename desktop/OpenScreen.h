@@ -1,6 +1,7 @@
 #pragma once
 // The developer option --open of the desktop host: any screen of the game opened directly over
-// the launch scene, for screenshots and end-to-end tests ("packages:LEVEL", "package:LEVEL:INDEX").
+// the launch scene, for screenshots and end-to-end tests ("menu", "records", "packages:LEVEL",
+// "package:LEVEL:INDEX").
 // And a log line for every screen that comes on top, so that a script can follow the game.
 
 #include <functional>
@@ -11,7 +12,7 @@ namespace engine {
 class Scene;
 }  // namespace engine
 
-// Makes the screen to open (run after the launch).
+// Makes the screen to open (run after the launch); null for none (the menu itself).
 using ScreenMaker = std::function<engine::Scene*()>;
 
 // The screen named by `target` ("NAME" or "NAME:ARG:..." with whole-number arguments), checked

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "board/GroupEffects.h"
 #include "data/PackageDataManager.h"
 #include "data/PlayerPackages.h"
+#include "desktop/ContentFolder.h"
 #include "desktop/DemoTour.h"
 #include "desktop/HostOptions.h"
 #include "desktop/OpenScreen.h"
@@ -28,6 +30,9 @@
 
 #ifndef JIGSAW_CONTENT_DIR
 #define JIGSAW_CONTENT_DIR "content"
+#endif
+#ifndef JIGSAW_INSTALLED_CONTENT
+#define JIGSAW_INSTALLED_CONTENT "../share/jigsaw"
 #endif
 
 namespace {
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
     GroupEffects::setShown(!options->noEffects);
 
     const std::string content =
-        options->contentDir.empty() ? JIGSAW_CONTENT_DIR : options->contentDir;
+        findContentFolder(options->contentDir, JIGSAW_INSTALLED_CONTENT, JIGSAW_CONTENT_DIR);
     if (!isReadableFolder(content)) {
         std::fprintf(stderr, "jigsaw: cannot read the content folder \"%s\"\n", content.c_str());
         return 2;
@@ -96,11 +101,18 @@ int main(int argc, char** argv) {
                          options->dataDir.c_str());
             return 2;
         }
-        engine::FileUtils::getInstance()->setWritablePath(options->dataDir);
+        // Relative names are content names to the file utilities: the folder is given whole.
+        char* absolute = ::realpath(options->dataDir.c_str(), nullptr);
+        engine::FileUtils::getInstance()->setWritablePath(absolute ? absolute : options->dataDir);
+        std::free(absolute);
     }
 
     if (!options->addPictures.empty())
         return addPictures(*options);
+    if (options->list) {
+        printCatalogue(stdout, content);
+        return 0;
+    }
 
     engine::ViewConfig config;
     config.offscreen = options->offscreen;

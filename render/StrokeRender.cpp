@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -148,7 +147,7 @@ void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     for (int i = 1; i < kQuadCount; ++i) quads[i] = base;
     for (int i = 0; i < 4; ++i) shiftQuad(quads[i + 1], kShifts[i]);
 
-    const BlendFunc blend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    const BlendFunc blend{BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha};
     // Same depth order for all five, so they run in submission order and the unshifted copy
     // ends on top.
     for (int i = 1; i < kQuadCount; ++i) {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kTag = "package";
 constexpr const char* kCardPicture = "img/white.png";
-constexpr const char* kStarPicture = "img/star.png";
 
 // A page: the grid and its cells.
 constexpr float kTopMargin = 20.0f;
@@ -29,11 +28,6 @@ const Size kCellSize(300, 300);
 // The picture's side on screen and where its centre sits, relative to the cell centre.
 constexpr float kPictureSide = 255.0f;
 const Vec2 kPictureAt(-5, 10);
-// The rightmost star's distance from the picture's right and bottom edges, and the gap between
-// two stars, all on screen.
-constexpr int kStarRight = 15;
-constexpr int kStarBottom = 25;
-constexpr int kStarGap = 5;
 
 }  // namespace
 
@@ -57,14 +51,9 @@ void PackageScene::initWith(const Package& packageIn, GameLevel levelIn) {
 }
 
 engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
-    GridLayout* grid = GridLayout::create();
+    GridLayout* grid = createPageGrid(areaSize, kCellSize, kTopMargin, kRowSpacing, kColumnSpacing);
     if (!grid)
         return nullptr;
-    grid->setColumns(2);
-    grid->setMargin(kTopMargin, kRowSpacing, kColumnSpacing);
-    grid->setItemSize(kCellSize);
-    grid->setContentSize(areaSize);
-    grid->setPosition(0, areaSize.height);
 
     const auto count = static_cast<unsigned>(package.images.size());
     const auto first = static_cast<unsigned>(kPicturesPerPage * page);
@@ -98,29 +87,12 @@ engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
 }
 
 void PackageScene::updateStar() {
-    engine::Texture* star =
-        engine::Controller::getInstance()->getTextureCache()->getOrLoad(kStarPicture);
     GameData* records = GameData::getInstance();
     for (size_t i = 0; i < imageButtons.size(); ++i) {
         engine::Button* button = imageButtons[i];
         button->removeAllChildren();
-        const GameRecord* record = records->getGameRecord(level, package.images[i]);
-        if (!record || !star)
-            continue;
-        // Stars keep their own pixel size on screen: positions and scales undo the button's.
-        const int w = star->getPixelWidth();
-        const int h = star->getPixelHeight();
-        const float sx = button->getScaleX();
-        const float sy = button->getScaleY();
-        const float y = static_cast<float>(h / 2 + kStarBottom) / sy;
-        float x = button->getContentSize().width - static_cast<float>(w / 2 + kStarRight) / sx;
-        for (uint32_t s = 0; s < record->stars; ++s) {
-            engine::ImageView* view = engine::ImageView::create(kStarPicture);
-            view->setPosition(x, y);
-            x -= static_cast<float>(w + kStarGap) / sx;
-            button->addChild(view);
-            view->setScale(1 / sx, 1 / sy);
-        }
+        if (const GameRecord* record = records->getGameRecord(level, package.images[i]))
+            addResultStars(button, record->stars);
     }
 }
 

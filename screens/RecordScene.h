@@ -5,22 +5,20 @@
 // it. The pages come from a copy of the records taken when the screen is made. Laid out by the
 // package list's scene file.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/scene/Scene.h"
 
 class RecordScene : public engine::Scene {
 public:
-    static constexpr int kPicturesPerPage = 4;
-    static constexpr int kColumns = 2;
+    static constexpr size_t kPicturesPerPage = 4;
+    static constexpr uint32_t kColumns = 2;
     static constexpr float kCellSize = 300.0f;
     // Thumbnail side on screen, and its offset from the centre of its cell.
     static constexpr float kThumbnailSize = 255.0f;
     static constexpr float kThumbnailOffsetX = -5.0f;
     static constexpr float kThumbnailOffsetY = 10.0f;
-    // The first star's centre lies this far (plus half a star) in from the thumbnail's right
-    // and bottom edges; further stars follow to the left with this gap, in screen pixels.
-    static constexpr int kStarRightInset = 15;
-    static constexpr int kStarBottomInset = 25;
-    static constexpr int kStarGap = 5;
     // Name of the dimming layer while a picture is enlarged.
     static constexpr const char* kZoomLayerName = "recordZoom";
 

@@ -6,7 +6,10 @@
 // page dots and the frame of the browsing area. Every shape is drawn from a signed distance, so
 // edges get one pixel of anti-aliasing at any size.
 //
-// Usage: make_ui_art [content-folder]   (writes <folder>/ui, res and img/*.png)
+// The application icon of the desktop is drawn here too, at 64, 128 and 256 pixels.
+//
+// Usage: make_ui_art [content-folder [icon-folder]]   (writes <folder>/ui, res and img/*.png,
+// and <icon-folder>/jigsaw-<size>.png)
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -515,8 +518,8 @@ std::vector<Shape> padlockIcon(P c, float size) {
     Shape keyhole = unite(circle({c.x, c.y + size / 2 - body * 0.6f}, size * 0.08f),
                           segment({c.x, c.y + size / 2 - body * 0.6f},
                                   {c.x, c.y + size / 2 - body * 0.3f}, size * 0.07f));
-    Shape shackle = arc({c.x, c.y + size / 2 - body - size * 0.02f}, w * 0.32f, size * 0.12f, kPi,
-                        2 * kPi);
+    Shape shackle =
+        arc({c.x, c.y + size / 2 - body - size * 0.02f}, w * 0.32f, size * 0.12f, kPi, 2 * kPi);
     Shape legs = unite(segment({c.x - w * 0.32f, c.y + size / 2 - body - size * 0.02f},
                                {c.x - w * 0.32f, c.y + size / 2 - body + 2}, size * 0.12f),
                        segment({c.x + w * 0.32f, c.y + size / 2 - body - size * 0.02f},
@@ -559,8 +562,12 @@ Canvas insaneLockedButton() {
 
 // A trophy cup in white for the records button, centred at `c`.
 std::vector<Shape> trophyIcon(P c) {
-    Shape cup = polygon({{c.x - 22, c.y - 22}, {c.x + 22, c.y - 22}, {c.x + 16, c.y + 2},
-                         {c.x + 6, c.y + 8}, {c.x - 6, c.y + 8}, {c.x - 16, c.y + 2}});
+    Shape cup = polygon({{c.x - 22, c.y - 22},
+                         {c.x + 22, c.y - 22},
+                         {c.x + 16, c.y + 2},
+                         {c.x + 6, c.y + 8},
+                         {c.x - 6, c.y + 8},
+                         {c.x - 16, c.y + 2}});
     Shape handles = unite(arc({c.x - 22, c.y - 10}, 10, 5, kPi * 0.5f, kPi * 1.5f),
                           arc({c.x + 22, c.y - 10}, 10, 5, -kPi * 0.5f, kPi * 0.5f));
     Shape stem = roundBox({c.x, c.y + 14}, 4, 8, 1);
@@ -582,6 +589,51 @@ bool makeFolder(const std::string& path) {
         return true;
     std::fprintf(stderr, "make_ui_art: cannot create %s\n", path.c_str());
     return false;
+}
+
+// ---- the application icon ----------------------------------------------------------------------
+
+// `shape`, drawn in a 256-pixel square, at `scale` times that size.
+Shape scaled(Shape shape, float scale) {
+    return [=](P p) { return shape(p * (1.0f / scale)) * scale; };
+}
+
+// The icon the desktop shows for the game: a golden jigsaw piece, two tabs and two blanks, on a
+// rounded teal tile. Drawn in 256 units and scaled, so every size is drawn, not resampled.
+Canvas appIcon(int size) {
+    Canvas c(size, size);
+    const float k = static_cast<float>(size) / 256.0f;
+    const Shape tile = scaled(roundBox({128, 128}, 118, 118, 46), k);
+    c.shadow(tile, P{0, 3} * k, 8 * k, 0.35f);
+    c.fill(tile, vertical(rgb(0x35c3b0), rgb(0x1d5c9e), 10 * k, 246 * k));
+    c.fill(subtract(tile, grow(tile, -3 * k)), rgb(0xffffff, 0.25f));
+
+    // The body is centred a little left and down, so the piece with its tabs sits in the middle.
+    const P m{111, 145};
+    Shape piece = roundBox(m, 56, 56, 8);
+    piece = unite(piece, circle({m.x, m.y - 66}, 24));     // tab on top
+    piece = unite(piece, circle({m.x + 66, m.y}, 24));     // tab on the right
+    piece = subtract(piece, circle({m.x, m.y + 56}, 22));  // blank at the bottom
+    piece = subtract(piece, circle({m.x - 56, m.y}, 22));  // blank on the left
+    const Shape outline = scaled(piece, k);
+    c.shadow(outline, P{0, 5} * k, 10 * k, 0.45f);
+    c.fill(outline, rgb(0xa8650f));
+    const Shape face = grow(outline, -5 * k);
+    c.fill(face, vertical(rgb(0xffe58a), rgb(0xf2a22a), 40 * k, 200 * k));
+    // A soft highlight on the upper part of the face.
+    const Shape glow = scaled(roundBox({m.x + 4, m.y - 30}, 34, 16, 16), k);
+    c.fill([=](P p) { return std::max(glow(p), face(p)); }, rgb(0xffffff, 0.22f));
+    return c;
+}
+
+// Writes the icon at the sizes the desktop's icon theme asks for: <folder>/jigsaw-<size>.png.
+bool writeAppIcons(const std::string& folder) {
+    if (!makeFolder(folder))
+        return false;
+    bool ok = true;
+    for (int size : {64, 128, 256})
+        ok &= appIcon(size).save(folder + "/jigsaw-" + std::to_string(size) + ".png");
+    return ok;
 }
 
 }  // namespace
@@ -619,5 +671,7 @@ int main(int argc, char** argv) {
     ok &= insaneLockedButton().save(ui + "insane_locked.png");
     ok &= recordButton().save(ui + "record.png");
     ok &= speakerBacking().save(ui + "speaker.png");
+    if (argc > 2)
+        ok &= writeAppIcons(argv[2]);
     return ok ? 0 : 1;
 }

@@ -91,7 +91,7 @@ std::optional<std::string> FileUtils::fullPathForFilename(const std::string& nam
     std::string path = contentRoot.empty() ? name : contentRoot + "/" + name;
     for (const Mount& mount : mounts) {
         if (!mount.prefix.empty() && name.compare(0, mount.prefix.size(), mount.prefix) == 0) {
-            path = mount.folder + name;
+            path = (mount.folder.empty() ? writablePath : mount.folder) + name;
             break;
         }
     }

@@ -27,7 +27,8 @@ public:
     // Content names that begin with `prefix` (for example "player/") are looked up below
     // `folder` instead of the content folder, prefix included: "player/a/1.jpg" is
     // `folder` + "player/a/1.jpg". Lets files that the game writes itself load by content name.
-    // A later call for the same prefix replaces the earlier one.
+    // An empty `folder` stands for the writable folder as it is when a name is looked up. A
+    // later call for the same prefix replaces the earlier one.
     void mountFolder(const std::string& prefix, const std::string& folder);
 
     // The absolute path of content name `name`, or nothing when the name is refused (absolute,
@@ -54,7 +55,7 @@ private:
 
     struct Mount {
         std::string prefix;
-        std::string folder;  // ends with '/'
+        std::string folder;  // ends with '/'; empty for the writable folder
     };
 
     std::string contentRoot;

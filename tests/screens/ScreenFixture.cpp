@@ -19,6 +19,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/scene/Scene.h"
+#include "screens/PageWithIndex.h"
 #include "screens/PuzzleScene.h"
 
 namespace testing_support {
@@ -125,6 +126,33 @@ void ScreenFixture::solveTwoByTwo(Puzzle* board) {
     const float h = board->getPuzzleItem(0)->getItemHeight();
     const Vec2 offsets[4] = {{0, 0}, {w, 0}, {0, -h}, {w, -h}};
     for (int i = 1; i < 4; ++i) drag(pieceAt(board, i), pieceAt(board, 0) + offsets[i]);
+}
+
+engine::Node* ScreenFixture::childAt(engine::Node* node, std::initializer_list<const char*> path) {
+    for (const char* name : path) {
+        if (!node)
+            return nullptr;
+        node = node->getChildByName(name);
+    }
+    return node;
+}
+
+PageWithIndex* ScreenFixture::pagedViewOf(engine::Node* screen) {
+    engine::Node* area = childAt(screen, {"PackageListScene", "Panel_1", "Panel_2", "packages"});
+    if (!area)
+        return nullptr;
+    for (engine::Node* child : area->getChildren()) {
+        if (auto* pages = dynamic_cast<PageWithIndex*>(child))
+            return pages;
+    }
+    return nullptr;
+}
+
+void ScreenFixture::swipePages(float dx) {
+    // The middle of the paged area of "PackageListScene.csb", in world units.
+    const Vec2 middle(360, 555);
+    drag(middle - Vec2(dx / 2, 0), middle + Vec2(dx / 2, 0), 6);
+    stepFrames(30);
 }
 
 std::vector<std::string> ScreenFixture::requestsOf(const std::string& prefix) const {
