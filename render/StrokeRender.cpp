@@ -14,7 +14,7 @@ namespace {
 constexpr RgbaColor kOpaqueWhite{255, 255, 255, 255};
 
 // Every copy is blended over what is there by its own alpha.
-constexpr BlendFunc kCopyBlend{BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha};
+constexpr BlendFunc kCopyBlend = BlendFunc::alphaNonPremultiplied();
 
 // Shifts of quads 1 to 4: left, right, up, down.
 constexpr Vec2 kShifts[4] = {{-StrokeRender::kRimWidth, 0},
