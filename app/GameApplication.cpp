@@ -2,6 +2,7 @@
 
 #include "app/MainScene.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
@@ -46,6 +47,10 @@ bool GameApplication::onLaunched() {
     controller->setFrameInterval(kFrameInterval);
 
     MainScene* launchScene = MainScene::create();
+    if (!launchScene) {
+        ENGINE_LOG_ERROR("app", "the main menu cannot be set up; nothing to run");
+        return false;
+    }
     controller->runWithScene(launchScene);
 
     engine::KeyListener* listener = engine::KeyListener::create();

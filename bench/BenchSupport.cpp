@@ -65,12 +65,23 @@ double FillFloor::measure() {
 
 void reportAgainstFloor(benchmark::State& state, const char* name, const std::vector<double>& times,
                         const std::vector<double>& floors, double pixels) {
-    const double timeMedian = median(times);
-    const double floorMedian = median(floors);
-    state.counters[name] = timeMedian * 1e3;
-    state.counters["floor_ms"] = floorMedian * 1e3;
-    state.counters["ratio"] = floorMedian > 0 ? timeMedian / floorMedian : 0.0;
+    state.counters[name] = median(times) * 1e3;
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.size() && i < floors.size(); ++i) {
+        if (floors[i] > 0)
+            ratios.push_back(times[i] / floors[i]);
+    }
+    reportRatios(state, ratios);
     state.counters["pixels"] = pixels;
+}
+
+void reportRatios(benchmark::State& state, const std::vector<double>& ratios) {
+    if (ratios.empty())
+        return;
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
 int runHeadless(int argc, char** argv, const char* name) {

@@ -41,9 +41,13 @@ private:
     engine::RefPtr<engine::Sprite> quad;
 };
 
-// Sets the counters `<name>` (milliseconds), `floor_ms`, `ratio` (of the medians) and `pixels`.
+// Sets the counters `<name>` and `floor_ms` (medians, milliseconds), `ratio` (the median of the
+// ratios of each run to the floor measured beside it), `ratio_min` and `ratio_max` (their spread)
+// and `pixels`.
 void reportAgainstFloor(benchmark::State& state, const char* name, const std::vector<double>& times,
                         const std::vector<double>& floors, double pixels);
+// Sets `ratio`, `ratio_min` and `ratio_max` from ratios measured run by run.
+void reportRatios(benchmark::State& state, const std::vector<double>& ratios);
 
 // Starts the engine headless on the game's content, runs the benchmarks the command line asks
 // for with the log at warnings, and shuts down. Returns main's exit status.

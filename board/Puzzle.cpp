@@ -12,6 +12,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTextureAtlas.h"
+#include "render/PieceImageBatch.h"
 
 using engine::Vec2;
 
@@ -82,9 +83,11 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
     const float h = static_cast<float>(source->getPixelHeight()) / static_cast<float>(n);
     const float halfW = boardSize.width / 2.0f;
     const float halfH = boardSize.height / 2.0f;
-    // All piece images share the pages of one atlas, so the board is drawn in a call per page.
+    // All piece images share the pages of one atlas, so the board is drawn in a call per page,
+    // and they are rendered together once every piece has its sides.
     engine::RenderTextureAtlas* atlas =
         engine::RenderTextureAtlas::create(static_cast<int>(w + w), static_cast<int>(h + h), n * n);
+    PieceImageBatch images(picture.get(), n, atlas);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             Edge top, bottom, left, right;
@@ -97,8 +100,7 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
                 bottom = randomCut(mask);
             if (j != n - 1)
                 right = randomCut(mask);
-            PuzzleItem* item =
-                PuzzleItem::create(j, i, w, h, picture, top, bottom, left, right, n, atlas);
+            PuzzleItem* item = PuzzleItem::create(j, i, w, h, top, bottom, left, right, n, images);
             PuzzleContainer* group = PuzzleContainer::create();
             group->addItem(item);
             const float y = engine::randomFloat(-halfH, halfH);
@@ -109,6 +111,8 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
             itemIndex.emplace(i * n + j, item);
         }
     }
+
+    images.render();
 
     scheduleUpdate();
     setTouchEnabled(true);
@@ -130,12 +134,15 @@ bool Puzzle::onTouchBegan(engine::Touch* touch, engine::Event*) {
             return a->getDrawOrder() < b->getDrawOrder();
         return a->getInsertionOrder() < b->getInsertionOrder();
     });
+    if (touchedContainer)
+        touchedContainer->getEffects().setHeld(false);
     touchedContainer = nullptr;
     for (size_t i = containers.size(); i-- > 0;) {
         PuzzleContainer* group = containers.at(i);
         if (group->isTouched(touch)) {
             touchedContainer = group;
             group->setDrawOrder(kDepthDragged);
+            group->getEffects().setHeld(true);
             return true;
         }
     }
@@ -160,6 +167,7 @@ void Puzzle::onTouchEnded(engine::Touch*, engine::Event*) {
         return;
     // The completion callback may let go of the board; it must outlive this handler.
     engine::RefPtr<Puzzle> keep(this);
+    touchedContainer->getEffects().setHeld(false);
     touchedContainer->split(this, gridSize);
 
     // Depths for the next pick, and the merged-away groups leave the list. Setting a depth a
@@ -185,9 +193,14 @@ void Puzzle::onTouchEnded(engine::Touch*, engine::Event*) {
     }
 }
 
-void Puzzle::onTouchCancelled(engine::Touch*, engine::Event*) {}
+void Puzzle::onTouchCancelled(engine::Touch*, engine::Event*) {
+    // The group stays selected where it is, but no finger holds it any more: it settles.
+    if (touchedContainer)
+        touchedContainer->getEffects().setHeld(false);
+}
 
 void Puzzle::update(float seconds) {
+    for (PuzzleContainer* group : containers) group->getEffects().advance(seconds);
     elapsedTime += seconds;
     if (timeUpdateCallback) {
         TimeUpdateCallback report = timeUpdateCallback;

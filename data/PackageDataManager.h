@@ -3,10 +3,15 @@
 // the result sounds, read once from "package.json" and "score.json". A singleton, created and
 // loaded on the first getInstance, kept until exit; only the picture order changes afterwards.
 
+#include <json/json.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/Package.h"
+
+class LoadProblems;
 
 class PackageDataManager {
     struct Passkey {};
@@ -37,6 +42,9 @@ public:
 
 private:
     void loadPackages();
+    void loadPlayerPackages();
+    void readLevels(const std::optional<Json::Value>& root, bool ownPictures,
+                    LoadProblems& problems);
     void loadScores();
 
     std::vector<std::vector<Package>> levels;

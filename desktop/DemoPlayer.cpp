@@ -33,19 +33,6 @@ Vec2 pieceCentre(const PuzzleItem* piece) {
     return piece->convertToWorldSpace(Vec2(0, 0));
 }
 
-// The first visible node called `name` under `node`, depth first.
-engine::Node* findVisible(engine::Node* node, const std::string& name) {
-    for (engine::Node* child : node->getChildren()) {
-        if (!child->isVisible())
-            continue;
-        if (child->getName() == name)
-            return child;
-        if (engine::Node* found = findVisible(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The group the board would pick for a touch at `point`: the topmost one drawn there.
 PuzzleContainer* groupAt(const Puzzle* board, Vec2 point) {
     std::vector<PuzzleContainer*> groups(board->getContainers().begin(),
@@ -67,7 +54,28 @@ PuzzleContainer* groupAt(const Puzzle* board, Vec2 point) {
 
 }  // namespace
 
-DemoPlayer::DemoPlayer(bool endAfterSolveIn) : endAfterSolve(endAfterSolveIn) {}
+engine::Node* findVisible(engine::Node* node, const std::string& name) {
+    if (!node)
+        return nullptr;
+    for (engine::Node* child : node->getChildren()) {
+        if (!child->isVisible())
+            continue;
+        if (child->getName() == name)
+            return child;
+        if (engine::Node* found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void demoTap(const engine::Node* node) {
+    engine::View* view = Controller::getInstance()->getView();
+    if (!node || !view)
+        return;
+    Vec2 at = worldCentre(node);
+    view->handleTouchBegan(kDemoTouchId, at);
+    view->handleTouchEnded(kDemoTouchId, at);
+}
 
 DemoPlayer::~DemoPlayer() {
     Controller::getInstance()->getScheduler()->unscheduleUpdate(this);
@@ -254,17 +262,5 @@ void DemoPlayer::beginDrag(Vec2 from, Vec2 to) {
 void DemoPlayer::afterSolve(PuzzleScene* scene) {
     state = State::Planning;
     frames = 0;
-    if (endAfterSolve) {
-        Controller::getInstance()->end();
-        return;
-    }
-    engine::Node* button = findVisible(scene, "goon");
-    if (!button)
-        button = findVisible(scene, "reload");
-    if (!button)
-        return;
-    engine::View* view = Controller::getInstance()->getView();
-    Vec2 at = worldCentre(button);
-    view->handleTouchBegan(kDemoTouchId, at);
-    view->handleTouchEnded(kDemoTouchId, at);
+    demoTap(findVisible(scene, "back"));
 }

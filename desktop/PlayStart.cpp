@@ -46,6 +46,8 @@ std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel l
 bool PlayStartApplication::onLaunched() {
     if (!GameApplication::onLaunched())
         return false;
+    if (engine::Scene* opened = openScreen ? openScreen() : nullptr)
+        engine::Controller::getInstance()->pushScene(opened);
     if (!target)
         return true;
     PuzzleScene* scene = PuzzleScene::create(target->package, target->level, target->index);
@@ -64,5 +66,38 @@ bool PlayStartApplication::onLaunched() {
             ENGINE_LOG_INFO("play", "piece %d at %.2f %.2f", i, at.x, at.y);
         }
     }
+    engine::Controller::getInstance()->getScheduler()->scheduleUpdate(
+        this, [this](float) { logMovedPieces(); });
     return true;
+}
+
+PlayStartApplication::~PlayStartApplication() {
+    engine::Controller::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
+
+void PlayStartApplication::logMovedPieces() {
+    auto* scene = dynamic_cast<PuzzleScene*>(engine::Controller::getInstance()->getRunningScene());
+    Puzzle* board = scene ? scene->getPuzzle() : nullptr;
+    if (!board)
+        return;
+    const int count = board->getGridSize() * board->getGridSize();
+    auto placeOf = [board](int i) {
+        PuzzleItem* piece = board->getPuzzleItem(i);
+        return piece ? piece->convertToWorldSpace(engine::Vec2(0, 0)) : engine::Vec2();
+    };
+    if (board != watchedBoard) {
+        watchedBoard = board;
+        loggedPlaces.clear();
+        for (int i = 0; i < count; ++i) loggedPlaces.push_back(placeOf(i));
+    }
+    const bool dragging = board->getTouchedContainer() != nullptr;
+    if (wasDragging && !dragging) {
+        for (int i = 0; i < count; ++i) {
+            const engine::Vec2 at = placeOf(i);
+            if (at.distance(loggedPlaces[i]) > 0.001f)
+                ENGINE_LOG_INFO("play", "piece %d dropped at %.2f %.2f", i, at.x, at.y);
+            loggedPlaces[i] = at;
+        }
+    }
+    wasDragging = dragging;
 }

@@ -1,5 +1,8 @@
 #include "render/StrokeRender.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
@@ -16,11 +19,61 @@ constexpr Vec2 kShifts[4] = {{-StrokeRender::kRimWidth, 0},
                              {0, StrokeRender::kRimWidth},
                              {0, -StrokeRender::kRimWidth}};
 
+// How far the outline polygons are grown beyond the outline, in pixels: more than any rounding
+// of the rasteriser, so that no pixel the shape covers is left out.
+constexpr float kOutlineMargin = 1.0f;
+
 void shiftQuad(VertexQuad& quad, Vec2 by) {
     for (Vertex* corner : {&quad.bl, &quad.tl, &quad.br, &quad.tr}) {
         corner->position.x += by.x;
         corner->position.y += by.y;
     }
+}
+
+float cross(Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull of `points`, counter-clockwise (monotone chain); repeated points drop out.
+std::vector<Vec2> convexHull(std::vector<Vec2> points) {
+    std::sort(points.begin(), points.end(),
+              [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    if (points.size() < 3)
+        return points;
+    std::vector<Vec2> hull(points.size() * 2);
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// Keeps the part of the convex polygon on the side of one axis-aligned line: x >= limit (axis 0,
+// keepAbove), x <= limit (axis 0, !keepAbove), and likewise for y (axis 1).
+std::vector<Vec2> clipPolygon(const std::vector<Vec2>& polygon, int axis, float limit,
+                              bool keepAbove) {
+    std::vector<Vec2> result;
+    auto coordinate = [axis](Vec2 p) { return axis == 0 ? p.x : p.y; };
+    auto inside = [&](Vec2 p) {
+        return keepAbove ? coordinate(p) >= limit : coordinate(p) <= limit;
+    };
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vec2 a = polygon[i];
+        const Vec2 b = polygon[(i + 1) % polygon.size()];
+        if (inside(a))
+            result.push_back(a);
+        if (inside(a) != inside(b)) {
+            const float t = (limit - coordinate(a)) / (coordinate(b) - coordinate(a));
+            result.push_back(a + (b - a) * t);
+        }
+    }
+    return result;
 }
 
 }  // namespace
@@ -41,18 +94,35 @@ StrokeRender::StrokeRender(Texture* textureIn)
 
 StrokeRender::~StrokeRender() = default;
 
+void StrokeRender::setSourceRect(const Rect& value) {
+    source = value;
+}
+
+void StrokeRender::setOutline(std::vector<Vec2> value) {
+    outline = std::move(value);
+}
+
 void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     if (!texture)
         return;
-    const Size size = texture->getContentSize();
-    const float w = size.width;
-    const float h = size.height;
+    if (!outline.empty()) {
+        drawOutlineCopies(renderer, transform);
+        return;
+    }
+    const Size textureSize = texture->getContentSize();
+    const bool whole = source.size.width <= 0 || source.size.height <= 0;
+    const float w = whole ? textureSize.width : source.size.width;
+    const float h = whole ? textureSize.height : source.size.height;
+    const float u0 = whole ? 0.0f : source.origin.x / textureSize.width;
+    const float v0 = whole ? 0.0f : source.origin.y / textureSize.height;
+    const float u1 = whole ? 1.0f : source.getMaxX() / textureSize.width;
+    const float v1 = whole ? 1.0f : source.getMaxY() / textureSize.height;
     // Pixel for pixel and upright: the texture's first row (a render texture's bottom) at y = 0.
     VertexQuad& base = quads[0];
-    base.bl = {Vec3{0, 0, 0}, kOpaqueWhite, TexCoord{0, 0}};
-    base.tl = {Vec3{0, h, 0}, kOpaqueWhite, TexCoord{0, 1}};
-    base.br = {Vec3{w, 0, 0}, kOpaqueWhite, TexCoord{1, 0}};
-    base.tr = {Vec3{w, h, 0}, kOpaqueWhite, TexCoord{1, 1}};
+    base.bl = {Vec3{0, 0, 0}, kOpaqueWhite, TexCoord{u0, v0}};
+    base.tl = {Vec3{0, h, 0}, kOpaqueWhite, TexCoord{u0, v1}};
+    base.br = {Vec3{w, 0, 0}, kOpaqueWhite, TexCoord{u1, v0}};
+    base.tr = {Vec3{w, h, 0}, kOpaqueWhite, TexCoord{u1, v1}};
     for (int i = 1; i < kQuadCount; ++i) quads[i] = base;
     for (int i = 0; i < 4; ++i) shiftQuad(quads[i + 1], kShifts[i]);
 
@@ -64,4 +134,60 @@ void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
                                  &quads[i], 1, transform);
         renderer->addCommand(&quadCommands[i - 1]);
     }
+}
+
+void StrokeRender::drawOutlineCopies(Renderer* renderer, const Mat4& transform) {
+    const Size textureSize = texture->getContentSize();
+    const bool whole = source.size.width <= 0 || source.size.height <= 0;
+    const Rect from = whole ? Rect(0, 0, textureSize.width, textureSize.height) : source;
+    const float w = from.size.width;
+    const float h = from.size.height;
+
+    // The outline grown by the margin in every direction (the hull of its corners each moved
+    // by the margin along both axes).
+    std::vector<Vec2> corners;
+    for (Vec2 corner : outline) {
+        for (float dx : {-kOutlineMargin, kOutlineMargin}) {
+            for (float dy : {-kOutlineMargin, kOutlineMargin})
+                corners.push_back(corner + Vec2(dx, dy));
+        }
+    }
+    const std::vector<Vec2> grown = convexHull(std::move(corners));
+
+    outlineVertices.clear();
+    outlineIndices.clear();
+    // The four shifted copies first, the unshifted one last, on top.
+    const Vec2 shifts[kQuadCount - 1] = {kShifts[0], kShifts[1], kShifts[2], kShifts[3], {0, 0}};
+    for (Vec2 shift : shifts) {
+        std::vector<Vec2> polygon = grown;
+        for (Vec2& corner : polygon) corner += shift;
+        // Inside the image, and inside the shifted source: what a whole copy drawn into a target
+        // of the image's size would reach.
+        polygon = clipPolygon(polygon, 0, std::max(0.0f, shift.x), true);
+        polygon = clipPolygon(polygon, 0, std::min(w, w + shift.x), false);
+        polygon = clipPolygon(polygon, 1, std::max(0.0f, shift.y), true);
+        polygon = clipPolygon(polygon, 1, std::min(h, h + shift.y), false);
+        if (polygon.size() < 3)
+            continue;
+        const uint16_t first = static_cast<uint16_t>(outlineVertices.size());
+        for (Vec2 corner : polygon) {
+            const TexCoord texCoord{(from.origin.x + corner.x - shift.x) / textureSize.width,
+                                    (from.origin.y + corner.y - shift.y) / textureSize.height};
+            outlineVertices.push_back({Vec3{corner.x, corner.y, 0}, kOpaqueWhite, texCoord});
+        }
+        for (size_t k = 1; k + 1 < polygon.size(); ++k) {
+            outlineIndices.push_back(first);
+            outlineIndices.push_back(static_cast<uint16_t>(first + k));
+            outlineIndices.push_back(static_cast<uint16_t>(first + k + 1));
+        }
+    }
+    if (outlineIndices.empty())
+        return;
+    outlineCommand.init(
+        getGlobalDrawOrder(), texture->getName(), program,
+        BlendFunc{BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha},
+        {outlineVertices.data(), outlineIndices.data(), static_cast<int>(outlineVertices.size()),
+         static_cast<int>(outlineIndices.size())},
+        transform);
+    renderer->addCommand(&outlineCommand);
 }

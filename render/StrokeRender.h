@@ -2,6 +2,9 @@
 // Copies a finished piece shape into the piece's final image with a 2-pixel rim of its own edge
 // colours: four copies shifted left, right, up and down, then the unshifted copy on top.
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/base/RefPtr.h"
 #include "engine/render/DrawCommand.h"
 #include "engine/render/Texture.h"
@@ -25,14 +28,34 @@ public:
     explicit StrokeRender(engine::Texture* texture);
     ~StrokeRender() override;
 
-    // Fills the quads and submits the five copies at the node's origin.
+    // Copies the rectangle `source` of the texture (pixels from its first row and column) instead
+    // of all of it: the node then draws an image of the rectangle's size, as if that rectangle
+    // were the whole texture.
+    void setSourceRect(const engine::Rect& source);
+    // Draws the copies only where the image can hold anything: over the convex polygon
+    // `outline` (image pixels, y up), each copy over the polygon moved by its shift and grown by
+    // a pixel. The result is the same as drawing whole copies, with less to fill. Each copy also
+    // stays inside the image and inside what its shifted source covers, so nothing lands beyond
+    // the image even when the node draws into a larger target.
+    void setOutline(std::vector<engine::Vec2> outline);
+
+    // Fills the quads (or the outline polygons) and submits the five copies at the node's origin.
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
 
     engine::Texture* getTexture() const { return texture.get(); }
     const engine::VertexQuad* getQuads() const { return quads; }
 
 private:
+    // The five copies as polygons over the outline, in one command.
+    void drawOutlineCopies(engine::Renderer* renderer, const engine::Mat4& transform);
+
     engine::RefPtr<engine::Texture> texture;
+    engine::Rect source;  // empty: the whole texture
+    std::vector<engine::Vec2> outline;
+    // Read by the renderer when it executes the outline command, after draw returns.
+    std::vector<engine::Vertex> outlineVertices;
+    std::vector<uint16_t> outlineIndices;
+    engine::TriangleDrawCommand outlineCommand;
     // Read by the renderer when it executes the commands, after draw returns.
     engine::VertexQuad quads[kQuadCount];
     engine::QuadDrawCommand quadCommands[kQuadCount - 1];

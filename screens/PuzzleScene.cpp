@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "app/Sound.h"
 #include "board/Puzzle.h"
@@ -19,6 +18,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "screens/ChildFinder.h"
+#include "screens/PictureZoom.h"
 
 using engine::BitmapText;
 using engine::Controller;
@@ -36,38 +37,6 @@ constexpr const char* kTag = "puzzle";
 constexpr const char* kSceneFile = "PuzzleScene.csb";
 constexpr const char* kGameOverFile = "GameOVer.csb";
 constexpr const char* kMenuMusic = "music/gamebg.mp3";
-
-// Looks up children by path and remembers the ones that are missing or of the wrong kind, so
-// that a broken scene file is reported in one line.
-class ChildFinder {
-public:
-    explicit ChildFinder(const char* fileIn) : file(fileIn) {}
-
-    // The child `name` of `parent` (path `parentPath` in the file) as a T, or null.
-    template <typename T>
-    T* find(Node* parent, const std::string& parentPath, const std::string& name) {
-        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        Node* child = parent ? parent->getChildByName(name) : nullptr;
-        T* typed = dynamic_cast<T*>(child);
-        if (!typed)
-            missing.push_back(child ? path + " (wrong kind)" : path);
-        return typed;
-    }
-
-    void report() const {
-        if (missing.empty())
-            return;
-        std::string list;
-        for (const std::string& name : missing)
-            list += (list.empty() ? "\"" : ", \"") + name + "\"";
-        ENGINE_LOG_WARN(kTag, "%s: missing %s; shown without %s", file, list.c_str(),
-                        missing.size() == 1 ? "it" : "them");
-    }
-
-private:
-    const char* file;
-    std::vector<std::string> missing;
-};
 
 }  // namespace
 
@@ -148,7 +117,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
         return;  // logged by the reader; the back key still leaves the screen
     addChild(root);
 
-    ChildFinder finder(kSceneFile);
+    ChildFinder finder(kTag, kSceneFile);
     Layout* panel = finder.find<Layout>(root, "", "Panel_1");
     Layout* boardArea = finder.find<Layout>(panel, "Panel_1", "Panel_2");
     if (boardArea && texture) {
@@ -188,7 +157,11 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
 
 void PuzzleScene::onEnter() {
     Scene::onEnter();
-    if (package)
+    // Each shipped package has its own track; the player's own packages have none and play the
+    // menu track instead.
+    if (package && package->ownPictures)
+        playMusic(kMenuMusic);
+    else if (package)
         playMusic(("music/" + package->name + ".mp3").c_str());
 }
 
@@ -224,49 +197,7 @@ void PuzzleScene::leave(const std::function<void()>& change) {
 }
 
 void PuzzleScene::showPreview(Node* thumbnail) {
-    const Size thumbSize = thumbnail->getContentSize();
-    const Vec2 thumbCentre =
-        thumbnail->convertToWorldSpace(Vec2(thumbSize.width / 2, thumbSize.height / 2));
-    const float thumbScaleX = thumbnail->getScaleX();
-    const float thumbScaleY = thumbnail->getScaleY();
-    const Size screen = getContentSize();
-
-    ImageView* full = ImageView::create(picturePath);
-    full->setAnchorPoint(Vec2(0.5f, 0.5f));
-    full->setPosition(thumbCentre);
-    full->setScale(thumbScaleX, thumbScaleY);
-    // Until the zoom-in ends the picture ignores taps; the overlay swallows them meanwhile.
-    full->runAction(engine::Together::create(
-        {engine::MoveTo::create(kZoomSeconds, Vec2(screen.width / 2, screen.height / 2)),
-         engine::Sequence::create(
-             {engine::ScaleTo::create(kZoomSeconds, 1.0f),
-              engine::CallFunction::create([full] { full->setTouchEnabled(true); })})}));
-
-    Layout* overlay = Layout::create();
-    overlay->setName(kOverlayName);
-    overlay->setContentSize(screen);
-    overlay->setPosition(0, 0);
-    overlay->setTouchEnabled(true);
-    overlay->setBackgroundKind(Layout::BackgroundKind::Solid);
-    overlay->setBackgroundColor(engine::RgbColor{0, 0, 0});
-    overlay->setBackgroundOpacity(kOverlayOpacity);
-    overlay->addChild(full);
-    addChild(overlay);
-
-    full->setClickHandler([full, overlay, thumbCentre, thumbScaleX, thumbScaleY](Object*) {
-        full->setTouchEnabled(false);
-        full->runAction(engine::Together::create(
-            {engine::MoveTo::create(kZoomSeconds, thumbCentre),
-             engine::Sequence::create(
-                 {engine::ScaleTo::create(kZoomSeconds, thumbScaleX, thumbScaleY),
-                  engine::CallFunction::create([overlay] {
-                      // The call runs inside the picture's own action: keep the overlay (and
-                      // the picture) alive until the frame ends.
-                      overlay->retain();
-                      overlay->autorelease();
-                      overlay->removeFromParentAndCleanup(true);
-                  })})}));
-    });
+    showPictureZoom(this, thumbnail, picturePath, kOverlayName);
 }
 
 void PuzzleScene::onGameOver(const GameRecord& record) {
@@ -279,7 +210,7 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         root->setName(kGameOverName);
         addChild(root);
     }
-    ChildFinder finder(kGameOverFile);
+    ChildFinder finder(kTag, kGameOverFile);
     Layout* panel = root ? finder.find<Layout>(root, "", "Panel_2") : nullptr;
     Layout* card = finder.find<Layout>(panel, "Panel_2", "Panel_1");
 

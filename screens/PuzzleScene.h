@@ -25,10 +25,6 @@ class PuzzleScene : public engine::Scene {
 public:
     // Thumbnail side in design units; the picture is stretched to it whatever its proportions.
     static constexpr float kThumbnailSize = 120.0f;
-    // Seconds of each half of the thumbnail zoom.
-    static constexpr float kZoomSeconds = 0.5f;
-    // Opacity (of 255) of the black overlay under the zoomed picture.
-    static constexpr uint8_t kOverlayOpacity = 80;
     // The solved picture fills its frame less this many units in each direction.
     static constexpr float kFrameInset = 35.0f;
     // Name of the overlay node while the zoomed picture is shown.

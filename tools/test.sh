@@ -6,7 +6,7 @@
 # loaders. JIGSAW_QUICK=1 runs the source checks and the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
+bash tools/deps.sh test
 
 echo "== source checks"
 sources=$(git ls-files '*.h' '*.cpp' '*.c')
@@ -22,7 +22,7 @@ if [ -n "$gl_outside" ]; then
 fi
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy JIGSAW_LOG=warning
-jobs=$(nproc)
+jobs=${JIGSAW_JOBS:-$(nproc)}
 
 echo "== normal build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJIGSAW_WERROR=ON >/dev/null

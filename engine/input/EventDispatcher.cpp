@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/input/Event.h"
 #include "engine/input/Touch.h"
@@ -14,19 +14,46 @@ namespace {
 
 enum Phase { kMoved, kEnded, kCancelled };
 
-// Numbers every visible node of the tree in the order it is drawn.
-void numberInDrawingOrder(Node* node, std::unordered_map<const Node*, unsigned>& order,
-                          unsigned& next) {
-    if (!node->isVisible())
-        return;
-    node->sortAllChildren();
-    const RefVector<Node>& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getDrawOrder() < 0; ++i) {
-        numberInDrawingOrder(children[i], order, next);
+// Where `node` is drawn in `scene`, as a key that compares (lexicographically) like the drawing
+// order: a smaller key is drawn earlier. Empty when the node is not drawn: not in the scene, or
+// it or one of its ancestors is hidden. Only the listeners' nodes are ranked, so a touch costs
+// the depth of their branches, not a walk of the whole scene.
+std::vector<size_t> drawingKey(Node* node, const Scene* scene) {
+    std::vector<Node*> branch;
+    for (Node* step = node; step; step = step->getParent()) {
+        if (!step->isVisible())
+            return {};
+        branch.push_back(step);
+        if (step == scene)
+            break;
     }
-    order[node] = next++;
-    for (; i < children.size(); ++i) numberInDrawingOrder(children[i], order, next);
+    if (branch.back() != scene)
+        return {};
+    // One entry per step down the branch: the child's place among its siblings in drawing order
+    // (counted, not sorted, so that a parent of many children costs one pass over them), where
+    // the parent itself sits after the children with a negative order and before the others.
+    // The node's own entry ends the key, so its children with a negative order come before it and
+    // the others after it.
+    auto drawnBefore = [](const Node* a, const Node* b) {
+        if (a->getDrawOrder() != b->getDrawOrder())
+            return a->getDrawOrder() < b->getDrawOrder();
+        return a->getInsertionOrder() < b->getInsertionOrder();
+    };
+    std::vector<size_t> key;
+    for (size_t k = branch.size(); k-- > 0;) {
+        const RefVector<Node>& children = branch[k]->getChildren();
+        if (k == 0) {
+            size_t negatives = 0;
+            for (const Node* child : children) negatives += child->getDrawOrder() < 0;
+            key.push_back(negatives);
+            break;
+        }
+        const Node* child = branch[k - 1];
+        size_t place = 0;
+        for (const Node* sibling : children) place += drawnBefore(sibling, child);
+        key.push_back(child->getDrawOrder() < 0 ? place : place + 1);
+    }
+    return key;
 }
 
 }  // namespace
@@ -81,40 +108,48 @@ void EventDispatcher::removeAllListeners() {
 
 std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(
     EventListener::Kind kind) const {
-    std::unordered_map<const Node*, unsigned> drawOrder;
-    unsigned next = 0;
-    if (Scene* scene = Controller::getInstance()->getRunningScene()) {
-        numberInDrawingOrder(scene, drawOrder, next);
-    }
-    std::vector<RefPtr<EventListener>> result;
+    const Scene* scene = Controller::getInstance()->getRunningScene();
+    struct Ranked {
+        RefPtr<EventListener> listener;
+        std::vector<size_t> drawingKey;  // empty for fixed-priority listeners
+    };
+    std::vector<Ranked> ranked;
     for (const auto& listener : listeners) {
         if (listener->kind != kind)
             continue;
+        std::vector<size_t> key;
         if (listener->node) {
             // Only listeners of running, visible nodes of the running scene are asked.
-            if (!listener->node->isRunning() || !drawOrder.count(listener->node))
+            if (!scene || !listener->node->isRunning())
+                continue;
+            key = drawingKey(listener->node, scene);
+            if (key.empty())
                 continue;
         }
-        result.push_back(listener);
+        ranked.push_back(Ranked{listener, std::move(key)});
     }
     auto rank = [&](const EventListener* l) {
         // Negative fixed priorities, then node-bound ones, then positive fixed priorities.
         return l->node ? 0 : (l->fixedPriority < 0 ? -1 : 1);
     };
-    std::stable_sort(result.begin(), result.end(), [&](const auto& a, const auto& b) {
-        int ra = rank(a.get()), rb = rank(b.get());
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+        const EventListener* la = a.listener.get();
+        const EventListener* lb = b.listener.get();
+        int ra = rank(la), rb = rank(lb);
         if (ra != rb)
             return ra < rb;
         if (ra != 0) {
-            if (a->fixedPriority != b->fixedPriority)
-                return a->fixedPriority < b->fixedPriority;
-            return a->order < b->order;
+            if (la->fixedPriority != lb->fixedPriority)
+                return la->fixedPriority < lb->fixedPriority;
+            return la->order < lb->order;
         }
-        unsigned da = drawOrder.at(a->node), db = drawOrder.at(b->node);
-        if (da != db)
-            return da > db;          // topmost first
-        return a->order > b->order;  // the same node: the newest listener first
+        if (a.drawingKey != b.drawingKey)
+            return a.drawingKey > b.drawingKey;  // topmost first
+        return la->order > lb->order;            // the same node: the newest listener first
     });
+    std::vector<RefPtr<EventListener>> result;
+    result.reserve(ranked.size());
+    for (Ranked& entry : ranked) result.push_back(std::move(entry.listener));
     return result;
 }
 

@@ -24,6 +24,13 @@ public:
     void setWritablePath(const std::string& folder);
     std::string getWritablePath();
 
+    // Content names that begin with `prefix` (for example "player/") are looked up below
+    // `folder` instead of the content folder, prefix included: "player/a/1.jpg" is
+    // `folder` + "player/a/1.jpg". Lets files that the game writes itself load by content name.
+    // An empty `folder` stands for the writable folder as it is when a name is looked up. A
+    // later call for the same prefix replaces the earlier one.
+    void mountFolder(const std::string& prefix, const std::string& folder);
+
     // The absolute path of content name `name`, or nothing when the name is refused (absolute,
     // empty, or leaving the content folder through "..") or no such file exists.
     std::optional<std::string> fullPathForFilename(const std::string& name) const;
@@ -46,8 +53,14 @@ public:
 private:
     std::optional<std::string> resolve(const std::string& pathOrName) const;
 
+    struct Mount {
+        std::string prefix;
+        std::string folder;  // ends with '/'; empty for the writable folder
+    };
+
     std::string contentRoot;
     std::string writablePath;
+    std::vector<Mount> mounts;
 };
 
 }  // namespace engine

@@ -184,7 +184,7 @@ void Renderer::popTarget() {
     execute(queue);
     queue.clear();
     --depth;
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    bindFramebuffer(static_cast<GLuint>(previousFramebuffer));
     glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
 }
 
@@ -199,7 +199,7 @@ void Renderer::execute(Queue& queue) {
     bound = BoundState{};
     glDisable(GL_SCISSOR_TEST);
 
-    ENGINE_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, queue.target.framebuffer));
+    bindFramebuffer(queue.target.framebuffer);
     const Target& t = queue.target;
     ENGINE_GL_CHECK(glViewport(t.originX, t.originY, t.pixelWidth, t.pixelHeight));
     if (t.clear) {

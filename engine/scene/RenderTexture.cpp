@@ -20,22 +20,22 @@ RenderTexture* RenderTexture::create(int width, int height) {
     return node;
 }
 
-unsigned createFramebufferFor(Texture* texture) {
+unsigned createFramebufferFor(Texture* texture, bool clear) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLuint framebuffer = 0;
     ENGINE_GL_CHECK(glGenFramebuffers(1, &framebuffer));
-    ENGINE_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, framebuffer));
+    bindFramebuffer(framebuffer);
     ENGINE_GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                            texture->getName(), 0));
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE) {
+    if (status == GL_FRAMEBUFFER_COMPLETE && clear) {
         // Start transparent black, whatever the driver left in the memory.
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    bindFramebuffer(static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         ENGINE_LOG_ERROR("render", "render texture of %d x %d is incomplete (0x%x)",
                          texture->getPixelWidth(), texture->getPixelHeight(), status);
@@ -46,8 +46,35 @@ unsigned createFramebufferFor(Texture* texture) {
 }
 
 void deleteFramebuffer(unsigned framebuffer) {
-    if (framebuffer)
-        glDeleteFramebuffers(1, &framebuffer);
+    GLuint name = framebuffer;
+    if (name)
+        glDeleteFramebuffers(1, &name);
+}
+
+namespace {
+
+// The RGBA pixels of a rectangle of `framebuffer`, first row first.
+std::vector<uint8_t> readFramebufferPixels(unsigned framebuffer, int x, int y, int w, int h) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    bindFramebuffer(framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    bindFramebuffer(static_cast<GLuint>(previous));
+    return pixels;
+}
+
+}  // namespace
+
+std::vector<uint8_t> readTexturePixels(Texture* texture) {
+    const unsigned framebuffer = createFramebufferFor(texture, false);
+    if (!framebuffer)
+        return {};
+    std::vector<uint8_t> pixels = readFramebufferPixels(framebuffer, 0, 0, texture->getPixelWidth(),
+                                                        texture->getPixelHeight());
+    deleteFramebuffer(framebuffer);
+    return pixels;
 }
 
 bool RenderTexture::initWithSize(int width, int height) {
@@ -89,8 +116,8 @@ void RenderTexture::showPicture() {
 }
 
 RenderTexture::~RenderTexture() {
-    if (!page)
-        deleteFramebuffer(framebuffer);
+    if (framebuffer && !page)
+        glDeleteFramebuffers(1, &framebuffer);
 }
 
 void RenderTexture::startTarget(bool clear, FloatColor clearColor) {
@@ -124,16 +151,7 @@ void RenderTexture::end() {
 }
 
 std::vector<uint8_t> RenderTexture::readPixels() const {
-    const int w = pixelWidth;
-    const int h = pixelHeight;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(originX, originY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    return pixels;
+    return readFramebufferPixels(framebuffer, originX, originY, pixelWidth, pixelHeight);
 }
 
 bool RenderTexture::saveToFile(const std::string& path) const {

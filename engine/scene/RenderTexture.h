@@ -38,6 +38,8 @@ public:
     // Where the picture lies in its texture, in pixels from the texture's first row and column.
     int getOriginX() const { return originX; }
     int getOriginY() const { return originY; }
+    // The framebuffer that draws into the texture (shared by the slots of one atlas page).
+    unsigned getFramebuffer() const { return framebuffer; }
 
     // The picture's pixels, straight RGBA as stored (premultiplied), first row = bottom row.
     std::vector<uint8_t> readPixels() const;
@@ -69,11 +71,15 @@ private:
     bool drawing = false;
 };
 
-// A framebuffer drawing into `texture`, cleared to transparent black; 0 (logged) when GL cannot
-// draw into it.
-unsigned createFramebufferFor(Texture* texture);
-// Frees a framebuffer made by createFramebufferFor (0 is ignored).
+// A framebuffer drawing into `texture`, cleared to transparent black unless `clear` is false; 0
+// (logged) when GL cannot draw into it.
+unsigned createFramebufferFor(Texture* texture, bool clear = true);
+// Deletes a framebuffer made by createFramebufferFor (its texture stays).
 void deleteFramebuffer(unsigned framebuffer);
+
+// The pixels of any texture, read through a framebuffer made for the moment: RGBA as stored
+// (premultiplied), first row first. Empty (logged) when GL cannot draw into the texture.
+std::vector<uint8_t> readTexturePixels(Texture* texture);
 
 // Writes straight RGBA rows (first row = bottom) as a PNG with the top row first.
 [[nodiscard]] bool savePixelsAsPng(const std::vector<uint8_t>& bottomUpRgba, int width, int height,

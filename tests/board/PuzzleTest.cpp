@@ -15,6 +15,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
+#include "engine/render/FramebufferBinds.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
@@ -120,6 +121,37 @@ TEST_F(PuzzleTest, PieceImagesShareAPageSoTheBoardIsOneDrawCall) {
     board->visit(renderer, Mat4::identity());
     target->end();
     EXPECT_EQ(renderer->getDrawCallCount(), 1u);
+}
+
+TEST_F(PuzzleTest, CreationSwitchesFramebuffersAsOftenWhateverTheGridSize) {
+    // All piece images of these boards fit one atlas page, so each board costs the same binds
+    // and draw calls, from 4 pieces to 225.
+    const std::string picture = writePicture(480, 480);
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    std::vector<unsigned> binds, draws;
+    for (int n : {2, 6, 15}) {
+        SCOPED_TRACE(testing::Message() << n << " x " << n);
+        resetFramebufferBindCount();
+        renderer->resetDrawCallCount();
+        Puzzle* board = makeBoard(picture, n);
+        binds.push_back(getFramebufferBindCount());
+        draws.push_back(renderer->getDrawCallCount());
+        ASSERT_TRUE(board->isBuilt());
+        // The images are drawn: the middle of every piece's cell shows the picture.
+        for (int k : {0, n * n / 2, n * n - 1}) {
+            const RenderTexture* image = imageOf(board->getPuzzleItem(k));
+            ASSERT_NE(image, nullptr);
+            const testing_support::Pixels pixels = testing_support::readPixels(image);
+            EXPECT_EQ(pixels.at(pixels.width / 2, pixels.height / 2).a, 255) << "piece " << k;
+        }
+        board->removeFromParent();
+    }
+    EXPECT_GT(binds.front(), 0u);
+    EXPECT_GT(draws.front(), 0u);
+    EXPECT_EQ(binds[1], binds[0]);
+    EXPECT_EQ(binds[2], binds[0]);
+    EXPECT_EQ(draws[1], draws[0]);
+    EXPECT_EQ(draws[2], draws[0]);
 }
 
 TEST_F(PuzzleTest, PairingRuleHoldsOnEveryInnerSide) {

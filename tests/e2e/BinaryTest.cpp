@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include <SDL.h>
@@ -43,6 +44,7 @@ TEST(Binary, BadCommandLinesFailWithAMessage) {
     for (const Case& c :
          {Case{"--bogus", "unknown option \"--bogus\""}, Case{"--frames", "--frames needs a value"},
           Case{"--frames zero", "--frames needs a whole number"},
+          Case{"--add-pictures", "--add-pictures needs a value"},
           Case{"--offscreen --content /nonexistent/folder",
                "cannot read the content folder \"/nonexistent/folder\""}}) {
         SCOPED_TRACE(c.args);
@@ -52,11 +54,58 @@ TEST(Binary, BadCommandLinesFailWithAMessage) {
     }
 }
 
-TEST(Binary, NoDisplayNamesTheOffscreenFlag) {
+// Every line of `output` is one of ours: a log line ("W/audio: ...") or the host's own.
+void expectOnlyOurLines(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool logLine = line.size() > 2 && line[1] == '/' &&
+                             std::string("DIWE").find(line[0]) != std::string::npos;
+        EXPECT_TRUE(logLine || line.rfind("jigsaw: ", 0) == 0) << "not ours: " << line;
+    }
+}
+
+TEST(Binary, NoDisplayNamesTheOffscreenFlagAndNothingElseSpeaks) {
     CommandResult r =
-        run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary + " --frames 2");
+        run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + binary +
+            " --frames 2");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("--offscreen"), std::string::npos) << r.output;
+    expectOnlyOurLines(r.output);
+}
+
+// Without a sound card the player reads one line of ours that the game runs silent, and not
+// the sound libraries' complaints.
+TEST(Binary, NoSoundCardGivesOneLineOfOurs) {
+    if (std::system("ls /dev/snd/pcmC*p >/dev/null 2>&1") == 0)
+        GTEST_SKIP() << "this machine has a sound card";
+    testing_support::TempDir dir;
+    CommandResult r = run("env -u SDL_AUDIODRIVER " + binary +
+                          " --offscreen --demo --frames 30 --data-dir " + dir.path());
+    EXPECT_EQ(r.status, 0) << r.output;
+    const size_t line = r.output.find("W/audio: no sound device");
+    ASSERT_NE(line, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the game runs silent", line), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("/audio:", line + 2), std::string::npos) << r.output;
+    expectOnlyOurLines(r.output);
+}
+
+// A records folder named relative to the working folder is read like any other: a good file
+// gives no complaint, a broken one does (so the check sees a failed read).
+TEST(Binary, RelativeDataFolderIsReadFromTheWorkingFolder) {
+    testing_support::TempDir dir;
+    dir.write("good/game.json",
+              "{\"items\":[{\"name\":\"pictures/meadow/1.jpg\",\"records\":[{\"level\":0,"
+              "\"stars\":3,\"time\":3}]}],\"music\":true}");
+    dir.write("broken/game.json", "{\"items\":[");
+    for (const char* folder : {"good", "broken"}) {
+        SCOPED_TRACE(folder);
+        CommandResult r = run("cd " + dir.path() + " && JIGSAW_LOG=warning " + binary +
+                              " --offscreen --frames 2 --data-dir " + folder);
+        EXPECT_EQ(r.status, 0) << r.output;
+        const bool complained = r.output.find("game.json") != std::string::npos;
+        EXPECT_EQ(complained, std::string(folder) == "broken") << r.output;
+    }
 }
 
 // A real X window: each of Escape, Backspace and Return ends the game from the main menu.

@@ -2,7 +2,6 @@
 // the real binary under Xvfb with real mouse drags (xdotool), planned from the piece places the
 // binary's developer start logs.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -116,30 +115,12 @@ using Result = e2e::CommandResult;
 // Starts the binary in a window on `display` with its output going to `logPath`.
 pid_t startGame(const std::string& display, const std::string& dataDir,
                 const std::string& logPath) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(log, 1);
-        dup2(log, 2);
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("JIGSAW_LOG", "info", 1);
-        execl(JIGSAW_BINARY, JIGSAW_BINARY, "--data-dir", dataDir.c_str(), "--play",
-              "pictures/meadow/1.jpg", "--level", "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    return e2e::startInWindow(
+        JIGSAW_BINARY, {"--data-dir", dataDir, "--play", "pictures/meadow/1.jpg", "--level", "0"},
+        display, logPath);
 }
 
-// Ends a child process when the test leaves early.
-struct ChildGuard {
-    pid_t& pid;
-    ~ChildGuard() {
-        if (pid > 0)
-            e2e::stopProcess(pid);
-    }
-};
+using e2e::ChildGuard;
 
 // What the developer start logged: the grid size, the piece size and every piece's place.
 struct LoggedBoard {
@@ -196,76 +177,139 @@ TEST(PuzzleBinary, PlayOptionOpensThePictureOrNamesWhatIsWrong) {
     }
 }
 
-TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool missing";
-    testing_support::TempDir dir;
-    const e2e::XvfbServer server;
-    const std::string& display = server.display();
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    const std::string env = "env DISPLAY=" + display + " ";
-    const std::string logPath = dir.path() + "log.txt";
-
-    // Level 0 draws 2 x 2 or 3 x 3; start again until the board is 2 x 2.
-    pid_t game = -1;
-    ChildGuard gameGuard{game};
-    LoggedBoard board;
-    for (int attempt = 0; attempt < 12 && game < 0; ++attempt) {
-        pid_t pid = startGame(display, dir.path() + "data", logPath);
-        ChildGuard attemptGuard{pid};
-        bool parsed = false;
-        for (int i = 0; i < 100 && !parsed; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            parsed = parseBoard(dir.read("log.txt"), board);
-        }
-        ASSERT_TRUE(parsed) << dir.read("log.txt");
-        if (board.n == 2)
-            std::swap(game, pid);
+// The game in a window of a private X server, started until its board is 2 x 2.
+class RealWindow {
+public:
+    RealWindow() : env("env DISPLAY=" + server.display() + " "), logPath(dir.path() + "log.txt") {}
+    ~RealWindow() {
+        if (game > 0)
+            e2e::stopProcess(game);
     }
-    ASSERT_GT(game, 0) << "never drew a 2 x 2 board";
 
-    Result found = run(env + "xdotool search --sync --name Jigsaw");
-    ASSERT_EQ(found.status, 0) << found.output;
-    const std::string window = found.output.substr(0, found.output.find('\n'));
-    Result geometry = run(env + "xdotool getwindowgeometry " + window);
-    int width = 0, height = 0;
-    const size_t at = geometry.output.find("Geometry: ");
-    ASSERT_NE(at, std::string::npos) << geometry.output;
-    ASSERT_EQ(std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
-    // Exact fit: design units to window pixels on each axis on its own, y down in the window.
-    auto pixel = [&](Vec2 p) {
+    // Starts the game (again, until it draws a 2 x 2 board) and finds its window.
+    void start() {
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        for (int attempt = 0; attempt < 12 && game < 0; ++attempt) {
+            pid_t pid = startGame(server.display(), dir.path() + "data", logPath);
+            ChildGuard attemptGuard{pid};
+            bool parsed = false;
+            for (int i = 0; i < 100 && !parsed; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                parsed = parseBoard(log(), board);
+            }
+            ASSERT_TRUE(parsed) << log();
+            if (board.n == 2)
+                std::swap(game, pid);
+        }
+        ASSERT_GT(game, 0) << "never drew a 2 x 2 board";
+        Result found = run(env + "xdotool search --sync --name Jigsaw");
+        ASSERT_EQ(found.status, 0) << found.output;
+        window = found.output.substr(0, found.output.find('\n'));
+        readGeometry();
+    }
+
+    // The window's size as the X server has it.
+    void readGeometry() {
+        Result geometry = run(env + "xdotool getwindowgeometry " + window);
+        const size_t at = geometry.output.find("Geometry: ");
+        ASSERT_NE(at, std::string::npos) << geometry.output;
+        ASSERT_EQ(std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
+    }
+
+    // A point in design units as window pixels, for xdotool.
+    std::string pixel(Vec2 p) const {
         long x = std::lround(p.x * static_cast<float>(width) / 720.0f);
         long y = std::lround((1280.0f - p.y) * static_cast<float>(height) / 1280.0f);
         return std::to_string(x) + " " + std::to_string(y);
-    };
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
 
-    DragPlan plan(board.n, board.w, board.h, board.pieces, kBoardArea, kBoardCentre);
-    std::optional<std::vector<DragPlan::Drag>> drags = plan.solve();
-    ASSERT_TRUE(drags) << "no order of drags found for\n" << dir.read("log.txt");
-    for (const DragPlan::Drag& step : *drags) {
-        const DragPlan::Drag* next = &step;
+    // Carries out `drag` with the real mouse, in small moves.
+    void drag(const DragPlan::Drag& next) {
         std::string command = env + "xdotool mousemove --window " + window + " " +
-                              pixel(next->from) + " sleep 0.1 mousedown 1 sleep 0.1";
+                              pixel(next.from) + " sleep 0.1 mousedown 1 sleep 0.1";
         for (int step = 1; step <= 6; ++step) {
-            Vec2 p = next->from + (next->to - next->from) * (static_cast<float>(step) / 6.0f);
+            Vec2 p = next.from + (next.to - next.from) * (static_cast<float>(step) / 6.0f);
             command += " mousemove --window " + window + " " + pixel(p) + " sleep 0.05";
         }
         command += " sleep 0.1 mouseup 1 sleep 0.2";
         Result moved = run(command);
         ASSERT_EQ(moved.status, 0) << moved.output;
-        plan.apply(*next);
     }
-    ASSERT_EQ(plan.groupCount(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    // Plays the planned drags; each piece must lie where the plan put it, to within a window
+    // pixel and a half, once its drop is logged.
+    void solve() {
+        DragPlan plan(board.n, board.w, board.h, board.pieces, kBoardArea, kBoardCentre);
+        std::optional<std::vector<DragPlan::Drag>> drags = plan.solve();
+        ASSERT_TRUE(drags) << "no order of drags found for\n" << log();
+        const float tolerance = 1.5f * 720.0f / static_cast<float>(width);
+        for (const DragPlan::Drag& next : *drags) {
+            const size_t logged = log().size();
+            drag(next);
+            plan.apply(next);
+            // A loaded machine may draw the frame of the drop a while after the mouse let go.
+            int drops = 0;
+            for (int wait = 0; wait < 50 && drops == 0; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                drops = checkDrops(log().substr(logged), plan, tolerance);
+            }
+            EXPECT_GT(drops, 0) << "no drop was logged\n" << log();
+        }
+        ASSERT_EQ(plan.groupCount(), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+
+    std::string log() const { return dir.read("log.txt"); }
+
+    // Checks the drops logged in `text` against the plan; how many there were.
+    static int checkDrops(const std::string& text, const DragPlan& plan, float tolerance) {
+        // Only whole lines: the game may be writing the next one.
+        std::istringstream lines(text.substr(0, text.rfind('\n') + 1));
+        std::string line;
+        int drops = 0;
+        while (std::getline(lines, line)) {
+            int index = 0;
+            float x = 0, y = 0;
+            if (std::sscanf(line.c_str(), "I/play: piece %d dropped at %f %f", &index, &x, &y) != 3)
+                continue;
+            ++drops;
+            EXPECT_LT(Vec2(x, y).distance(plan.piecePosition(index)), tolerance)
+                << line << " planned at " << plan.piecePosition(index).x << " "
+                << plan.piecePosition(index).y;
+        }
+        return drops;
+    }
+
+    testing_support::TempDir dir;
+    const e2e::XvfbServer server;
+    const std::string env;
+    const std::string logPath;
+    pid_t game = -1;
+    LoggedBoard board;
+    std::string window;
+    int width = 0;
+    int height = 0;
+};
+
+bool haveXvfb() {
+    return haveCommand("Xvfb") && haveCommand("xdotool");
+}
+
+TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
+    if (!haveXvfb())
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    RealWindow game;
+    ASSERT_NO_FATAL_FAILURE(game.start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_NO_FATAL_FAILURE(game.solve());
 
     // The game-over panel as the X server shows it (kept next to the test binary to look at).
     if (haveCommand("import")) {
-        Result shot = run(env + "import -window " + window + " puzzle-solved-xvfb.png");
+        Result shot = run(game.env + "import -window " + game.window + " puzzle-solved-xvfb.png");
         EXPECT_EQ(shot.status, 0) << shot.output;
     }
-    const std::string log = dir.read("log.txt");
-    const std::string records = dir.read("data/game.json");
+    const std::string log = game.log();
+    const std::string records = game.dir.read("data/game.json");
     EXPECT_NE(records.find("pictures/meadow/1.jpg"), std::string::npos) << records << log;
     size_t adAt = log.find("an advertisement would be shown here");
     EXPECT_NE(adAt, std::string::npos) << log;
@@ -273,19 +317,49 @@ TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
 
     // Escape leaves the puzzle for the main menu, and a second one leaves the game.
     for (int i = 0; i < 2; ++i) {
-        run(env + "xdotool search --name Jigsaw windowfocus --sync key Escape");
+        run(game.env + "xdotool search --name Jigsaw windowfocus --sync key Escape");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     int status = -1;
     bool ended = false;
     for (int i = 0; i < 50 && !ended; ++i) {
-        ended = waitpid(game, &status, WNOHANG) == game;
+        ended = waitpid(game.game, &status, WNOHANG) == game.game;
         if (!ended)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_TRUE(ended) << "the game did not end on Escape\n" << dir.read("log.txt");
-    game = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.read("log.txt");
+    ASSERT_TRUE(ended) << "the game did not end on Escape\n" << game.log();
+    game.game = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.log();
+}
+
+// The player drags the window to 900 x 800: it takes the design's shape again (here the width
+// wins and the height follows until the 1024-pixel screen is full), and the mouse still lands
+// where it should on the larger window.
+TEST(PuzzleBinary, ResizedWindowKeepsItsShapeAndDragsStillLand) {
+    if (!haveXvfb())
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    RealWindow game;
+    ASSERT_NO_FATAL_FAILURE(game.start());
+    ASSERT_EQ(game.width, 450);
+    ASSERT_EQ(game.height, 800);
+
+    Result resized = run(game.env + "xdotool windowsize " + game.window + " 900 800");
+    ASSERT_EQ(resized.status, 0) << resized.output;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_NO_FATAL_FAILURE(game.readGeometry());
+        if (game.width != 900)
+            break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(game.readGeometry());
+    EXPECT_NEAR(game.height, game.width * 16.0 / 9.0, 3.0) << game.width << " x " << game.height;
+    EXPECT_GT(game.width, 450);
+    EXPECT_LE(game.height, 1024);
+
+    ASSERT_NO_FATAL_FAILURE(game.solve());
+    const std::string records = game.dir.read("data/game.json");
+    EXPECT_NE(records.find("pictures/meadow/1.jpg"), std::string::npos) << records << game.log();
 }
 
 }  // namespace

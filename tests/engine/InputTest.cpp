@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/EventDispatcher.h"
@@ -91,6 +92,34 @@ TEST_F(InputTest, HiddenOrStoppedNodesAreNotAsked) {
     scene->removeChild(above, false);  // off the running scene
     tap(Vec2(1, 1));
     EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(InputTest, NestedNodesAreAskedInReverseDrawingOrder) {
+    // below is drawn before its children of positive order and after those of negative order;
+    // above and everything in it is drawn after below's whole branch.
+    Node* behind = Node::create();
+    Node* front = Node::create();
+    Node* deep = Node::create();
+    below->addChild(behind, -1);
+    below->addChild(front, 1);
+    front->addChild(deep, -2);
+    Node* hiddenBranch = Node::create();
+    Node* inHidden = Node::create();
+    above->addChild(hiddenBranch);
+    hiddenBranch->addChild(inHidden);
+    hiddenBranch->setVisible(false);
+    stepFrames(1);
+    for (auto [node, name] : {std::pair<Node*, const char*>{deep, "deep"},
+                              {below, "below"},
+                              {above, "above"},
+                              {front, "front"},
+                              {inHidden, "hidden"},
+                              {behind, "behind"}}) {
+        listen(node, name, false, log);
+    }
+    tap(Vec2(1, 1));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"above began", "front began", "deep began",
+                                                   "below began", "behind began"}));
 }
 
 TEST_F(InputTest, TwoFingersAreReportedSeparately) {
