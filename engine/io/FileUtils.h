@@ -41,7 +41,7 @@ public:
     // Nothing when the file cannot be read.
     std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& pathOrName) const;
     std::optional<std::string> getStringFromFile(const std::string& pathOrName) const;
-    bool isFileExist(const std::string& pathOrName) const;
+    bool fileExists(const std::string& pathOrName) const;
 
     // Replaces the file at absolute `path` with `data` atomically; false (and one log line) when
     // it cannot be written, in which case the old file is untouched.
