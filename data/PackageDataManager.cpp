@@ -94,7 +94,7 @@ std::optional<Package> readPackage(const Json::Value& value, bool ownPictures,
             if (!image.isString() || !usable(image.asString())) {
                 problems.add("package \"" + package.name + "\" lists an invalid picture name");
             } else if (!ownPictures ||
-                       engine::FileUtils::getInstance()->isFileExist(image.asString())) {
+                       engine::FileUtils::getInstance()->fileExists(image.asString())) {
                 package.images.push_back(image.asString());
             }
         }
@@ -161,7 +161,7 @@ void PackageDataManager::loadPackages() {
 // Having none is normal; a damaged file costs only the player's packages (one log line).
 void PackageDataManager::loadPlayerPackages() {
     mountPlayerFolder();
-    if (!engine::FileUtils::getInstance()->isFileExist(kPlayerCatalogue))
+    if (!engine::FileUtils::getInstance()->fileExists(kPlayerCatalogue))
         return;
     LoadProblems problems(kPlayerCatalogue);
     try {

@@ -155,7 +155,7 @@ std::optional<std::string> FileUtils::resolve(const std::string& pathOrName) con
     return fullPathForFilename(pathOrName);
 }
 
-bool FileUtils::isFileExist(const std::string& pathOrName) const {
+bool FileUtils::fileExists(const std::string& pathOrName) const {
     return resolve(pathOrName).has_value();
 }
 

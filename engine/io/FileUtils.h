@@ -44,7 +44,7 @@ public:
     // Nothing when the file cannot be read.
     std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& pathOrName) const;
     std::optional<std::string> getStringFromFile(const std::string& pathOrName) const;
-    bool isFileExist(const std::string& pathOrName) const;
+    bool fileExists(const std::string& pathOrName) const;
 
     // Replaces the file at absolute `path` with `data` atomically; false (and one log line naming
     // the step) when any step fails. The file then holds its old content whole, except after a

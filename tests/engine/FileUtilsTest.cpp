@@ -40,7 +40,7 @@ TEST_F(FileUtilsTest, ContentNamesResolveInsideTheContentFolderOnly) {
     // Absolute paths are read as they are (the writable folder's files).
     std::string absolute = data.write("game.json", "{}");
     EXPECT_EQ(files->getStringFromFile(absolute), std::optional<std::string>("{}"));
-    EXPECT_FALSE(files->isFileExist(data.path() + "nothing.json"));
+    EXPECT_FALSE(files->fileExists(data.path() + "nothing.json"));
 }
 
 // A mounted prefix resolves in its own folder (an empty folder meaning the writable one), with
