@@ -1,9 +1,12 @@
 // One play frame of a scattered board of single-piece groups (81: the 9 x 9 of the hardest level;
 // 900: a 30 x 30 board for headroom) on the game's 700 x 1000 board area, with the groups'
-// shadows drawn and without, against a floor measured in the same run: a frame that shows the
-// whole picture once as one quad over the same board area. Both go through the controller's
-// whole main loop with the GPU work finished, interleaved frame by frame; medians.
-// Counters: `frame_ms`, `floor_ms`, `ratio` (of the medians) and `draw_calls` of a board frame.
+// shadows drawn, against a floor measured in the same run: a frame that shows the whole picture
+// once as one quad over the same board area. The same board without its shadows rides along, so
+// that what the shadows cost is a ratio of frames drawn side by side too. All go through the
+// controller's whole main loop with the GPU work finished, interleaved frame by frame.
+// Counters: `frame_ms`, `floor_ms` and `plain_ms` (medians), `ratio` (frame to floor, median of
+// the per-frame ratios, with `ratio_min` and `ratio_max`), `shadow_cost` (frame to plain frame,
+// median of the per-frame ratios) and `draw_calls` of a frame with shadows.
 // Run: `frameBench --benchmark_repetitions=11 --benchmark_report_aggregates_only=true`.
 
 #include <benchmark/benchmark.h>
@@ -50,10 +53,9 @@ double timeFrame(Controller* controller) {
     return secondsSince(start);
 }
 
-// Args: grid size, effects shown (0 or 1).
+// Arg: grid size.
 void boardFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    GroupEffects::setShown(state.range(1) != 0);
     Controller* controller = Controller::getInstance();
     Texture* picture = cachedPicture();
     if (!picture) {
@@ -78,34 +80,39 @@ void boardFrame(benchmark::State& state) {
     controller->runWithScene(scene.get());
     controller->mainLoop(1.0f / 60.0f);
     Renderer* renderer = controller->getRenderer();
-    std::vector<double> frames, floors;
+    std::vector<double> frames, floors, plains, costs;
     unsigned drawCalls = 0;
     for (auto _ : state) {
         board->setVisible(true);
         whole->setVisible(false);
+        GroupEffects::setShown(true);
         renderer->resetDrawCallCount();
         const double seconds = timeFrame(controller);
         drawCalls = renderer->getDrawCallCount();
         state.SetIterationTime(seconds);
         frames.push_back(seconds);
 
+        GroupEffects::setShown(false);
+        plains.push_back(timeFrame(controller));
+        costs.push_back(seconds / plains.back());
+
         board->setVisible(false);
         whole->setVisible(true);
         floors.push_back(timeFrame(controller));
     }
-    reportAgainstFloor(state, "frame_ms", frames, floors, kBoardArea.width * kBoardArea.height);
-    state.counters["draw_calls"] = drawCalls;
     GroupEffects::setShown(true);
+    reportAgainstFloor(state, "frame_ms", frames, floors, kBoardArea.width * kBoardArea.height);
+    state.counters["plain_ms"] = median(plains) * 1e3;
+    state.counters["shadow_cost"] = median(costs);
+    state.counters["draw_calls"] = drawCalls;
 }
 
 }  // namespace
 
 BENCHMARK(boardFrame)
-    ->ArgNames({"groups_side", "effects"})
-    ->Args({9, 1})
-    ->Args({9, 0})
-    ->Args({30, 1})
-    ->Args({30, 0})
+    ->ArgName("groups_side")
+    ->Arg(9)
+    ->Arg(30)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
