@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
-#include "engine/render/GL.h"
 
 using namespace engine;
 
@@ -17,6 +17,12 @@ namespace bench_support {
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double median(std::vector<double> values) {
@@ -53,7 +59,7 @@ double FillFloor::measure() {
     target->beginWithClear(0, 0, 0, 0);
     quad->visit(renderer, Mat4::identity());
     target->end();
-    glFinish();
+    Renderer::finishGpuWork();
     return secondsSince(start);
 }
 

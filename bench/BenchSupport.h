@@ -17,6 +17,9 @@ namespace bench_support {
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start);
+// CPU seconds used so far by every thread of the process (the GL driver rasterises on threads of
+// its own), which a loaded machine disturbs far less than the wall clock.
+double processCpuSeconds();
 double median(std::vector<double> values);
 
 // An opaque `size` x `size` picture with detail everywhere (a fixed pseudo-random pattern), so

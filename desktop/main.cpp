@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,10 @@ int main(int argc, char** argv) {
                          options->dataDir.c_str());
             return 2;
         }
-        engine::FileUtils::getInstance()->setWritablePath(options->dataDir);
+        // Relative names are content names to the file utilities: the folder is given whole.
+        char* absolute = ::realpath(options->dataDir.c_str(), nullptr);
+        engine::FileUtils::getInstance()->setWritablePath(absolute ? absolute : options->dataDir);
+        std::free(absolute);
     }
 
     if (!options->addPictures.empty())

@@ -11,6 +11,7 @@
 // and a rim pass per row, so that the shape page stays small beside the images.
 // Images are transparent until `render` has run; the batch holds them until then.
 
+#include <map>
 #include <vector>
 
 #include "board/Edge.h"
@@ -24,6 +25,9 @@ public:
     // The most pixels the shape page holds (4.5 M: the images of any cut of a 1024 x 1024 picture
     // with their gutters).
     static constexpr int kShapePageMaxPixels = 4608 * 1024;
+    // Batches of at least this many pieces (every board but one of a single piece) read their
+    // masks back once, to draw rims over the cell and its tabs only, not over the whole mesh.
+    static constexpr size_t kMaskReachMinPieces = 2;
     // The texture cache key of the shape page.
     static constexpr const char* kShapePageKey = "render/piece-shape-page";
 
@@ -47,6 +51,7 @@ public:
     int getImageHeight() const { return imageHeight; }
 
 private:
+    struct MaskReach;
     struct Piece {
         int column;
         int row;
@@ -56,8 +61,11 @@ private:
 
     // Draws `count` pieces from `first`, whose images share one texture and lie within `height`
     // rows of pixels from `bottom`, through the shape page `page` (drawn by `pageFramebuffer`).
+    // Reads `mask` back and finds where it can keep anything.
+    static MaskReach findMaskReach(engine::Texture* mask);
     void renderBand(engine::Texture* page, unsigned pageFramebuffer, const Piece* first,
-                    size_t count, int bottom, int height);
+                    size_t count, int bottom, int height,
+                    const std::map<const engine::Texture*, MaskReach>& reaches);
 
     engine::RefPtr<engine::Texture> picture;
     int gridSize = 0;

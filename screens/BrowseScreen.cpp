@@ -10,6 +10,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
 #include "screens/ChildFinder.h"
+#include "screens/GridLayout.h"
 
 namespace {
 
@@ -73,4 +74,17 @@ void addResultStars(engine::Node* picture, uint32_t stars) {
         picture->addChild(view);
         view->setScale(1 / sx, 1 / sy);
     }
+}
+
+GridLayout* createPageGrid(const engine::Size& areaSize, const engine::Size& cell, float topMargin,
+                           float rowSpacing, float columnSpacing) {
+    GridLayout* grid = GridLayout::create();
+    if (!grid)
+        return nullptr;
+    grid->setColumns(2);
+    grid->setMargin(topMargin, rowSpacing, columnSpacing);
+    grid->setItemSize(cell);
+    grid->setContentSize(areaSize);
+    grid->setPosition(0, areaSize.height);
+    return grid;
 }

@@ -3,6 +3,7 @@
 // their scene file "PackageListScene.csb" with its close button and paged area, and the paged
 // view with dots set up in that area.
 
+#include "engine/base/Types.h"
 #include "screens/PageWithIndex.h"
 
 #include <cstdint>
@@ -11,6 +12,8 @@ namespace engine {
 class Node;
 class Scene;
 }  // namespace engine
+
+class GridLayout;
 
 // The scene file of every browsing screen.
 constexpr const char* kBrowseSceneFile = "PackageListScene.csb";
@@ -31,3 +34,8 @@ PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::Pa
 // on screen whatever the picture's scale: the first one's centre half a star plus 15 pixels in
 // from the right edge and half a star plus 25 up from the bottom, the next ones 5 pixels apart.
 void addResultStars(engine::Node* picture, uint32_t stars);
+
+// The grid of one page of an area of `areaSize`: two columns of `cell` cells with the given
+// margins, hanging from the area's top-left corner and centred across its width.
+GridLayout* createPageGrid(const engine::Size& areaSize, const engine::Size& cell, float topMargin,
+                           float rowSpacing, float columnSpacing);

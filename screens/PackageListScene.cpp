@@ -49,14 +49,9 @@ void openPackage(GameLevel level, int index) {
 
 // Page `page` of the list of `level`, for an area of `areaSize`.
 engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
-    GridLayout* grid = GridLayout::create();
+    GridLayout* grid = createPageGrid(areaSize, kCellSize, kTopMargin, kRowSpacing, kColumnSpacing);
     if (!grid)
         return nullptr;
-    grid->setColumns(2);
-    grid->setMargin(kTopMargin, kRowSpacing, kColumnSpacing);
-    grid->setItemSize(kCellSize);
-    grid->setContentSize(areaSize);
-    grid->setPosition(0, areaSize.height);
 
     PackageDataManager* catalogue = PackageDataManager::getInstance();
     const int count = catalogue->getPackageCount(level);

@@ -51,14 +51,9 @@ void PackageScene::initWith(const Package& packageIn, GameLevel levelIn) {
 }
 
 engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
-    GridLayout* grid = GridLayout::create();
+    GridLayout* grid = createPageGrid(areaSize, kCellSize, kTopMargin, kRowSpacing, kColumnSpacing);
     if (!grid)
         return nullptr;
-    grid->setColumns(2);
-    grid->setMargin(kTopMargin, kRowSpacing, kColumnSpacing);
-    grid->setItemSize(kCellSize);
-    grid->setContentSize(areaSize);
-    grid->setPosition(0, areaSize.height);
 
     const auto count = static_cast<unsigned>(package.images.size());
     const auto first = static_cast<unsigned>(kPicturesPerPage * page);

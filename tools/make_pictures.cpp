@@ -1849,7 +1849,7 @@ void desert(Canvas& cv, int v) {
             const float ripple =
                 0.5f + 0.5f * std::sin(y * 500 + x * 80 + fbm(x * 12, y * 12, d) * 10);
             return scale(sand[v], lit *
-                                      (0.85f + 0.1f * ripple + 0.1f * fbm(x * 60, y * 60, 5 + d)) *
+                                      (0.8f + 0.2f * ripple + 0.12f * fbm(x * 60, y * 60, 5 + d)) *
                                       (1.0f - d * 0.04f));
         });
         if (d == 1 && v == 3) {
@@ -1876,6 +1876,15 @@ void desert(Canvas& cv, int v) {
             for (int leg = 0; leg < 4; ++leg)
                 line(cv, {cx - 0.018f + leg * 0.012f, cy},
                      {cx - 0.018f + leg * 0.012f, cy + 0.025f}, 0.003f, rgb(0x2d1a2a));
+        }
+    }
+    // Dry shrubs dotted over the nearer dunes.
+    for (int k = 0; k < 26; ++k) {
+        const float x = u(rng), y = 0.62f + u(rng) * 0.36f;
+        const Colour brush = night ? rgb(0x2a3a3a) : rgb(0x7a6a3a);
+        for (int twig = 0; twig < 7; ++twig) {
+            const float a = -kPi / 2 + (twig - 3) * 0.3f;
+            line(cv, {x, y}, {x + std::cos(a) * 0.02f, y + std::sin(a) * 0.025f}, 0.003f, brush);
         }
     }
     // Stones and tracks in the front sand.

@@ -193,6 +193,7 @@ View* View::create(const std::string& title) {
     View* view = new View();
     view->window = window;
     view->context = context;
+    view->offscreen = config.offscreen;
     view->refreshFrameSize();
     view->windowedSize = view->frameSize;
     if (config.resizable) {
@@ -312,6 +313,10 @@ void View::makeCurrent() {
 }
 
 void View::swapBuffers() {
+    // Swapping an offscreen surface does nothing, not even a flush: without one the driver keeps
+    // every frame's queued drawing (and the memory it holds) until something reads pixels back.
+    if (offscreen)
+        glFlush();
     SDL_GL_SwapWindow(window);
 }
 

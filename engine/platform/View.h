@@ -131,6 +131,7 @@ private:
     std::map<int, RefPtr<Touch>> touches;
     bool mouseDown = false;
     bool inBackground = false;
+    bool offscreen = false;
 };
 
 // Maps an SDL key code to the game's key numbers.

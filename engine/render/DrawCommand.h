@@ -1,6 +1,6 @@
 #pragma once
-// Draw commands submitted by draw hooks. A command only points at its vertex data: the node that
-// submits it keeps the data (and the command) alive until the renderer has executed it.
+// Draw commands submitted by draw hooks. A command points at its vertex data only for the call that
+// submits it: the renderer copies the data then, so the command may be reused or dropped at once.
 
 #include <cstdint>
 #include <functional>

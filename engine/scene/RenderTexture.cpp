@@ -51,6 +51,32 @@ void deleteFramebuffer(unsigned framebuffer) {
         glDeleteFramebuffers(1, &name);
 }
 
+namespace {
+
+// The RGBA pixels of a rectangle of `framebuffer`, first row first.
+std::vector<uint8_t> readFramebufferPixels(unsigned framebuffer, int x, int y, int w, int h) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    bindFramebuffer(framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    bindFramebuffer(static_cast<GLuint>(previous));
+    return pixels;
+}
+
+}  // namespace
+
+std::vector<uint8_t> readTexturePixels(Texture* texture) {
+    const unsigned framebuffer = createFramebufferFor(texture, false);
+    if (!framebuffer)
+        return {};
+    std::vector<uint8_t> pixels = readFramebufferPixels(framebuffer, 0, 0, texture->getPixelWidth(),
+                                                        texture->getPixelHeight());
+    deleteFramebuffer(framebuffer);
+    return pixels;
+}
+
 bool RenderTexture::initWithSize(int width, int height) {
     texture = Texture::createEmpty(width, height);
     if (!texture)
@@ -90,8 +116,8 @@ void RenderTexture::showPicture() {
 }
 
 RenderTexture::~RenderTexture() {
-    if (framebuffer && !page)
-        glDeleteFramebuffers(1, &framebuffer);
+    if (!page)
+        deleteFramebuffer(framebuffer);
 }
 
 void RenderTexture::startTarget(bool clear, FloatColor clearColor) {
@@ -125,16 +151,7 @@ void RenderTexture::end() {
 }
 
 std::vector<uint8_t> RenderTexture::readPixels() const {
-    const int w = pixelWidth;
-    const int h = pixelHeight;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    bindFramebuffer(framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(originX, originY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    bindFramebuffer(static_cast<GLuint>(previous));
-    return pixels;
+    return readFramebufferPixels(framebuffer, originX, originY, pixelWidth, pixelHeight);
 }
 
 bool RenderTexture::saveToFile(const std::string& path) const {

@@ -77,6 +77,10 @@ unsigned createFramebufferFor(Texture* texture, bool clear = true);
 // Deletes a framebuffer made by createFramebufferFor (its texture stays).
 void deleteFramebuffer(unsigned framebuffer);
 
+// The pixels of any texture, read through a framebuffer made for the moment: RGBA as stored
+// (premultiplied), first row first. Empty (logged) when GL cannot draw into the texture.
+std::vector<uint8_t> readTexturePixels(Texture* texture);
+
 // Writes straight RGBA rows (first row = bottom) as a PNG with the top row first.
 [[nodiscard]] bool savePixelsAsPng(const std::vector<uint8_t>& bottomUpRgba, int width, int height,
                                    const std::string& path);

@@ -10,7 +10,12 @@
 
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Controller.h"
+#include "engine/ui/Button.h"
+#include "screens/PackageScene.h"
 #include "screens/PuzzleScene.h"
+#include "screens/RecordScene.h"
 #include "tests/e2e/Processes.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/TempDir.h"
@@ -89,4 +94,31 @@ TEST_F(PlayerPicturesTest, AddedPicturesArePlayedAndKeepTheirRecords) {
         << dataDir.read("game.json");
     // The played picture now comes after the two unplayed ones of its package.
     EXPECT_EQ(catalogue->getPackage(0, shippedEasy).images.back(), picture);
+
+    // The package screen shows the three copied pictures, with the stars on the played one.
+    PackageScene* packageScreen = PackageScene::create(catalogue->getPackage(0, shippedEasy), 0);
+    engine::Controller::getInstance()->pushScene(packageScreen);
+    stepFrames(1);
+    const std::vector<engine::Button*>& buttons = packageScreen->getImageButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buttons[i]->getContentSize().width, 640.0f) << "the picture itself was loaded";
+        EXPECT_EQ(buttons[i]->getChildrenCount(), i == 2 ? size_t{stored->stars} : size_t{0});
+    }
+
+    // The records screen loads the played picture like any other; a record of a picture that
+    // is gone (the control) is the only one it cannot show.
+    GameData::getInstance()->save("player/summer-2026/99.jpg", GameRecord{1, 99, kGameLevelEasy});
+    std::vector<std::string> unloadable;
+    engine::setLogHook([&](engine::LogLevel level, const std::string&, const std::string& text) {
+        if (level >= engine::LogLevel::Warning &&
+            text.find("cannot be loaded") != std::string::npos)
+            unloadable.push_back(text);
+    });
+    engine::Controller::getInstance()->pushScene(RecordScene::create());
+    stepFrames(1);
+    engine::setLogHook({});
+    ASSERT_EQ(unloadable.size(), 1u);
+    EXPECT_NE(unloadable[0].find("player/summer-2026/99.jpg"), std::string::npos) << unloadable[0];
 }

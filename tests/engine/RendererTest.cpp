@@ -1,12 +1,12 @@
-// Renderer: blend factors by read-back, batching of consecutive quads, render-texture order,
-// render textures sharing atlas pages.
+// Renderer: blend factors by read-back, copying at submit (a node drawn twice), batching of
+// consecutive quads and its 16-bit index windows, render-texture order, render textures sharing
+// atlas pages.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/scene/RenderTexture.h"
@@ -59,17 +59,20 @@ TEST_F(RendererTest, BlendFactorsOfThePieceImagesCombineAsGlDefinesThem) {
     // The target starts as opaque (200, 100, 50); the drawn source has alpha 128 (or 255).
     const RgbaColor target{200, 100, 50, 255};
     const std::vector<BlendCase> cases = {
-        {"ONE/ZERO replaces", {GL_ONE, GL_ZERO}, {10, 20, 30, 128}, {10, 20, 30, 128}},
+        {"ONE/ZERO replaces",
+         {BlendFactor::One, BlendFactor::Zero},
+         {10, 20, 30, 128},
+         {10, 20, 30, 128}},
         {"ZERO/SRC_ALPHA keeps alpha",
-         {GL_ZERO, GL_SRC_ALPHA},
+         {BlendFactor::Zero, BlendFactor::SourceAlpha},
          {255, 255, 255, 128},
          {100, 50, 25, 128}},
         {"ZERO/ONE_MINUS_SRC_ALPHA erases",
-         {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA},
+         {BlendFactor::Zero, BlendFactor::OneMinusSourceAlpha},
          {255, 255, 255, 128},
          {99, 49, 24, 127}},
         {"SRC_ALPHA/ONE_MINUS_SRC_ALPHA mixes",
-         {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+         {BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha},
          {0, 0, 255, 255},
          {0, 0, 255, 255}},
     };
@@ -126,6 +129,62 @@ TEST_F(RendererTest, NineHundredQuadsOfOneTextureAreOneDrawCall) {
     }
 }
 
+TEST_F(RendererTest, ANodeDrawnTwiceIntoOneTargetShowsAtBothPlaces) {
+    // One sprite visited at x = 0, then moved and visited again at x = 6, before the target runs:
+    // the first draw must keep the place it was submitted at.
+    Sprite* sprite =
+        Sprite::createWithTexture(testing_support::makeSolidTexture(2, 2, {255, 0, 0, 255}));
+    sprite->setAnchorPoint(Vec2(0, 0));
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(8, 2);
+    renderer->resetDrawCallCount();
+    rt->beginWithClear(0, 0, 0, 0);
+    sprite->setPosition(0, 0);
+    sprite->visit(renderer, Mat4::identity());
+    sprite->setPosition(6, 0);
+    sprite->visit(renderer, Mat4::identity());
+    rt->end();
+    const testing_support::Pixels pixels = testing_support::readPixels(rt);
+    EXPECT_EQ(pixels.at(1, 1), (RgbaColor{255, 0, 0, 255}));
+    EXPECT_EQ(pixels.at(3, 1), (RgbaColor{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(7, 1), (RgbaColor{255, 0, 0, 255}));
+    EXPECT_EQ(renderer->getDrawCallCount(), 1u);  // both copies in one batch
+}
+
+TEST_F(RendererTest, APassOfMoreVerticesThanSixteenBitIndicesReachDrawsEveryQuad) {
+    // 20 000 one-pixel quads (80 000 vertices) of one texture: the pass needs two index windows,
+    // and the quads past the first 65 536 vertices must land where they were put, not wrap.
+    constexpr int kSide = 100;
+    constexpr int kLayers = 2;  // 100 x 100 quads, twice over, green over red
+    Texture* white = testing_support::makeSolidTexture(1, 1, {255, 255, 255, 255});
+    Node* root = Node::create();
+    for (int layer = 0; layer < kLayers; ++layer) {
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                Sprite* dot = Sprite::createWithTexture(white);
+                dot->setAnchorPoint(Vec2(0, 0));
+                dot->setPosition(static_cast<float>(x), static_cast<float>(y));
+                dot->setColor(layer == 0 ? RgbColor{255, 0, 0} : RgbColor{0, 255, 0});
+                root->addChild(dot);
+            }
+        }
+    }
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(kSide, kSide);
+    renderer->resetDrawCallCount();
+    rt->beginWithClear(0, 0, 0, 0);
+    root->visit(renderer, Mat4::identity());
+    rt->end();
+    EXPECT_EQ(renderer->getDrawCallCount(), 2u);
+    const testing_support::Pixels pixels = testing_support::readPixels(rt);
+    for (int y = 0; y < kSide; y += 9) {
+        for (int x = 0; x < kSide; x += 11) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            EXPECT_EQ(pixels.at(x, y), (RgbaColor{0, 255, 0, 255}));
+        }
+    }
+}
+
 TEST_F(RendererTest, ChangingTextureOrBlendEndsTheBatch) {
     Texture* a = testing_support::makeSolidTexture(2, 2, {255, 0, 0, 255});
     Texture* b = testing_support::makeSolidTexture(2, 2, {0, 255, 0, 255});
@@ -133,7 +192,7 @@ TEST_F(RendererTest, ChangingTextureOrBlendEndsTheBatch) {
     Texture* order[] = {a, a, b, a};
     for (Texture* texture : order) root->addChild(Sprite::createWithTexture(texture));
     Sprite* additive = Sprite::createWithTexture(a);
-    additive->setBlendFunc({GL_ONE, GL_ONE});
+    additive->setBlendFunc({BlendFactor::One, BlendFactor::One});
     root->addChild(additive);
     Renderer* renderer = Controller::getInstance()->getRenderer();
     RenderTexture* rt = RenderTexture::create(4, 4);

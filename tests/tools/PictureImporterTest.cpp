@@ -184,15 +184,58 @@ TEST_F(PictureImporterTest, NamesFromThePlayersFilesStayInsideTheTarget) {
           Case{"", "My pictures", "my-pictures"},
           Case{"\xc3\x89t\xc3\xa9 \xe2\x98\x80 2024", "Ete 2024", "ete-2024"},
           Case{"..", "..", "pictures"}, Case{std::string("a\0b\x01\xff", 5), "ab", "ab"},
-          Case{"A very long name that goes on and on", "A very long name that go",
-               "a-very-long-name-that-go"}}) {
+          Case{"A very long name that goes on and on", "A very long na", "a-very-long-na"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(importer::packageTitle(c.text), c.title);
         EXPECT_EQ(importer::folderName(importer::packageTitle(c.text)), c.folder);
     }
     writePicture(source.path() + "a.png", 100, 100, thirds(100, true));
-    const importer::ImportReport report = import("../../../outside");
+    const importer::ImportReport report = import("../../outside");
     ASSERT_TRUE(report.made);
     EXPECT_EQ(report.folder, "outside");
     EXPECT_TRUE(target.exists("player/outside/01.jpg"));
+}
+
+// A camera's JPEG stored on its side is turned upright by its EXIF orientation before the crop:
+// stored red on the left and blue on the right, shown turned a quarter clockwise (orientation
+// 6), the red half is on top.
+TEST_F(PictureImporterTest, TurnsPhotosUprightByTheirOrientation) {
+    const std::string plain = source.path() + "plain.jpg";
+    writePicture(
+        plain, 200, 100,
+        [](int x, int) {
+            return x < 100 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
+        },
+        true);
+    std::string jpeg = source.read("plain.jpg");
+    ASSERT_GT(jpeg.size(), 2u);
+    // APP1 "Exif": a big-endian TIFF header and one directory entry, orientation = 6.
+    const std::string tiff = std::string("MM\0\x2a\0\0\0\x08", 8) + std::string("\0\x01", 2) +
+                             std::string("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12) +
+                             std::string(4, '\0');
+    const std::string exif = std::string("Exif\0\0", 6) + tiff;
+    const size_t length = exif.size() + 2;
+    const std::string segment = std::string("\xff\xe1", 2) + static_cast<char>(length >> 8) +
+                                static_cast<char>(length & 0xff) + exif;
+    source.write("turned.jpg", jpeg.substr(0, 2) + segment + jpeg.substr(2));
+
+    const importer::ImportReport report = import("Turned");
+    ASSERT_TRUE(report.made);
+    ASSERT_EQ(report.pictures.size(), 2u);
+    auto colourAt = [this](const std::string& name, int x, int y) {
+        SDL_Surface* loaded = IMG_Load((target.path() + name).c_str());
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+        const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 3;
+        const SDL_Color c{p[0], p[1], p[2], 255};
+        SDL_FreeSurface(s);
+        SDL_FreeSurface(loaded);
+        return c;
+    };
+    auto isRed = [](SDL_Color c) { return c.r > 200 && c.b < 60; };
+    auto isBlue = [](SDL_Color c) { return c.b > 200 && c.r < 60; };
+    // plain.jpg (01): red left, blue right; turned.jpg (02): red top, blue bottom.
+    EXPECT_TRUE(isRed(colourAt(report.pictures[0], 100, 320)));
+    EXPECT_TRUE(isBlue(colourAt(report.pictures[0], 540, 320)));
+    EXPECT_TRUE(isRed(colourAt(report.pictures[1], 320, 100)));
+    EXPECT_TRUE(isBlue(colourAt(report.pictures[1], 320, 540)));
 }

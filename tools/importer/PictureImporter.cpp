@@ -21,7 +21,7 @@ namespace importer {
 namespace {
 
 constexpr long kLargestFileBytes = 64L * 1024 * 1024;
-constexpr size_t kLongestTitle = 24;
+constexpr size_t kLongestTitle = 14;  // what fits under a preview in the package list
 constexpr size_t kLongestFolderName = 32;
 constexpr int kDifficulties = 3;
 
@@ -152,38 +152,15 @@ SurfacePtr upright(SurfacePtr source, int orientation) {
         return source;
     for (int y = 0; y < out->h; ++y) {
         for (int x = 0; x < out->w; ++x) {
-            // Where output pixel (x, y) comes from in the stored picture.
-            int sx = x, sy = y;
-            switch (orientation) {
-                case 2:
-                    sx = w - 1 - x;
-                    break;
-                case 3:
-                    sx = w - 1 - x;
-                    sy = h - 1 - y;
-                    break;
-                case 4:
-                    sy = h - 1 - y;
-                    break;
-                case 5:
-                    sx = y;
-                    sy = x;
-                    break;
-                case 6:
-                    sx = y;
-                    sy = h - 1 - x;
-                    break;
-                case 7:
-                    sx = w - 1 - y;
-                    sy = h - 1 - x;
-                    break;
-                case 8:
-                    sx = w - 1 - y;
-                    sy = x;
-                    break;
-                default:
-                    break;
-            }
+            // Where output pixel (x, y) comes from in the stored picture: orientations 5 to 8
+            // swap the axes, and each one may mirror either axis.
+            static const bool kFlipX[9] = {false, false, true, true, false,
+                                           false, false, true, true};
+            static const bool kFlipY[9] = {false, false, false, true, true,
+                                           false, true,  true,  false};
+            const int u = turned ? y : x, v = turned ? x : y;
+            const int sx = kFlipX[orientation] ? w - 1 - u : u;
+            const int sy = kFlipY[orientation] ? h - 1 - v : v;
             const auto* from =
                 static_cast<const uint8_t*>(source->pixels) + sy * source->pitch + sx * 3;
             auto* to = static_cast<uint8_t*>(out->pixels) + y * out->pitch + x * 3;
