@@ -197,7 +197,7 @@ void StrokeRender::drawAreaCopies(Renderer* renderer, const Mat4& transform) {
         return;
     outlineCommand.init(
         getGlobalDrawOrder(), texture->getName(), program,
-        BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+        BlendFunc{BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha},
         {outlineVertices.data(), outlineIndices.data(), static_cast<int>(outlineVertices.size()),
          static_cast<int>(outlineIndices.size())},
         transform);
