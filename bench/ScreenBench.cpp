@@ -27,7 +27,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "screens/PackageListScene.h"
@@ -97,7 +97,7 @@ double emptyFrame() {
     Controller* controller = Controller::getInstance();
     const Clock::time_point start = Clock::now();
     controller->mainLoop(static_cast<float>(kFrameSeconds));
-    glFinish();
+    engine::Renderer::finishGpuWork();
     return secondsSince(start);
 }
 
@@ -112,7 +112,7 @@ double visit(const std::function<engine::Scene*()>& make, double* buildSeconds =
         *buildSeconds = secondsSince(start);
     controller->pushScene(scene);
     controller->mainLoop(static_cast<float>(kFrameSeconds));
-    glFinish();
+    engine::Renderer::finishGpuWork();
     const double seconds = secondsSince(start);
     if (steadySeconds) {
         std::vector<double> later;
@@ -121,7 +121,7 @@ double visit(const std::function<engine::Scene*()>& make, double* buildSeconds =
     }
     controller->popScene();
     controller->mainLoop(static_cast<float>(kFrameSeconds));
-    glFinish();
+    engine::Renderer::finishGpuWork();
     return seconds;
 }
 
@@ -131,7 +131,7 @@ double loadPictures(const std::vector<std::string>& pictures) {
     engine::TextureCache* cache = Controller::getInstance()->getTextureCache();
     const Clock::time_point start = Clock::now();
     for (const std::string& picture : pictures) cache->getOrLoad(picture);
-    glFinish();
+    engine::Renderer::finishGpuWork();
     const double seconds = secondsSince(start);
     for (const std::string& picture : pictures) cache->removeTextureForKey(picture);
     return seconds;

@@ -64,12 +64,16 @@ private:
         std::vector<unsigned> textures;  // the texture of each quad
         std::vector<engine::QuadDrawCommand> commands;
     };
+    // A tinted copy of every piece image: moved by `offset`, grown by `growth` units all round.
+    struct Copy {
+        engine::Vec2 offset;
+        float growth;
+        engine::RgbaColor color;
+    };
 
-    // Fills `layer` with one copy of every piece image tinted `color` at each of `offsets`, and
-    // submits it.
+    // Fills `layer` with the `copies` of every piece image and submits it.
     void drawCopies(Layer& layer, engine::Renderer* renderer, const engine::Mat4& transform,
-                    float globalOrder, const engine::RefVector<PuzzleItem>& items,
-                    engine::RgbaColor color);
+                    float globalOrder, const engine::RefVector<PuzzleItem>& items);
 
     bool held = false;
     float lift = 0.0f;
@@ -77,5 +81,5 @@ private:
     Layer shadow;
     Layer rim;
     Layer flash;
-    std::vector<engine::Vec2> offsets;  // scratch, reused every frame
+    std::vector<Copy> copies;  // scratch, reused every frame
 };

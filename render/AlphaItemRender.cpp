@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
@@ -34,11 +33,11 @@ BlendFunc AlphaItemRender::blendForKind(int kind) {
     switch (kind) {
         case kEdgeKeepTransparent:
         case kEdgeMirroredKeepTransparent:
-            return {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA};
+            return {BlendFactor::Zero, BlendFactor::OneMinusSourceAlpha};
         case kEdgeFlat:
-            return {GL_ZERO, GL_ONE};
+            return {BlendFactor::Zero, BlendFactor::One};
         default:
-            return {GL_ZERO, GL_SRC_ALPHA};
+            return {BlendFactor::Zero, BlendFactor::SourceAlpha};
     }
 }
 

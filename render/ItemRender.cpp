@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -101,7 +100,8 @@ void ItemRender::draw(Renderer* renderer, const Mat4& transform) {
     if (!picture || vertexCount == 0)
         return;
     // Replace what the target holds, alpha included: the masks then scale it.
-    drawCommand.init(0.0f, picture->getName(), program, BlendFunc{GL_ONE, GL_ZERO},
+    drawCommand.init(0.0f, picture->getName(), program,
+                     BlendFunc{BlendFactor::One, BlendFactor::Zero},
                      {vertices.get(), indices.get(), vertexCount, indexCount}, transform);
     renderer->addCommand(&drawCommand);
 }

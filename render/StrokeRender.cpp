@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -99,15 +98,36 @@ void StrokeRender::setSourceRect(const Rect& value) {
     source = value;
 }
 
-void StrokeRender::setOutline(std::vector<Vec2> value) {
-    outline = std::move(value);
+void StrokeRender::setOutline(std::vector<Vec2> outline) {
+    // Grown by the margin in every direction: the hull of its corners each moved by the margin
+    // along both axes.
+    std::vector<Vec2> corners;
+    for (Vec2 corner : outline) {
+        for (float dx : {-kOutlineMargin, kOutlineMargin}) {
+            for (float dy : {-kOutlineMargin, kOutlineMargin})
+                corners.push_back(corner + Vec2(dx, dy));
+        }
+    }
+    areas.assign(1, convexHull(std::move(corners)));
+}
+
+void StrokeRender::setCover(const std::vector<Rect>& cover) {
+    areas.clear();
+    for (const Rect& r : cover) {
+        if (r.size.width > 0 && r.size.height > 0) {
+            areas.push_back({{r.getMinX(), r.getMinY()},
+                             {r.getMaxX(), r.getMinY()},
+                             {r.getMaxX(), r.getMaxY()},
+                             {r.getMinX(), r.getMaxY()}});
+        }
+    }
 }
 
 void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     if (!texture)
         return;
-    if (!outline.empty()) {
-        drawOutlineCopies(renderer, transform);
+    if (!areas.empty()) {
+        drawAreaCopies(renderer, transform);
         return;
     }
     const Size textureSize = texture->getContentSize();
@@ -127,7 +147,7 @@ void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     for (int i = 1; i < kQuadCount; ++i) quads[i] = base;
     for (int i = 0; i < 4; ++i) shiftQuad(quads[i + 1], kShifts[i]);
 
-    const BlendFunc blend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    const BlendFunc blend{BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha};
     // Same depth order for all five, so they run in submission order and the unshifted copy
     // ends on top.
     for (int i = 1; i < kQuadCount; ++i) {
@@ -137,56 +157,46 @@ void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     }
 }
 
-void StrokeRender::drawOutlineCopies(Renderer* renderer, const Mat4& transform) {
+void StrokeRender::drawAreaCopies(Renderer* renderer, const Mat4& transform) {
     const Size textureSize = texture->getContentSize();
     const bool whole = source.size.width <= 0 || source.size.height <= 0;
     const Rect from = whole ? Rect(0, 0, textureSize.width, textureSize.height) : source;
     const float w = from.size.width;
     const float h = from.size.height;
 
-    // The outline grown by the margin in every direction (the hull of its corners each moved
-    // by the margin along both axes).
-    std::vector<Vec2> corners;
-    for (Vec2 corner : outline) {
-        for (float dx : {-kOutlineMargin, kOutlineMargin}) {
-            for (float dy : {-kOutlineMargin, kOutlineMargin})
-                corners.push_back(corner + Vec2(dx, dy));
-        }
-    }
-    const std::vector<Vec2> grown = convexHull(std::move(corners));
-
     outlineVertices.clear();
     outlineIndices.clear();
     // The four shifted copies first, the unshifted one last, on top.
     const Vec2 shifts[kQuadCount - 1] = {kShifts[0], kShifts[1], kShifts[2], kShifts[3], {0, 0}};
     for (Vec2 shift : shifts) {
-        std::vector<Vec2> polygon = grown;
-        for (Vec2& corner : polygon) corner += shift;
-        // Inside the image, and inside the shifted source: what a whole copy drawn into a target
-        // of the image's size would reach.
-        polygon = clipPolygon(polygon, 0, std::max(0.0f, shift.x), true);
-        polygon = clipPolygon(polygon, 0, std::min(w, w + shift.x), false);
-        polygon = clipPolygon(polygon, 1, std::max(0.0f, shift.y), true);
-        polygon = clipPolygon(polygon, 1, std::min(h, h + shift.y), false);
-        if (polygon.size() < 3)
-            continue;
-        const uint16_t first = static_cast<uint16_t>(outlineVertices.size());
-        for (Vec2 corner : polygon) {
-            const TexCoord texCoord{(from.origin.x + corner.x - shift.x) / textureSize.width,
-                                    (from.origin.y + corner.y - shift.y) / textureSize.height};
-            outlineVertices.push_back({Vec3{corner.x, corner.y, 0}, kOpaqueWhite, texCoord});
-        }
-        for (size_t k = 1; k + 1 < polygon.size(); ++k) {
-            outlineIndices.push_back(first);
-            outlineIndices.push_back(static_cast<uint16_t>(first + k));
-            outlineIndices.push_back(static_cast<uint16_t>(first + k + 1));
+        for (const std::vector<Vec2>& area : areas) {
+            std::vector<Vec2> polygon = area;
+            for (Vec2& corner : polygon) corner += shift;
+            // Inside the image, and inside the shifted source: what a whole copy drawn into a
+            // target of the image's size would reach.
+            polygon = clipPolygon(polygon, 0, std::max(0.0f, shift.x), true);
+            polygon = clipPolygon(polygon, 0, std::min(w, w + shift.x), false);
+            polygon = clipPolygon(polygon, 1, std::max(0.0f, shift.y), true);
+            polygon = clipPolygon(polygon, 1, std::min(h, h + shift.y), false);
+            if (polygon.size() < 3)
+                continue;
+            const uint16_t first = static_cast<uint16_t>(outlineVertices.size());
+            for (Vec2 corner : polygon) {
+                const TexCoord texCoord{(from.origin.x + corner.x - shift.x) / textureSize.width,
+                                        (from.origin.y + corner.y - shift.y) / textureSize.height};
+                outlineVertices.push_back({Vec3{corner.x, corner.y, 0}, kOpaqueWhite, texCoord});
+            }
+            for (size_t k = 1; k + 1 < polygon.size(); ++k) {
+                outlineIndices.push_back(first);
+                outlineIndices.push_back(static_cast<uint16_t>(first + k));
+                outlineIndices.push_back(static_cast<uint16_t>(first + k + 1));
+            }
         }
     }
     if (outlineIndices.empty())
         return;
     outlineCommand.init(
-        getGlobalDrawOrder(), texture->getName(), program,
-        BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+        getGlobalDrawOrder(), texture->getName(), program, BlendFunc::alphaNonPremultiplied(),
         {outlineVertices.data(), outlineIndices.data(), static_cast<int>(outlineVertices.size()),
          static_cast<int>(outlineIndices.size())},
         transform);

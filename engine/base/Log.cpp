@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace engine {
 namespace {
@@ -11,6 +12,11 @@ namespace {
 LogHook& hookSlot() {
     static LogHook hook;
     return hook;
+}
+
+std::map<int, LogHook>& extraHooks() {
+    static std::map<int, LogHook> hooks;
+    return hooks;
 }
 
 LogLevel initialLevel() {
@@ -53,6 +59,7 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
     va_end(args);
     if (hookSlot())
         hookSlot()(level, tag, text);
+    for (const auto& [handle, hook] : extraHooks()) hook(level, tag, text);
     if (level < levelSlot())
         return;
     std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag, text);
@@ -60,6 +67,16 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
 
 void setLogHook(LogHook hook) {
     hookSlot() = std::move(hook);
+}
+
+int addLogHook(LogHook hook) {
+    static int lastHandle = 0;
+    extraHooks()[++lastHandle] = std::move(hook);
+    return lastHandle;
+}
+
+void removeLogHook(int handle) {
+    extraHooks().erase(handle);
 }
 
 void setLogLevel(LogLevel level) {

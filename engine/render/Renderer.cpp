@@ -10,6 +10,35 @@
 #include "engine/render/ShaderProgram.h"
 
 namespace engine {
+namespace {
+
+GLenum glBlendFactor(BlendFactor factor) {
+    switch (factor) {
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SourceColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSourceColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SourceAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSourceAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::TargetColor:
+            return GL_DST_COLOR;
+        case BlendFactor::OneMinusTargetColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::TargetAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusTargetAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+    }
+    return GL_ONE;
+}
+
+}  // namespace
 
 Renderer::Renderer() : queues(1) {}
 
@@ -282,7 +311,7 @@ void Renderer::issue(const Draw& draw, const Queue& queue) {
         bound.texture = draw.key.texture;
     }
     if (fresh || bound.blend != draw.key.blend) {
-        glBlendFunc(draw.key.blend.src, draw.key.blend.dst);
+        glBlendFunc(glBlendFactor(draw.key.blend.src), glBlendFactor(draw.key.blend.dst));
         bound.blend = draw.key.blend;
     }
     if (fresh || bound.baseVertex != draw.baseVertex) {
@@ -343,6 +372,15 @@ void Renderer::applyScissor() {
 
 void Renderer::finishGpuWork() {
     glFinish();
+}
+
+bool Renderer::reportGlErrors(const char* where) {
+    bool clean = true;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        ENGINE_LOG_ERROR("gl", "error 0x%04x noticed %s", error, where);
+        clean = false;
+    }
+    return clean;
 }
 
 Texture* Renderer::getWhiteTexture() {

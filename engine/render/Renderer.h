@@ -87,6 +87,9 @@ public:
 
     // Waits until the GPU has finished all the work asked of it (for timing and read-backs).
     static void finishGpuWork();
+    // Logs (at error level, tag "gl") every GL error raised since the last look, saying `where`
+    // it was noticed; true when there was none.
+    static bool reportGlErrors(const char* where);
 
     // Draw calls issued since the last reset (a debug counter for tests and benchmarks).
     unsigned getDrawCallCount() const { return drawCalls; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/Types.h"
+#include "engine/render/BlendFunc.h"
 
 namespace engine {
 
@@ -26,21 +27,6 @@ struct VertexQuad {
     Vertex tl;
     Vertex br;
     Vertex tr;
-};
-
-// Source and destination blend factors (GL enums).
-struct BlendFunc {
-    unsigned src = 1;       // GL_ONE
-    unsigned dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
-    bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
-    bool operator!=(const BlendFunc& o) const { return !(*this == o); }
-
-    // Premultiplied colour over what is there: the default for sprites and labels.
-    static constexpr BlendFunc alphaPremultiplied() { return {1, 0x0303}; }
-    // Straight (not premultiplied) alpha over what is there.
-    static constexpr BlendFunc alphaNonPremultiplied() { return {0x0302, 0x0303}; }
-    // Replace the target, alpha included.
-    static constexpr BlendFunc replace() { return {1, 0}; }
 };
 
 }  // namespace engine

@@ -116,8 +116,8 @@ void RenderTexture::showPicture() {
 }
 
 RenderTexture::~RenderTexture() {
-    if (framebuffer && !page)
-        glDeleteFramebuffers(1, &framebuffer);
+    if (!page)
+        deleteFramebuffer(framebuffer);
 }
 
 void RenderTexture::startTarget(bool clear, FloatColor clearColor) {

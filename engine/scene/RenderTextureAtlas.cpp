@@ -13,10 +13,7 @@ class RenderTextureAtlas::Page : public Object {
 public:
     Page(Texture* textureIn, unsigned framebufferIn)
         : texture(textureIn), framebuffer(framebufferIn) {}
-    ~Page() override {
-        if (framebuffer)
-            glDeleteFramebuffers(1, &framebuffer);
-    }
+    ~Page() override { deleteFramebuffer(framebuffer); }
 
     RefPtr<Texture> texture;
     unsigned framebuffer;

@@ -102,17 +102,18 @@ CommandResult GameWindow::capture(const std::string& path) const {
     return run("env DISPLAY=" + display + " import -window " + id + " " + path);
 }
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(int width, int height) {
     // Xvfb picks a free display itself and writes its number to the pipe once it takes
     // connections, so servers of test binaries running side by side never meet.
     int ready[2];
     if (pipe(ready) != 0)
         return;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid = fork();
     if (pid == 0) {
         close(ready[0]);
         const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/scene/RenderTexture.h"
@@ -60,17 +59,20 @@ TEST_F(RendererTest, BlendFactorsOfThePieceImagesCombineAsGlDefinesThem) {
     // The target starts as opaque (200, 100, 50); the drawn source has alpha 128 (or 255).
     const RgbaColor target{200, 100, 50, 255};
     const std::vector<BlendCase> cases = {
-        {"ONE/ZERO replaces", {GL_ONE, GL_ZERO}, {10, 20, 30, 128}, {10, 20, 30, 128}},
+        {"ONE/ZERO replaces",
+         {BlendFactor::One, BlendFactor::Zero},
+         {10, 20, 30, 128},
+         {10, 20, 30, 128}},
         {"ZERO/SRC_ALPHA keeps alpha",
-         {GL_ZERO, GL_SRC_ALPHA},
+         {BlendFactor::Zero, BlendFactor::SourceAlpha},
          {255, 255, 255, 128},
          {100, 50, 25, 128}},
         {"ZERO/ONE_MINUS_SRC_ALPHA erases",
-         {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA},
+         {BlendFactor::Zero, BlendFactor::OneMinusSourceAlpha},
          {255, 255, 255, 128},
          {99, 49, 24, 127}},
         {"SRC_ALPHA/ONE_MINUS_SRC_ALPHA mixes",
-         {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+         {BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha},
          {0, 0, 255, 255},
          {0, 0, 255, 255}},
     };
@@ -190,7 +192,7 @@ TEST_F(RendererTest, ChangingTextureOrBlendEndsTheBatch) {
     Texture* order[] = {a, a, b, a};
     for (Texture* texture : order) root->addChild(Sprite::createWithTexture(texture));
     Sprite* additive = Sprite::createWithTexture(a);
-    additive->setBlendFunc({GL_ONE, GL_ONE});
+    additive->setBlendFunc({BlendFactor::One, BlendFactor::One});
     root->addChild(additive);
     Renderer* renderer = Controller::getInstance()->getRenderer();
     RenderTexture* rt = RenderTexture::create(4, 4);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
@@ -192,9 +191,12 @@ TEST_F(AlphaItemRenderTest, MirroredKindsSwapTheTextureCoordinatesOfTheSideCorne
         BlendFunc blend;
     };
     const Layout layouts[] = {
-        {0, false, {GL_ZERO, GL_SRC_ALPHA}}, {1, false, {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA}},
-        {2, false, {GL_ZERO, GL_ONE}},       {3, true, {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA}},
-        {4, true, {GL_ZERO, GL_SRC_ALPHA}},  {-1, false, {GL_ZERO, GL_SRC_ALPHA}},
+        {0, false, {BlendFactor::Zero, BlendFactor::SourceAlpha}},
+        {1, false, {BlendFactor::Zero, BlendFactor::OneMinusSourceAlpha}},
+        {2, false, {BlendFactor::Zero, BlendFactor::One}},
+        {3, true, {BlendFactor::Zero, BlendFactor::OneMinusSourceAlpha}},
+        {4, true, {BlendFactor::Zero, BlendFactor::SourceAlpha}},
+        {-1, false, {BlendFactor::Zero, BlendFactor::SourceAlpha}},
     };
     RenderTexture* target = RenderTexture::create(8, 8);
     target->beginWithClear(0, 0, 0, 0);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -269,7 +268,8 @@ void ItemTextureManagerTest::expectPictureReassembles(const BoardCase& c, const 
     }
     const testing_support::Pixels over =
         composeBoard(pieces, W, H, n, BlendFunc::alphaPremultiplied());
-    const testing_support::Pixels added = composeBoard(pieces, W, H, n, BlendFunc{GL_ONE, GL_ONE});
+    const testing_support::Pixels added =
+        composeBoard(pieces, W, H, n, BlendFunc{BlendFactor::One, BlendFactor::One});
 
     std::vector<int> owner(static_cast<size_t>(W) * H);
     for (int y = 0; y < H; ++y) {

@@ -1,10 +1,12 @@
 #include "tests/support/EngineTest.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
 #include "engine/platform/View.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
 
@@ -19,6 +21,19 @@ void bootEngine() {
 
 void EngineTest::SetUp() {
     bootEngine();
+    // Errors left over from before this test are not its own.
+    Renderer::reportGlErrors("before the test");
+    logHook = addLogHook([this](LogLevel level, const std::string& tag, const std::string& text) {
+        if (level != LogLevel::Error)
+            return;
+        for (ExpectedErrors& expected : expectedErrors) {
+            if (expected.tag == tag && text.find(expected.text) != std::string::npos) {
+                ++expected.seen;
+                return;
+            }
+        }
+        unexpectedErrors.push_back(tag + ": " + text);
+    });
     FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     FileUtils::getInstance()->setWritablePath(dataDir.path());
 }
@@ -27,6 +42,18 @@ void EngineTest::TearDown() {
     Controller::getInstance()->reset();
     Controller::getInstance()->getTextureCache()->removeAllTextures();
     AutoreleasePool::getInstance()->clear();
+    Renderer::reportGlErrors("at the end of the test");
+    removeLogHook(logHook);
+    for (const std::string& line : unexpectedErrors)
+        ADD_FAILURE() << "unexpected error line: " << line;
+    for (const ExpectedErrors& expected : expectedErrors) {
+        EXPECT_GT(expected.seen, 0) << "an expected error line of \"" << expected.tag
+                                    << "\" containing \"" << expected.text << "\" never came";
+    }
+}
+
+void EngineTest::expectErrorLines(const std::string& tag, const std::string& text) {
+    expectedErrors.push_back({tag, text, 0});
 }
 
 void EngineTest::stepFrames(int count, float seconds) {

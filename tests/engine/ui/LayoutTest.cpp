@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/ui/Layout.h"
@@ -130,7 +129,7 @@ TEST_F(LayoutTest, ClippingFollowsTheWindowScale) {
     renderer->pushTarget(window);
     clip->visit(renderer, Mat4::identity());
     renderer->popTarget();
-    glDeleteFramebuffers(1, &framebuffer);
+    deleteFramebuffer(framebuffer);
 
     Pixels pixels = testing_support::readPixels(rt);
     EXPECT_TRUE(isGreen(pixels.at(5, 10)));
