@@ -178,6 +178,11 @@ PieceImageBatch::PieceImageBatch(Texture* pictureIn, int gridSizeIn, RenderTextu
     usable = true;
 }
 
+PieceImageBatch::~PieceImageBatch() {
+    if (!pending.empty())
+        render();
+}
+
 RenderTexture* PieceImageBatch::add(int column, int row, Edge top, Edge bottom, Edge left,
                                     Edge right) {
     if (!usable)

@@ -13,6 +13,9 @@ namespace {
 
 constexpr RgbaColor kOpaqueWhite{255, 255, 255, 255};
 
+// Every copy is blended over what is there by its own alpha.
+constexpr BlendFunc kCopyBlend = BlendFunc::alphaNonPremultiplied();
+
 // Shifts of quads 1 to 4: left, right, up, down.
 constexpr Vec2 kShifts[4] = {{-StrokeRender::kRimWidth, 0},
                              {StrokeRender::kRimWidth, 0},
@@ -147,7 +150,7 @@ void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     for (int i = 1; i < kQuadCount; ++i) quads[i] = base;
     for (int i = 0; i < 4; ++i) shiftQuad(quads[i + 1], kShifts[i]);
 
-    const BlendFunc blend{BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha};
+    const BlendFunc blend = kCopyBlend;
     // Same depth order for all five, so they run in submission order and the unshifted copy
     // ends on top.
     for (int i = 1; i < kQuadCount; ++i) {
@@ -196,7 +199,7 @@ void StrokeRender::drawAreaCopies(Renderer* renderer, const Mat4& transform) {
     if (outlineIndices.empty())
         return;
     outlineCommand.init(
-        getGlobalDrawOrder(), texture->getName(), program, BlendFunc::alphaNonPremultiplied(),
+        getGlobalDrawOrder(), texture->getName(), program, kCopyBlend,
         {outlineVertices.data(), outlineIndices.data(), static_cast<int>(outlineVertices.size()),
          static_cast<int>(outlineIndices.size())},
         transform);

@@ -55,19 +55,6 @@ PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::Pa
     return pages;
 }
 
-GridLayout* createPageGrid(const engine::Size& areaSize, const engine::Size& cell, float topMargin,
-                           float rowSpacing, float columnSpacing) {
-    GridLayout* grid = GridLayout::create();
-    if (!grid)
-        return nullptr;
-    grid->setColumns(2);
-    grid->setMargin(topMargin, rowSpacing, columnSpacing);
-    grid->setItemSize(cell);
-    grid->setContentSize(areaSize);
-    grid->setPosition(0, areaSize.height);
-    return grid;
-}
-
 void addResultStars(engine::Node* picture, uint32_t stars) {
     engine::Texture* star =
         engine::Controller::getInstance()->getTextureCache()->getOrLoad(kStarPicture);
@@ -87,4 +74,17 @@ void addResultStars(engine::Node* picture, uint32_t stars) {
         picture->addChild(view);
         view->setScale(1 / sx, 1 / sy);
     }
+}
+
+GridLayout* createPageGrid(const engine::Size& areaSize, const engine::Size& cell, float topMargin,
+                           float rowSpacing, float columnSpacing) {
+    GridLayout* grid = GridLayout::create();
+    if (!grid)
+        return nullptr;
+    grid->setColumns(2);
+    grid->setMargin(topMargin, rowSpacing, columnSpacing);
+    grid->setItemSize(cell);
+    grid->setContentSize(areaSize);
+    grid->setPosition(0, areaSize.height);
+    return grid;
 }

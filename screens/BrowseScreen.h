@@ -29,13 +29,13 @@ engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag);
 // `builder`, at the area's origin. Returns the PageWithIndex.
 PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::PageBuilder builder);
 
-// The grid of one page of an area of `areaSize`: two columns of `cell` cells with the given
-// margins, hanging from the area's top-left corner and centred across its width.
-GridLayout* createPageGrid(const engine::Size& areaSize, const engine::Size& cell, float topMargin,
-                           float rowSpacing, float columnSpacing);
-
 // Puts `stars` result stars in the lower-right corner of `picture` (a picture button of a
 // browsing screen, scaled to its cell), right to left, each at the star picture's own pixel size
 // on screen whatever the picture's scale: the first one's centre half a star plus 15 pixels in
 // from the right edge and half a star plus 25 up from the bottom, the next ones 5 pixels apart.
 void addResultStars(engine::Node* picture, uint32_t stars);
+
+// The grid of one page of an area of `areaSize`: two columns of `cell` cells with the given
+// margins, hanging from the area's top-left corner and centred across its width.
+GridLayout* createPageGrid(const engine::Size& areaSize, const engine::Size& cell, float topMargin,
+                           float rowSpacing, float columnSpacing);

@@ -215,7 +215,7 @@ void PageView::onTouchCancelled(Touch* touch, Event* event) {
     Layout::onTouchCancelled(touch, event);
 }
 
-void PageView::interceptTouchEvent(TouchPhase phase, Widget* sender, Touch* touch) {
+void PageView::onChildTouch(TouchPhase phase, Widget* sender, Touch* touch) {
     switch (phase) {
         case TouchPhase::Began:
             beginDrag(touch, false);

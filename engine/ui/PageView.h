@@ -5,7 +5,7 @@
 // scroll threshold, otherwise it springs back. Each turn is reported to the page-event listener.
 //
 // Children that take touches (buttons on a page) keep working: the view watches their touches
-// (Widget::interceptTouchEvent) and, once the finger has travelled more than Widget::kTapSlop
+// (Widget::onChildTouch) and, once the finger has travelled more than Widget::kTapSlop
 // from where it pressed, cancels the child's press (no click) and scrolls instead. A short press
 // and release on a child is that child's click and leaves the pages where they are.
 
@@ -71,7 +71,7 @@ protected:
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
-    void interceptTouchEvent(TouchPhase phase, Widget* sender, Touch* touch) override;
+    void onChildTouch(TouchPhase phase, Widget* sender, Touch* touch) override;
 
 private:
     void beginDrag(Touch* touch, bool dragNow);
