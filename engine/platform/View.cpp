@@ -105,9 +105,6 @@ Size keepDesignShape(Size previous, Size asked, Size design, Size room) {
 void View::setContextSettings(const ContextSettings& attrs) {
     contextAttrs() = attrs;
 }
-ContextSettings View::getContextSettings() {
-    return contextAttrs();
-}
 void View::setConfig(const ViewConfig& config) {
     viewConfig() = config;
 }
