@@ -2,6 +2,7 @@
 
 #include "app/MainScene.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
@@ -19,8 +20,8 @@ constexpr const char* kTitle = "Jigsaw";
 
 }  // namespace
 
-void GameApplication::initGLContextAttrs() {
-    engine::GLContextAttrs attrs;
+void GameApplication::chooseContextSettings() {
+    engine::ContextSettings attrs;
     attrs.red = 8;
     attrs.green = 8;
     attrs.blue = 8;
@@ -28,39 +29,44 @@ void GameApplication::initGLContextAttrs() {
     attrs.depth = 24;
     attrs.stencil = 8;
     attrs.multisamplingCount = 0;
-    engine::View::setGLContextAttrs(attrs);
+    engine::View::setContextSettings(attrs);
 }
 
-bool GameApplication::applicationDidFinishLaunching() {
+bool GameApplication::onLaunched() {
     Controller* controller = Controller::getInstance();
     if (!controller->getView()) {
         engine::View* view = engine::View::create(kTitle);
         // Without a window there is nothing to play on; the view has said why.
-        if (!view) return false;
+        if (!view)
+            return false;
         controller->setView(view);
     }
-    controller->getView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
-                                                   engine::ResolutionPolicy::ExactFit);
-    controller->setDisplayStats(false);
-    controller->setAnimationInterval(kFrameInterval);
+    controller->getView()->setDesignSize(kDesignWidth, kDesignHeight,
+                                         engine::ResolutionPolicy::ExactFit);
+    // The engine draws no frame statistics on screen, so there are none to switch off.
+    controller->setFrameInterval(kFrameInterval);
 
     MainScene* launchScene = MainScene::create();
+    if (!launchScene) {
+        ENGINE_LOG_ERROR("app", "the main menu cannot be set up; nothing to run");
+        return false;
+    }
     controller->runWithScene(launchScene);
 
-    engine::EventListenerKeyboard* listener = engine::EventListenerKeyboard::create();
+    engine::KeyListener* listener = engine::KeyListener::create();
     listener->onKeyReleased = BackKeyHandler(launchScene);
-    controller->getEventDispatcher()->addEventListenerWithFixedPriority(listener, kBackKeyPriority);
+    controller->getEventDispatcher()->addListenerWithPriority(listener, kBackKeyPriority);
     return true;
 }
 
 // Only the music track pauses; sound effects that are playing finish on their own.
-void GameApplication::applicationDidEnterBackground() {
-    Controller::getInstance()->stopAnimation();
+void GameApplication::onBackground() {
+    Controller::getInstance()->stopFrameLoop();
     engine::AudioEngine::getInstance()->pauseBackgroundMusic();
 }
 
-void GameApplication::applicationWillEnterForeground() {
-    Controller::getInstance()->startAnimation();
+void GameApplication::onForeground() {
+    Controller::getInstance()->startFrameLoop();
     engine::AudioEngine::getInstance()->resumeBackgroundMusic();
 }
 

@@ -13,10 +13,10 @@ class Scene;
 
 class GameApplication : public engine::Application {
 public:
-    void initGLContextAttrs() override;
-    bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override;
-    void applicationWillEnterForeground() override;
+    void chooseContextSettings() override;
+    bool onLaunched() override;
+    void onBackground() override;
+    void onForeground() override;
 };
 
 // The global back-key handler: Back (and Escape), Return and Backspace leave the app from the

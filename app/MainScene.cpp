@@ -1,9 +1,98 @@
 #include "app/MainScene.h"
 
+#include <functional>
+#include <string>
+
+#include "app/Sound.h"
+#include "data/GameData.h"
+#include "engine/base/Log.h"
+#include "engine/loader/SceneReader.h"
+#include "engine/platform/Controller.h"
+#include "engine/ui/Button.h"
+#include "screens/PackageListScene.h"
+#include "screens/RecordScene.h"
+
+using engine::Button;
+using engine::Controller;
+using engine::Object;
+
+namespace {
+
+constexpr const char* kTag = "menu";
+constexpr const char* kMenuMusic = "music/gamebg.mp3";
+
+}  // namespace
+
 MainScene* MainScene::create() {
     MainScene* scene = engine::makeAutoreleased<MainScene>();
-    scene->init();
-    return scene;
+    // The pool frees a scene whose set-up failed at the end of the frame.
+    return scene->init() ? scene : nullptr;
 }
 
-bool MainScene::init() { return Scene::init(); }
+MainScene::~MainScene() = default;
+
+bool MainScene::init() {
+    if (!Scene::init())
+        return false;
+    playMusic(kMenuMusic);
+
+    engine::Node* root = engine::SceneReader::createNodeWithSceneFile(kSceneFile);
+    if (!root)
+        return true;  // logged by the reader; the back key still ends the game
+    addChild(root);
+
+    std::string missing;
+    auto findButton = [&](const char* name) {
+        auto* button = dynamic_cast<Button*>(root->getChildByName(name));
+        if (!button)
+            missing += std::string(missing.empty() ? "\"" : ", \"") + name + "\"";
+        return button;
+    };
+    auto onClick = [](Button* button, std::function<void(Object*)> handler) {
+        if (button)
+            button->setClickHandler(clickWithSound(std::move(handler)));
+    };
+
+    voiceButton = findButton("voice");
+    onClick(voiceButton, onMusicSwitch);
+    Button* easy = findButton("easy");
+    Button* medium = findButton("medium");
+    insaneButton = findButton("insane");
+    Button* record = findButton("record");
+    onClick(easy, [this](Object*) { open(PackageListScene::create(kGameLevelEasy)); });
+    onClick(medium, [this](Object*) { open(PackageListScene::create(kGameLevelMedium)); });
+    onClick(insaneButton, [this](Object*) { open(PackageListScene::create(kGameLevelInsane)); });
+    onClick(record, [this](Object*) { open(RecordScene::create()); });
+    if (!missing.empty()) {
+        ENGINE_LOG_WARN(kTag, "%s: no button %s; the menu goes on without it", kSceneFile,
+                        missing.c_str());
+    }
+    return true;
+}
+
+void MainScene::onEnter() {
+    Scene::onEnter();
+    GameData* data = GameData::getInstance();
+    if (voiceButton) {
+        const char* picture = speakerPicture(data->isMusicOn());
+        voiceButton->loadNormalPicture(picture, engine::PictureSource::File);
+        voiceButton->loadPressedPicture(picture, engine::PictureSource::File);
+    }
+    if (insaneButton) {
+        const bool unlocked = data->IsInsanceEnable();
+        insaneButton->setEnabled(unlocked);
+        insaneButton->setBright(unlocked);
+        if (unlocked)
+            insaneButton->setPositionX(kInsaneUnlockedX);
+    }
+}
+
+void MainScene::open(engine::Scene* scene) {
+    Controller* controller = Controller::getInstance();
+    // Screen changes take effect at the end of the frame: a second button tapped in the same
+    // frame would push a second screen over the first.
+    const size_t count = controller->getSceneCount();
+    if (!scene || count == 0 || controller->getSceneAt(count - 1) != this)
+        return;
+    controller->pushScene(scene);
+}

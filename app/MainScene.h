@@ -1,10 +1,39 @@
 #pragma once
-// The main menu: the first screen of the game and the bottom of the scene stack.
+// The main menu: the first screen of the game, created once at launch and kept at the bottom of
+// the scene stack. It starts the menu music and offers the music switch, the three difficulties
+// (insane locked until a medium puzzle has been solved) and the records screen; every time it
+// becomes the running screen again it shows the music switch and the insane button as the
+// records store has them now.
 
 #include "engine/scene/Scene.h"
 
+namespace engine {
+class Button;
+}  // namespace engine
+
 class MainScene : public engine::Scene {
 public:
+    // The scene file of the menu, and the x (in its parent) of the insane button once unlocked.
+    static constexpr const char* kSceneFile = "MainScene.csb";
+    static constexpr float kInsaneUnlockedX = 146.0f;
+
+    // A new autoreleased menu, or null when the engine cannot set the scene up.
     static MainScene* create();
+
+    ~MainScene() override;
+    void onEnter() override;
+    // Builds the menu. A scene file that lacks some of its buttons gives one log line; the other
+    // buttons work.
     bool init() override;
+
+    // The music switch and the insane button (null when the scene file lacks them).
+    engine::Button* getVoiceButton() const { return voiceButton; }
+    engine::Button* getInsaneButton() const { return insaneButton; }
+
+private:
+    // Pushes `scene` over the menu, unless a screen was already pushed in this frame.
+    void open(engine::Scene* scene);
+
+    engine::Button* voiceButton = nullptr;   // not owned: a child of the scene file's tree
+    engine::Button* insaneButton = nullptr;  // not owned: a child of the scene file's tree
 };

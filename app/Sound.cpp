@@ -44,9 +44,9 @@ ClickHandler clickWithSound(ClickHandler handler) {
 }
 
 void showAdmob() {
-    engine::JavaMethodInfo info;
-    if (engine::JavaBridge::getStaticMethodInfo(info, kAppActivityClass, "showAd", "()V")) {
-        engine::JavaBridge::callStaticVoidMethod(info);
+    engine::FoundStaticMethod info;
+    if (engine::JavaBridge::findStaticMethod(info, kAppActivityClass, "showAd", "()V")) {
+        engine::JavaBridge::callStaticMethod(info);
         engine::JavaBridge::deleteLocalRef(info.classRef);
     }
 }
@@ -63,8 +63,8 @@ void onMusicSwitch(engine::Object* sender) {
     // The menu hands its speaker button in; any other sender just gets no new picture.
     if (auto* button = dynamic_cast<engine::Button*>(sender)) {
         const char* picture = speakerPicture(on);
-        button->loadTextureNormal(picture, engine::TextureResType::LOCAL);
-        button->loadTexturePressed(picture, engine::TextureResType::LOCAL);
+        button->loadNormalPicture(picture, engine::PictureSource::File);
+        button->loadPressedPicture(picture, engine::PictureSource::File);
     }
 
     if (on) {

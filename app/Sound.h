@@ -10,7 +10,7 @@
 using engine::ClickHandler;
 
 // The app's Java activity class, which offers the static method "showAd" "()V".
-constexpr const char* kAppActivityClass = "org/jigsaw/app/AppActivity";
+constexpr const char* kAppActivityClass = "org/jigsaw/game/GameActivity";
 
 // Plays `path` as the looped music track if music is on; otherwise leaves the track alone.
 void playMusic(const char* path);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
-#include "engine/render/GL.h"
 
 using namespace engine;
 
@@ -17,6 +17,12 @@ namespace bench_support {
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double median(std::vector<double> values) {
@@ -42,9 +48,9 @@ FillFloor::FillFloor(Texture* picture, int sideIn)
       target(RenderTexture::create(sideIn, sideIn)),
       quad(Sprite::createWithTexture(picture)) {
     quad->setAnchorPoint(Vec2(0, 0));
-    quad->setScale(static_cast<float>(side) / picture->getPixelsWide(),
-                   static_cast<float>(side) / picture->getPixelsHigh());
-    quad->setBlendFunc(BlendFunc::disable());
+    quad->setScale(static_cast<float>(side) / picture->getPixelWidth(),
+                   static_cast<float>(side) / picture->getPixelHeight());
+    quad->setBlendFunc(BlendFunc::replace());
 }
 
 double FillFloor::measure() {
@@ -53,19 +59,29 @@ double FillFloor::measure() {
     target->beginWithClear(0, 0, 0, 0);
     quad->visit(renderer, Mat4::identity());
     target->end();
-    glFinish();
+    Renderer::finishGpuWork();
     return secondsSince(start);
 }
 
-void reportAgainstFloor(benchmark::State& state, const char* name,
-                        const std::vector<double>& times, const std::vector<double>& floors,
-                        double pixels) {
-    const double timeMedian = median(times);
-    const double floorMedian = median(floors);
-    state.counters[name] = timeMedian * 1e3;
-    state.counters["floor_ms"] = floorMedian * 1e3;
-    state.counters["ratio"] = floorMedian > 0 ? timeMedian / floorMedian : 0.0;
+void reportAgainstFloor(benchmark::State& state, const char* name, const std::vector<double>& times,
+                        const std::vector<double>& floors, double pixels) {
+    state.counters[name] = median(times) * 1e3;
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.size() && i < floors.size(); ++i) {
+        if (floors[i] > 0)
+            ratios.push_back(times[i] / floors[i]);
+    }
+    reportRatios(state, ratios);
     state.counters["pixels"] = pixels;
+}
+
+void reportRatios(benchmark::State& state, const std::vector<double>& ratios) {
+    if (ratios.empty())
+        return;
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
 int runHeadless(int argc, char** argv, const char* name) {
@@ -76,7 +92,8 @@ int runHeadless(int argc, char** argv, const char* name) {
     FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     setLogLevel(LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     AutoreleasePool::getInstance()->clear();

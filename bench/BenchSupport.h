@@ -17,6 +17,9 @@ namespace bench_support {
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start);
+// CPU seconds used so far by every thread of the process (the GL driver rasterises on threads of
+// its own), which a loaded machine disturbs far less than the wall clock.
+double processCpuSeconds();
 double median(std::vector<double> values);
 
 // An opaque `size` x `size` picture with detail everywhere (a fixed pseudo-random pattern), so
@@ -38,10 +41,13 @@ private:
     engine::RefPtr<engine::Sprite> quad;
 };
 
-// Sets the counters `<name>` (milliseconds), `floor_ms`, `ratio` (of the medians) and `pixels`.
-void reportAgainstFloor(benchmark::State& state, const char* name,
-                        const std::vector<double>& times, const std::vector<double>& floors,
-                        double pixels);
+// Sets the counters `<name>` and `floor_ms` (medians, milliseconds), `ratio` (the median of the
+// ratios of each run to the floor measured beside it), `ratio_min` and `ratio_max` (their spread)
+// and `pixels`.
+void reportAgainstFloor(benchmark::State& state, const char* name, const std::vector<double>& times,
+                        const std::vector<double>& floors, double pixels);
+// Sets `ratio`, `ratio_min` and `ratio_max` from ratios measured run by run.
+void reportRatios(benchmark::State& state, const std::vector<double>& ratios);
 
 // Starts the engine headless on the game's content, runs the benchmarks the command line asks
 // for with the log at warnings, and shuts down. Returns main's exit status.

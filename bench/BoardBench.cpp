@@ -1,14 +1,21 @@
-// Board generation (`Puzzle::create`: n x n piece images, groups, scatter) for n = 2 .. 9, 20 and
-// 30 on a 1024 x 1024 picture, against a fill floor measured in the same run: the pixels of all
-// the board's piece images filled once into one render texture by a single textured quad. Both
-// are timed with the GPU work finished (glFinish), interleaved iteration by iteration, medians.
-// Also one drop (touch start with the pick, one move, touch end with the snap tests and the depth
-// walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own, through the
-// engine's touch dispatch (`drop_us`) and handed to the board directly (`board_us`).
-// Run: `boardBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true`.
+// Board generation (`Puzzle::create`: n x n piece images, groups, scatter) for 3 x 3, 9 x 9,
+// 15 x 15 and 30 x 30 boards of a 1024 x 1024 picture and 9 x 9 of a 2048 x 2048 one, against a
+// fill floor measured in the same run: the pixels of all the board's piece images filled once into
+// one render texture by a single textured quad. Both are timed with the GPU work finished
+// (finishGpuWork), interleaved run by run; counters are medians, `ratio` the median of the per-run
+// ratios with `ratio_min` and `ratio_max`, `binds` and `draws` the framebuffer binds and draw
+// calls of one creation, `cpu_ms` the CPU time of all threads (the rasteriser's too) it took,
+// which a loaded machine inflates less than the wall time.
+// Also drops (touch start with the pick, one move, touch end with the snap tests and the depth
+// walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own: each run times
+// kDropsPerRun drops through the engine's touch dispatch (`drop_us`) and handed to the board
+// directly (`board_us`); `ratio` is dispatch against board, run by run.
+// Run: `boardBench` (every case runs kRuns times).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -20,7 +27,8 @@
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
-#include "engine/render/GL.h"
+#include "engine/render/FramebufferBinds.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -30,37 +38,60 @@ using namespace bench_support;
 
 namespace {
 
-constexpr int kPictureSize = 1024;
-constexpr const char* kPictureKey = "bench/board-picture";
+constexpr int kRuns = 15;
+constexpr int kDropsPerRun = 32;
+constexpr int kDropPictureSize = 1024;
 
-// An opaque picture with detail everywhere, kept in the texture cache under kPictureKey.
-Texture* cachedPicture() {
+// The cache key of the noise picture of `size` pixels.
+std::string pictureKey(int size) {
+    return "bench/board-picture-" + std::to_string(size);
+}
+
+// An opaque picture with detail everywhere, kept in the texture cache under pictureKey(size).
+Texture* cachedPicture(int size) {
     TextureCache* cache = Controller::getInstance()->getTextureCache();
-    if (Texture* found = cache->getTextureForKey(kPictureKey))
+    if (Texture* found = cache->findTexture(pictureKey(size)))
         return found;
-    Texture* picture = makeNoisePicture(kPictureSize);
+    Texture* picture = makeNoisePicture(size);
     if (picture)
-        cache->addTexture(kPictureKey, picture);
+        cache->addTexture(pictureKey(size), picture);
     return picture;
 }
 
-// Arg: grid size. Iteration time is the board's creation; the floor rides along.
+// CPU seconds of all the process's threads (the rasteriser's included) so far.
+double processCpuSeconds() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Args: picture size, grid size. Iteration time is the board's creation; the floor rides along.
 void boardCreate(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    RefPtr<Texture> picture = cachedPicture();
-    if (!picture || !Controller::getInstance()->getTextureCache()->addImage("alpha.png")) {
+    const int size = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    RefPtr<Texture> picture = cachedPicture(size);
+    if (!picture || !Controller::getInstance()->getTextureCache()->getOrLoad("alpha.png")) {
         state.SkipWithError("cannot make the picture or load alpha.png");
         return;
     }
     // Every piece image is trunc(2 x cell) square; the floor fills as many pixels at once.
-    const int image = static_cast<int>(2.0f * kPictureSize / n);
+    const int image = static_cast<int>(2.0f * size / n);
     FillFloor floor(picture.get(), image * n);
+    Renderer* renderer = Controller::getInstance()->getRenderer();
 
-    std::vector<double> boardTimes, floorTimes;
+    std::vector<double> boardTimes, floorTimes, cpuTimes;
+    unsigned binds = 0, draws = 0;
     for (auto _ : state) {
+        resetFramebufferBindCount();
+        renderer->resetDrawCallCount();
+        const double cpuStart = processCpuSeconds();
         Clock::time_point start = Clock::now();
-        RefPtr<Puzzle> board = Puzzle::create(kPictureKey, n, Size(600, 600));
-        glFinish();
+        RefPtr<Puzzle> board = Puzzle::create(pictureKey(size), n, Size(600, 600));
+        Renderer::finishGpuWork();
+        cpuTimes.push_back(processCpuSeconds() - cpuStart);
+        binds = getFramebufferBindCount();
+        draws = renderer->getDrawCallCount();
         const double boardSeconds = secondsSince(start);
         state.SetIterationTime(boardSeconds);
         boardTimes.push_back(boardSeconds);
@@ -76,6 +107,9 @@ void boardCreate(benchmark::State& state) {
         AutoreleasePool::getInstance()->clear();
     }
     reportAgainstFloor(state, "create_ms", boardTimes, floorTimes, floor.pixels());
+    state.counters["cpu_ms"] = median(cpuTimes) * 1e3;
+    state.counters["binds"] = binds;
+    state.counters["draws"] = draws;
 }
 
 // Arg: grid size. One drop of a single-piece group, picked on the running scene's board, among
@@ -83,15 +117,16 @@ void boardCreate(benchmark::State& state) {
 void boardDrop(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Controller* controller = Controller::getInstance();
-    if (!cachedPicture()) {
+    if (!cachedPicture(kDropPictureSize)) {
         state.SkipWithError("cannot make the picture");
         return;
     }
-    const float cell = static_cast<float>(kPictureSize) / n;
+    const float cell = static_cast<float>(kDropPictureSize) / n;
     const float spacing = 2.0f * cell;
     const float span = spacing * n;
     Scene* scene = Scene::create();
-    Puzzle* board = Puzzle::create(kPictureKey, n, Size(span + spacing, span + spacing));
+    Puzzle* board =
+        Puzzle::create(pictureKey(kDropPictureSize), n, Size(span + spacing, span + spacing));
     board->setPosition(Vec2(360, 640));
     scene->addChild(board);
     controller->runWithScene(scene);
@@ -107,36 +142,47 @@ void boardDrop(benchmark::State& state) {
 
     View* view = controller->getView();
     RefPtr<Touch> touch(makeAutoreleased<Touch>(1));
-    std::vector<double> dropTimes, boardTimes;
+    std::vector<double> dropMedians, boardMedians, ratios;
     int k = 0;
     for (auto _ : state) {
-        // Pieces in an order that jumps about the board, so picks walk different distances.
-        k = (k + 37) % (n * n);
-        PuzzleItem* item = board->getPuzzleItem(k);
-        const Vec2 at = item->convertToWorldSpace(Vec2(0, 0));
-        Clock::time_point start = Clock::now();
-        view->handleTouchBegan(0, at);
-        view->handleTouchMoved(0, at + Vec2(1, 0));
-        view->handleTouchEnded(0, at + Vec2(1, 0));
-        const double seconds = secondsSince(start);
-        state.SetIterationTime(seconds);
-        dropTimes.push_back(seconds);
-        item->getPuzzleContainer()->setPosition(places[k]);
+        std::vector<double> dropTimes, boardTimes;
+        for (int drop = 0; drop < kDropsPerRun; ++drop) {
+            // Pieces in an order that jumps about the board, so picks walk different distances;
+            // each drop takes the next piece, so neither way finds its group on top because the
+            // other way has just lifted it.
+            k = (k + 37) % (n * n);
+            PuzzleItem* item = board->getPuzzleItem(k);
+            Vec2 at = item->convertToWorldSpace(Vec2(0, 0));
+            Clock::time_point start = Clock::now();
+            view->handleTouchBegan(0, at);
+            view->handleTouchMoved(0, at + Vec2(1, 0));
+            view->handleTouchEnded(0, at + Vec2(1, 0));
+            dropTimes.push_back(secondsSince(start));
+            item->getPuzzleContainer()->setPosition(places[k]);
 
-        // The same drop handed to the board directly, without the engine's touch dispatch.
-        touch->start(at);
-        start = Clock::now();
-        board->onTouchBegan(touch, nullptr);
-        touch->moveTo(at + Vec2(1, 0));
-        board->onTouchMoved(touch, nullptr);
-        board->onTouchEnded(touch, nullptr);
-        boardTimes.push_back(secondsSince(start));
-        item->getPuzzleContainer()->setPosition(places[k]);
+            // A drop handed to the board directly, without the engine's touch dispatch.
+            k = (k + 37) % (n * n);
+            item = board->getPuzzleItem(k);
+            at = item->convertToWorldSpace(Vec2(0, 0));
+            touch->start(at);
+            start = Clock::now();
+            board->onTouchBegan(touch, nullptr);
+            touch->moveTo(at + Vec2(1, 0));
+            board->onTouchMoved(touch, nullptr);
+            board->onTouchEnded(touch, nullptr);
+            boardTimes.push_back(secondsSince(start));
+            item->getPuzzleContainer()->setPosition(places[k]);
+        }
+        dropMedians.push_back(median(dropTimes));
+        boardMedians.push_back(median(boardTimes));
+        ratios.push_back(dropMedians.back() / boardMedians.back());
+        state.SetIterationTime(dropMedians.back());
     }
     if (board->getContainers().size() != static_cast<size_t>(n) * n)
         state.SkipWithError("a drop joined groups: the layout is wrong");
-    state.counters["drop_us"] = median(dropTimes) * 1e6;
-    state.counters["board_us"] = median(boardTimes) * 1e6;
+    state.counters["drop_us"] = median(dropMedians) * 1e6;
+    state.counters["board_us"] = median(boardMedians) * 1e6;
+    reportRatios(state, ratios);
     state.counters["groups"] = static_cast<double>(board->getContainers().size());
     controller->reset();
 }
@@ -144,12 +190,18 @@ void boardDrop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(boardCreate)
-    ->DenseRange(2, 9)
-    ->Arg(20)
-    ->Arg(30)
-    ->ArgName("n")
+    ->Args({1024, 3})
+    ->Args({1024, 9})
+    ->Args({1024, 15})
+    ->Args({1024, 30})
+    ->Args({2048, 9})
+    ->ArgNames({"picture", "n"})
+    ->Iterations(kRuns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(boardDrop)->Arg(9)->Arg(30)->ArgName("n")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(boardDrop)->Arg(9)->Arg(30)->ArgName("n")->Iterations(kRuns)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
 
-int main(int argc, char** argv) { return runHeadless(argc, argv, "boardBench"); }
+int main(int argc, char** argv) {
+    return runHeadless(argc, argv, "boardBench");
+}

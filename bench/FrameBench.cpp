@@ -1,58 +1,190 @@
-// One play frame of a 9 x 9 board (81 groups of one piece, the worst case of the game) against an
-// empty frame, both through the controller's whole main loop with the GPU work finished.
-// Run: `frameBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true`.
+// One play frame of a 9 x 9 board (81 groups of one piece, the largest board of the game) and of a
+// 30 x 30 board (900 groups, the stress case) against a floor frame measured in the same run: one
+// textured quad over the same area of the screen as the board's pieces (the box around all their
+// quads), of the same texture and blend. Both frames go through the controller's whole main loop
+// with the GPU work finished, interleaved frame by frame.
+//
+// Counters: the medians of the wall time (`frame_ms`, `floor_ms`, `ratio`) and of the CPU time of
+// all the process's threads, the GL driver's rasteriser threads included (`frame_cpu_ms`,
+// `floor_cpu_ms`, `cpu_ratio`), which a loaded machine disturbs far less; the spread of each
+// ratio over eleven equal slices of the run (`ratio_min`/`ratio_max`, `cpu_ratio_min`/
+// `cpu_ratio_max`); `pixels` of the piece quads (overlaps counted) against `floor_pixels`; and the
+// board's `draw_calls` per frame (one per atlas page, with the groups' shadows or without).
+// Each board runs with its effects (`effects:1`: shadows, lift, snap highlight) and without.
+// Run: `frameBench --benchmark_min_time=5`.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "bench/BenchSupport.h"
+#include "board/GroupEffects.h"
 #include "board/Puzzle.h"
 #include "engine/base/RefPtr.h"
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
-using bench_support::runHeadless;
+using namespace bench_support;
 
 namespace {
 
-void runFrames(benchmark::State& state, Scene* scene) {
+constexpr int kSlices = 11;
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+// The sprite quads under a node in world units (one unit per pixel headless): their pixels added
+// up, the box around them, and the texture and blend of the last one.
+struct SpriteCover {
+    double pixels = 0.0;
+    Rect box;
+    Texture* texture = nullptr;
+    BlendFunc blend;
+};
+
+void addSpriteCover(const Node* node, const Mat4& parentTransform, SpriteCover& cover) {
+    if (!node->isVisible())
+        return;
+    const Mat4 transform = parentTransform * node->getNodeToParentTransform();
+    // A render texture draws its picture through a sprite of its own.
+    if (auto* picture = dynamic_cast<const RenderTexture*>(node))
+        addSpriteCover(picture->getSprite(), transform, cover);
+    if (auto* sprite = dynamic_cast<const Sprite*>(node); sprite && sprite->getTexture()) {
+        const Size size = sprite->getContentSize();
+        const Rect quad = transform.transformRect(Rect(0, 0, size.width, size.height));
+        cover.pixels += static_cast<double>(quad.size.width) * quad.size.height;
+        if (!cover.texture) {
+            cover.box = quad;
+        } else {
+            const float minX = std::min(cover.box.getMinX(), quad.getMinX());
+            const float minY = std::min(cover.box.getMinY(), quad.getMinY());
+            const float maxX = std::max(cover.box.getMaxX(), quad.getMaxX());
+            const float maxY = std::max(cover.box.getMaxY(), quad.getMaxY());
+            cover.box = Rect(minX, minY, maxX - minX, maxY - minY);
+        }
+        cover.texture = sprite->getTexture();
+        cover.blend = sprite->getBlendFunc();
+    }
+    for (const Node* child : node->getChildren()) addSpriteCover(child, transform, cover);
+}
+
+struct FrameTime {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+// One frame of `scene`, which the frame before has already put on the screen.
+FrameTime timeFrame(Controller* controller) {
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = processCpuSeconds();
+    controller->mainLoop(kFrameSeconds);
+    Renderer::finishGpuWork();
+    return {secondsSince(start), processCpuSeconds() - cpuStart};
+}
+
+void showScene(Controller* controller, Scene* scene) {
+    controller->replaceScene(scene);
+    controller->mainLoop(kFrameSeconds);
+    Renderer::finishGpuWork();
+}
+
+// Sets `<name>` to the ratio of the medians of `times` and `floors`, and its spread over slices.
+void reportRatio(benchmark::State& state, const std::string& name, const std::vector<double>& times,
+                 const std::vector<double>& floors) {
+    const double floorMedian = median(floors);
+    state.counters[name] = floorMedian > 0 ? median(times) / floorMedian : 0.0;
+    const size_t slice = times.size() / kSlices;
+    if (slice == 0)
+        return;
+    std::vector<double> ratios;
+    for (int s = 0; s < kSlices; ++s) {
+        const auto from = static_cast<std::ptrdiff_t>(s * slice);
+        const auto to = static_cast<std::ptrdiff_t>((s + 1) * slice);
+        const double f = median({floors.begin() + from, floors.begin() + to});
+        ratios.push_back(f > 0 ? median({times.begin() + from, times.begin() + to}) / f : 0.0);
+    }
+    state.counters[name + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
+// Args: grid size, effects shown (0 or 1).
+void boardFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    GroupEffects::setShown(state.range(1) != 0);
     Controller* controller = Controller::getInstance();
     controller->reset();
-    controller->runWithScene(scene);
-    controller->mainLoop(1.0f / 60.0f);
-    controller->getRenderer()->resetDrawCallCount();
-    unsigned frames = 0;
-    for (auto _ : state) {
-        controller->mainLoop(1.0f / 60.0f);
-        glFinish();
-        ++frames;
-    }
-    state.counters["draw_calls"] =
-        static_cast<double>(controller->getRenderer()->getDrawCallCount()) / (frames ? frames : 1);
-}
 
-void emptyFrame(benchmark::State& state) {
-    RefPtr<Scene> scene(Scene::create());
-    runFrames(state, scene.get());
-}
-
-void boardFrame81Groups(benchmark::State& state) {
-    RefPtr<Scene> scene(Scene::create());
-    Puzzle* board = Puzzle::create("pictures/meadow/1.jpg", 9, Size(700, 1000));
+    RefPtr<Scene> boardScene(Scene::create());
+    Puzzle* board = Puzzle::create("pictures/meadow/1.jpg", n, Size(700, 1000));
     if (!board->isBuilt()) {
         state.SkipWithError("the board could not be built");
         return;
     }
     board->setPosition(360, 530);
-    scene->addChild(board);
-    runFrames(state, scene.get());
+    boardScene->addChild(board);
+
+    SpriteCover cover;
+    addSpriteCover(board, Mat4::identity(), cover);
+    if (!cover.texture) {
+        state.SkipWithError("the board shows no sprite");
+        return;
+    }
+    const Size screen = controller->getDesignSize();
+    const Rect area = cover.box.intersection(Rect(0, 0, screen.width, screen.height));
+    RefPtr<Scene> floorScene(Scene::create());
+    Sprite* quad = Sprite::createWithTexture(cover.texture);
+    quad->setBlendFunc(cover.blend);
+    quad->setAnchorPoint(Vec2(0, 0));
+    quad->setPosition(area.origin);
+    const Size texture = cover.texture->getContentSize();
+    quad->setScale(area.size.width / texture.width, area.size.height / texture.height);
+    floorScene->addChild(quad);
+
+    std::vector<double> frameWall, floorWall, frameCpu, floorCpu;
+    Renderer* renderer = controller->getRenderer();
+    unsigned drawCalls = 0;
+    for (auto _ : state) {
+        showScene(controller, boardScene.get());
+        renderer->resetDrawCallCount();
+        const FrameTime frame = timeFrame(controller);
+        drawCalls = renderer->getDrawCallCount();
+        state.SetIterationTime(frame.wall);
+        frameWall.push_back(frame.wall);
+        frameCpu.push_back(frame.cpu);
+
+        showScene(controller, floorScene.get());
+        const FrameTime floor = timeFrame(controller);
+        floorWall.push_back(floor.wall);
+        floorCpu.push_back(floor.cpu);
+    }
+
+    state.counters["frame_ms"] = median(frameWall) * 1e3;
+    state.counters["floor_ms"] = median(floorWall) * 1e3;
+    state.counters["frame_cpu_ms"] = median(frameCpu) * 1e3;
+    state.counters["floor_cpu_ms"] = median(floorCpu) * 1e3;
+    reportRatio(state, "ratio", frameWall, floorWall);
+    reportRatio(state, "cpu_ratio", frameCpu, floorCpu);
+    state.counters["pixels"] = cover.pixels;
+    state.counters["floor_pixels"] = static_cast<double>(area.size.width) * area.size.height;
+    state.counters["draw_calls"] = drawCalls;
+    controller->reset();
+    GroupEffects::setShown(true);
 }
 
 }  // namespace
 
-BENCHMARK(emptyFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(boardFrame81Groups)->Unit(benchmark::kMillisecond);
+BENCHMARK(boardFrame)
+    ->ArgNames({"groups_side", "effects"})
+    ->Args({9, 1})
+    ->Args({9, 0})
+    ->Args({30, 1})
+    ->Args({30, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return runHeadless(argc, argv, "frameBench"); }
+int main(int argc, char** argv) {
+    return runHeadless(argc, argv, "frameBench");
+}

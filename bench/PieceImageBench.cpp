@@ -1,7 +1,7 @@
 // Time to render one piece image (mesh, four edge masks, rim) for n = 3, 6, 9 on 512, 1024 and
 // 2048 pixel square pictures, against a fill floor measured in the same run: the same number of
 // pixels filled once into one render texture by a single textured quad. Both are timed with the
-// GPU work finished (glFinish), interleaved iteration by iteration, and reported as medians.
+// GPU work finished (finishGpuWork), interleaved iteration by iteration, and reported as medians.
 // Run: `pieceImageBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true`.
 
 #include <benchmark/benchmark.h>
@@ -13,7 +13,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
@@ -29,7 +29,7 @@ void pieceImage(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(1));
     RefPtr<Texture> picture = makeNoisePicture(size);
-    Texture* mask = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
+    Texture* mask = Controller::getInstance()->getTextureCache()->getOrLoad("alpha.png");
     if (!picture || !mask) {
         state.SkipWithError("cannot make the picture or load alpha.png");
         return;
@@ -46,7 +46,7 @@ void pieceImage(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         RenderTexture* image = ItemTextureManager::getInstance()->getTextrue(
             column, row, n, picture, top, bottom, left, right);
-        glFinish();
+        Renderer::finishGpuWork();
         const double pieceSeconds = secondsSince(start);
         state.SetIterationTime(pieceSeconds);
         pieceTimes.push_back(pieceSeconds);
@@ -68,4 +68,6 @@ BENCHMARK(pieceImage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return runHeadless(argc, argv, "pieceImageBench"); }
+int main(int argc, char** argv) {
+    return runHeadless(argc, argv, "pieceImageBench");
+}

@@ -12,6 +12,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTextureAtlas.h"
+#include "render/PieceImageBatch.h"
 
 using engine::Vec2;
 
@@ -56,35 +57,37 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
 
     // ---- what the pieces are cut from
     engine::TextureCache* cache = engine::Controller::getInstance()->getTextureCache();
-    engine::Texture* source = cache->addImage(picturePath);
+    engine::Texture* source = cache->getOrLoad(picturePath);
     if (!source) {
         ENGINE_LOG_WARN("board", "cannot load the picture \"%s\"; the board stays empty",
                         picturePath.c_str());
         return false;
     }
-    if (n < 1 || n > source->getPixelsWide() || n > source->getPixelsHigh()) {
+    if (n < 1 || n > source->getPixelWidth() || n > source->getPixelHeight()) {
         ENGINE_LOG_WARN("board", "cannot cut the %d x %d picture \"%s\" into %d x %d pieces",
-                        source->getPixelsWide(), source->getPixelsHigh(), picturePath.c_str(), n,
+                        source->getPixelWidth(), source->getPixelHeight(), picturePath.c_str(), n,
                         n);
         return false;
     }
-    engine::Texture* mask = cache->addImage(kMaskPicture);
+    engine::Texture* mask = cache->getOrLoad(kMaskPicture);
     if (!mask) {
         ENGINE_LOG_WARN("board", "cannot load the mask \"%s\"; the board stays empty",
                         kMaskPicture);
         return false;
     }
-    source->setAliasTexParameters();
+    source->setNearestFiltering();
     picture = source;
 
     // ---- the pieces, row by row, each in a group of its own scattered over the board
-    const float w = static_cast<float>(source->getPixelsWide()) / static_cast<float>(n);
-    const float h = static_cast<float>(source->getPixelsHigh()) / static_cast<float>(n);
+    const float w = static_cast<float>(source->getPixelWidth()) / static_cast<float>(n);
+    const float h = static_cast<float>(source->getPixelHeight()) / static_cast<float>(n);
     const float halfW = boardSize.width / 2.0f;
     const float halfH = boardSize.height / 2.0f;
-    // All piece images share the pages of one atlas, so the board is drawn in a call per page.
+    // All piece images share the pages of one atlas, so the board is drawn in a call per page,
+    // and they are rendered together once every piece has its sides.
     engine::RenderTextureAtlas* atlas =
         engine::RenderTextureAtlas::create(static_cast<int>(w + w), static_cast<int>(h + h), n * n);
+    PieceImageBatch images(picture.get(), n, atlas);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             Edge top, bottom, left, right;
@@ -97,8 +100,7 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
                 bottom = randomCut(mask);
             if (j != n - 1)
                 right = randomCut(mask);
-            PuzzleItem* item =
-                PuzzleItem::create(j, i, w, h, picture, top, bottom, left, right, n, atlas);
+            PuzzleItem* item = PuzzleItem::create(j, i, w, h, top, bottom, left, right, n, images);
             PuzzleContainer* group = PuzzleContainer::create();
             group->addItem(item);
             const float y = engine::randomFloat(-halfH, halfH);
@@ -109,6 +111,8 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
             itemIndex.emplace(i * n + j, item);
         }
     }
+
+    images.render();
 
     scheduleUpdate();
     setTouchEnabled(true);
@@ -121,21 +125,40 @@ PuzzleItem* Puzzle::getPuzzleItem(int index) const {
     return found == itemIndex.end() ? nullptr : found->second;
 }
 
+PuzzleContainer* Puzzle::groupAt(Vec2 worldPoint) {
+    // The children in drawing order are the groups from the lowest to the topmost.
+    sortAllChildren();
+    const engine::RefVector<engine::Node>& groups = getChildren();
+    for (size_t i = groups.size(); i-- > 0;) {
+        auto* group = dynamic_cast<PuzzleContainer*>(groups.at(i));
+        if (!group || group->beMerged())
+            continue;
+        for (const PuzzleItem* item : group->getPuzzleItems()) {
+            if (item->containsLocalPoint(item->convertToNodeSpace(worldPoint)))
+                return group;
+        }
+    }
+    return nullptr;
+}
+
 // ---- play loop --------------------------------------------------------------------------------
 
 bool Puzzle::onTouchBegan(engine::Touch* touch, engine::Event*) {
     // The board's list follows the drawing order, so the last group hit is the one on top.
     containers.stableSort([](const PuzzleContainer* a, const PuzzleContainer* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder())
-            return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
+        if (a->getDrawOrder() != b->getDrawOrder())
+            return a->getDrawOrder() < b->getDrawOrder();
+        return a->getInsertionOrder() < b->getInsertionOrder();
     });
+    if (touchedContainer)
+        touchedContainer->getEffects().setHeld(false);
     touchedContainer = nullptr;
     for (size_t i = containers.size(); i-- > 0;) {
         PuzzleContainer* group = containers.at(i);
         if (group->isTouched(touch)) {
             touchedContainer = group;
-            group->setLocalZOrder(kDepthDragged);
+            group->setDrawOrder(kDepthDragged);
+            group->getEffects().setHeld(true);
             return true;
         }
     }
@@ -160,6 +183,7 @@ void Puzzle::onTouchEnded(engine::Touch*, engine::Event*) {
         return;
     // The completion callback may let go of the board; it must outlive this handler.
     engine::RefPtr<Puzzle> keep(this);
+    touchedContainer->getEffects().setHeld(false);
     touchedContainer->split(this, gridSize);
 
     // Depths for the next pick, and the merged-away groups leave the list. Setting a depth a
@@ -167,7 +191,7 @@ void Puzzle::onTouchEnded(engine::Touch*, engine::Event*) {
     // fresh walk from the first would.
     for (size_t i = 0; i < containers.size();) {
         PuzzleContainer* group = containers.at(i);
-        group->setLocalZOrder(group == touchedContainer ? kDepthLastDragged : kDepthResting);
+        group->setDrawOrder(group == touchedContainer ? kDepthLastDragged : kDepthResting);
         if (group->beMerged()) {
             containers.erase(i);
         } else {
@@ -185,9 +209,14 @@ void Puzzle::onTouchEnded(engine::Touch*, engine::Event*) {
     }
 }
 
-void Puzzle::onTouchCancelled(engine::Touch*, engine::Event*) {}
+void Puzzle::onTouchCancelled(engine::Touch*, engine::Event*) {
+    // The group stays selected where it is, but no finger holds it any more: it settles.
+    if (touchedContainer)
+        touchedContainer->getEffects().setHeld(false);
+}
 
 void Puzzle::update(float seconds) {
+    for (PuzzleContainer* group : containers) group->getEffects().advance(seconds);
     elapsedTime += seconds;
     if (timeUpdateCallback) {
         TimeUpdateCallback report = timeUpdateCallback;

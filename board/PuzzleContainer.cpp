@@ -54,5 +54,19 @@ void PuzzleContainer::merge(PuzzleContainer* other, engine::Vec2 shift) {
         addItem(item);
     }
     other->merged = true;
+    effects.startHighlight();
     playEffect(kMergeSound);
+}
+
+void PuzzleContainer::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform) {
+    if (!isVisible())
+        return;
+    if (!GroupEffects::areShown()) {
+        Node::visit(renderer, parentTransform);
+        return;
+    }
+    const engine::Mat4 transform = parentTransform * getNodeToParentTransform();
+    effects.drawBeneath(renderer, transform, getGlobalDrawOrder(), puzzleItems);
+    Node::visit(renderer, parentTransform);
+    effects.drawAbove(renderer, transform, getGlobalDrawOrder(), puzzleItems);
 }

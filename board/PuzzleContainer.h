@@ -3,6 +3,7 @@
 // joined. Owned by the board; once another group has taken over its pieces it is off the board
 // and inert until the board drops it.
 
+#include "board/GroupEffects.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
@@ -39,7 +40,15 @@ public:
     // The pieces in the order they joined; a merged group keeps the list it had.
     const engine::RefVector<PuzzleItem>& getPuzzleItems() const { return puzzleItems; }
 
+    // The group's shadow, lift and snap highlight (presentation only).
+    GroupEffects& getEffects() { return effects; }
+    const GroupEffects& getEffects() const { return effects; }
+
+    // Draws the effects under and over the pieces (when shown), and the pieces.
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform) override;
+
 private:
     engine::RefVector<PuzzleItem> puzzleItems;
     bool merged = false;
+    GroupEffects effects;
 };

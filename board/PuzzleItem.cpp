@@ -6,6 +6,7 @@
 #include "engine/input/Touch.h"
 #include "engine/scene/RenderTexture.h"
 #include "render/ItemTextureManager.h"
+#include "render/PieceImageBatch.h"
 
 using engine::Vec2;
 
@@ -14,16 +15,30 @@ PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemH
                                Edge right, int gridSize, engine::RenderTextureAtlas* atlas) {
     PuzzleItem* item = engine::makeAutoreleased<PuzzleItem>(column, row, itemWidth, itemHeight, top,
                                                             bottom, left, right);
-    engine::RenderTexture* image = ItemTextureManager::getInstance()->getTextrue(
-        column, row, gridSize, picture, top, bottom, left, right, atlas);
+    item->showImage(ItemTextureManager::getInstance()->getTextrue(column, row, gridSize, picture,
+                                                                  top, bottom, left, right, atlas),
+                    gridSize);
+    return item;
+}
+
+PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemHeight, Edge top,
+                               Edge bottom, Edge left, Edge right, int gridSize,
+                               PieceImageBatch& batch) {
+    PuzzleItem* item = engine::makeAutoreleased<PuzzleItem>(column, row, itemWidth, itemHeight, top,
+                                                            bottom, left, right);
+    item->showImage(batch.add(column, row, top, bottom, left, right), gridSize);
+    return item;
+}
+
+void PuzzleItem::showImage(engine::RenderTexture* image, int gridSize) {
     if (image) {
         image->setPosition(0.0f, 0.0f);
-        item->addChild(image);
+        addChild(image);
+        this->image = image;
     } else {
         ENGINE_LOG_WARN("board", "piece (%d, %d) of %d x %d has no image; it stays invisible",
                         column, row, gridSize, gridSize);
     }
-    return item;
 }
 
 PuzzleItem::PuzzleItem(int columnIn, int rowIn, float itemWidthIn, float itemHeightIn, Edge topIn,

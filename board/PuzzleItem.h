@@ -8,11 +8,13 @@
 #include "engine/scene/Node.h"
 
 namespace engine {
+class RenderTexture;
 class RenderTextureAtlas;
 class Texture;
 class Touch;
 }  // namespace engine
 
+class PieceImageBatch;
 class Puzzle;
 class PuzzleContainer;
 
@@ -31,6 +33,11 @@ public:
                               engine::Texture* picture, Edge top, Edge bottom, Edge left,
                               Edge right, int gridSize,
                               engine::RenderTextureAtlas* atlas = nullptr);
+    // The same, with the image left to `batch` (of the same picture and grid size): it is drawn
+    // with the others of the board when the batch renders.
+    static PuzzleItem* create(int column, int row, float itemWidth, float itemHeight, Edge top,
+                              Edge bottom, Edge left, Edge right, int gridSize,
+                              PieceImageBatch& batch);
 
     PuzzleItem(int column, int row, float itemWidth, float itemHeight, Edge top, Edge bottom,
                Edge left, Edge right);
@@ -51,6 +58,9 @@ public:
     float getItemWidth() const { return itemWidth; }
     float getItemHeight() const { return itemHeight; }
 
+    // The piece image (a child of the piece, not owned here), or null when it could not be made.
+    engine::RenderTexture* getImage() const { return image; }
+
     // The group that holds the piece (not owned); set by PuzzleContainer::addItem.
     PuzzleContainer* getPuzzleContainer() const { return container; }
     void setPuzzleContainer(PuzzleContainer* value) { container = value; }
@@ -66,11 +76,15 @@ public:
     void splitLeft(Puzzle* board, int gridSize);
 
 private:
+    // Shows `image` centred on the piece; logs when there is none.
+    void showImage(engine::RenderTexture* image, int gridSize);
+
     int column = 0;
     int row = 0;
     float itemWidth = 0.0f;
     float itemHeight = 0.0f;
-    PuzzleContainer* container = nullptr;  // not owned
+    PuzzleContainer* container = nullptr;    // not owned
+    engine::RenderTexture* image = nullptr;  // not owned: a child
     Edge top;
     Edge bottom;
     Edge left;

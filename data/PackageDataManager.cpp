@@ -8,6 +8,7 @@
 #include "data/GameLevel.h"
 #include "data/JsonText.h"
 #include "data/LoadProblems.h"
+#include "data/PlayerPackages.h"
 #include "engine/io/FileUtils.h"
 
 namespace {
@@ -63,29 +64,38 @@ std::optional<Json::Value> readContentObject(const char* name, LoadProblems& pro
 // One package object. Pictures must be usable content names that can key a record (valid
 // UTF-8); a package left with none is dropped, since every screen that shows a package shows
 // its pictures. A missing title stays empty and a missing preview becomes the first picture.
-std::optional<Package> readPackage(const Json::Value& value, LoadProblems& problems) {
+// The player's packages may only name files of the player's folder, and pictures that are gone
+// (a folder removed by hand) are left out quietly.
+std::optional<Package> readPackage(const Json::Value& value, bool ownPictures,
+                                   LoadProblems& problems) {
     if (!value.isObject()) {
         problems.add("a package is not an object");
         return std::nullopt;
     }
     Package package;
+    package.ownPictures = ownPictures;
     const Json::Value& name = value["name"];
     if (name.isString()) {
         package.name = name.asString();
     } else {
         problems.add("a package has no \"name\"");
     }
+    auto usable = [ownPictures](const std::string& picture) {
+        // A picture must be a content name that the records file can store unchanged.
+        if (!engine::FileUtils::isSafeContentName(picture) || !survivesJsonText(picture))
+            return false;
+        return !ownPictures || isPlayerContentName(picture);
+    };
     const Json::Value& images = value["images"];
     if (!images.isArray()) {
         problems.add("package \"" + package.name + "\" has no \"images\" array");
     } else {
         for (const Json::Value& image : images) {
-            // A picture must be a content name that the records file can store unchanged.
-            if (image.isString() && engine::FileUtils::isSafeContentName(image.asString()) &&
-                survivesJsonText(image.asString())) {
-                package.images.push_back(image.asString());
-            } else {
+            if (!image.isString() || !usable(image.asString())) {
                 problems.add("package \"" + package.name + "\" lists an invalid picture name");
+            } else if (!ownPictures ||
+                       engine::FileUtils::getInstance()->fileExists(image.asString())) {
+                package.images.push_back(image.asString());
             }
         }
     }
@@ -94,7 +104,7 @@ std::optional<Package> readPackage(const Json::Value& value, LoadProblems& probl
         return std::nullopt;
     }
     const Json::Value& preview = value["preview"];
-    if (preview.isString()) {
+    if (preview.isString() && usable(preview.asString())) {
         package.preview = preview.asString();
     } else {
         problems.add("package \"" + package.name + "\" has no \"preview\"");
@@ -125,28 +135,15 @@ PackageDataManager::PackageDataManager(Passkey) {
 
 // "package.json": the packages of each difficulty in file order. Whatever cannot be read is
 // left out with one log line; the catalogue always ends with at least three difficulty lists
-// (empty ones if need be), which the menus and the package list index by difficulty.
+// (empty ones if need be), which the menus and the package list index by difficulty. The
+// player's own packages follow the shipped ones of their difficulty.
 void PackageDataManager::loadPackages() {
     LoadProblems problems(kPackageFile);
     bool readable = false;  // a missing or non-JSON file needs no further reasons
     try {
         std::optional<Json::Value> root = readContentObject(kPackageFile, problems);
         readable = root.has_value();
-        const Json::Value& list = root ? (*root)["levels"] : Json::Value::nullSingleton();
-        if (root && !list.isArray())
-            problems.add("no \"levels\" array");
-        for (const Json::Value& entry : list.isArray() ? list : Json::Value::nullSingleton()) {
-            std::vector<Package>& packages = levels.emplace_back();
-            if (!entry.isArray()) {
-                problems.add("a difficulty is not an array of packages");
-                continue;
-            }
-            for (const Json::Value& value : entry) {
-                if (std::optional<Package> package = readPackage(value, problems)) {
-                    packages.push_back(std::move(*package));
-                }
-            }
-        }
+        readLevels(root, false, problems, levels);
     } catch (const std::exception& thrown) {
         // Type checks precede every access; this only guards against a reader quirk.
         problems.add(std::string("unexpected content (") + thrown.what() + ")");
@@ -157,6 +154,49 @@ void PackageDataManager::loadPackages() {
         levels.resize(kGameLevelCount);
     }
     problems.log("the catalogue keeps what could be read");
+    loadPlayerPackages();
+}
+
+// "player/package.json" in the writable folder: the packages made from the player's pictures.
+// Having none is normal; a damaged file costs only the player's packages (one log line).
+void PackageDataManager::loadPlayerPackages() {
+    mountPlayerFolder();
+    if (!engine::FileUtils::getInstance()->fileExists(kPlayerCatalogue))
+        return;
+    LoadProblems problems(kPlayerCatalogue);
+    try {
+        std::optional<Json::Value> root = readContentObject(kPlayerCatalogue, problems);
+        std::vector<std::vector<Package>> own;
+        readLevels(root, true, problems, own);
+        // Difficulties beyond those of the shipped catalogue are not shown anywhere.
+        for (size_t level = 0; level < own.size() && level < levels.size(); ++level) {
+            for (Package& package : own[level]) levels[level].push_back(std::move(package));
+        }
+    } catch (const std::exception& thrown) {
+        problems.add(std::string("unexpected content (") + thrown.what() + ")");
+    }
+    problems.log("the player's packages keep what could be read");
+}
+
+// Appends one list of packages per element of the file's "levels" array to `lists`.
+void PackageDataManager::readLevels(const std::optional<Json::Value>& root, bool ownPictures,
+                                    LoadProblems& problems,
+                                    std::vector<std::vector<Package>>& lists) {
+    const Json::Value& list = root ? (*root)["levels"] : Json::Value::nullSingleton();
+    if (root && !list.isArray())
+        problems.add("no \"levels\" array");
+    for (const Json::Value& entry : list.isArray() ? list : Json::Value::nullSingleton()) {
+        std::vector<Package>& packages = lists.emplace_back();
+        if (!entry.isArray()) {
+            problems.add("a difficulty is not an array of packages");
+            continue;
+        }
+        for (const Json::Value& value : entry) {
+            if (std::optional<Package> package = readPackage(value, ownPictures, problems)) {
+                packages.push_back(std::move(*package));
+            }
+        }
+    }
 }
 
 // "score.json": star limits per grid size and the result sounds. Rows and sounds that cannot be

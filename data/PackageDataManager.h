@@ -3,10 +3,15 @@
 // the result sounds, read once from "package.json" and "score.json". A singleton, created and
 // loaded on the first getInstance, kept until exit; only the picture order changes afterwards.
 
+#include <json/json.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/Package.h"
+
+class LoadProblems;
 
 class PackageDataManager {
     struct Passkey {};
@@ -37,6 +42,10 @@ public:
 
 private:
     void loadPackages();
+    void loadPlayerPackages();
+    // Appends one list of packages per element of the file's "levels" array to `lists`.
+    static void readLevels(const std::optional<Json::Value>& root, bool ownPictures,
+                           LoadProblems& problems, std::vector<std::vector<Package>>& lists);
     void loadScores();
 
     std::vector<std::vector<Package>> levels;

@@ -25,47 +25,64 @@ constexpr int kRestFrames = 8;      // a short pause between drags
 constexpr int kSolvedFrames = 150;  // how long the game-over panel is shown
 
 Vec2 worldCentre(const engine::Node* node) {
-    return node->convertToWorldSpace(Vec2(node->getContentSize().width / 2,
-                                          node->getContentSize().height / 2));
+    return node->convertToWorldSpace(
+        Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
 }
 
-Vec2 pieceCentre(const PuzzleItem* piece) { return piece->convertToWorldSpace(Vec2(0, 0)); }
-
-// The first visible node called `name` under `node`, depth first.
-engine::Node* findVisible(engine::Node* node, const std::string& name) {
-    for (engine::Node* child : node->getChildren()) {
-        if (!child->isVisible()) continue;
-        if (child->getName() == name) return child;
-        if (engine::Node* found = findVisible(child, name)) return found;
-    }
-    return nullptr;
+Vec2 pieceCentre(const PuzzleItem* piece) {
+    return piece->convertToWorldSpace(Vec2(0, 0));
 }
 
 // The group the board would pick for a touch at `point`: the topmost one drawn there.
 PuzzleContainer* groupAt(const Puzzle* board, Vec2 point) {
     std::vector<PuzzleContainer*> groups(board->getContainers().begin(),
                                          board->getContainers().end());
-    std::stable_sort(groups.begin(), groups.end(), [](const engine::Node* a, const engine::Node* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
-    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const engine::Node* a, const engine::Node* b) {
+                         if (a->getDrawOrder() != b->getDrawOrder())
+                             return a->getDrawOrder() < b->getDrawOrder();
+                         return a->getInsertionOrder() < b->getInsertionOrder();
+                     });
     engine::RefPtr<engine::Touch> probe(engine::makeAutoreleased<engine::Touch>(kDemoTouchId));
     probe->start(point);
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        if ((*it)->isTouched(probe.get())) return *it;
+        if ((*it)->isTouched(probe.get()))
+            return *it;
     }
     return nullptr;
 }
 
 }  // namespace
 
-DemoPlayer::DemoPlayer(bool endAfterSolveIn) : endAfterSolve(endAfterSolveIn) {}
+engine::Node* findVisible(engine::Node* node, const std::string& name) {
+    if (!node)
+        return nullptr;
+    for (engine::Node* child : node->getChildren()) {
+        if (!child->isVisible())
+            continue;
+        if (child->getName() == name)
+            return child;
+        if (engine::Node* found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
-DemoPlayer::~DemoPlayer() { Controller::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void demoTap(const engine::Node* node) {
+    engine::View* view = Controller::getInstance()->getView();
+    if (!node || !view)
+        return;
+    Vec2 at = worldCentre(node);
+    view->handleTouchBegan(kDemoTouchId, at);
+    view->handleTouchEnded(kDemoTouchId, at);
+}
+
+DemoPlayer::~DemoPlayer() {
+    Controller::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
 
 void DemoPlayer::start() {
-    Controller::getInstance()->getScheduler()->scheduleUpdate(this,
-                                                              [this](float s) { step(s); });
+    Controller::getInstance()->getScheduler()->scheduleUpdate(this, [this](float s) { step(s); });
 }
 
 void DemoPlayer::step(float) {
@@ -73,7 +90,8 @@ void DemoPlayer::step(float) {
     auto* scene = dynamic_cast<PuzzleScene*>(controller->getRunningScene());
     Puzzle* board = scene ? scene->getPuzzle() : nullptr;
     engine::View* view = controller->getView();
-    if (!scene || !board || !board->isBuilt() || !view) return;
+    if (!scene || !board || !board->isBuilt() || !view)
+        return;
 
     ++frames;
     switch (state) {
@@ -107,7 +125,8 @@ void DemoPlayer::step(float) {
             }
             break;
         case State::Solved:
-            if (frames >= kSolvedFrames) afterSolve(scene);
+            if (frames >= kSolvedFrames)
+                afterSolve(scene);
             break;
     }
 }
@@ -133,8 +152,8 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
     // A point of the piece where the board would pick the piece's own group, if there is one.
     auto freePoint = [&](const PuzzleItem* piece, Vec2& out) {
         const Vec2 centre = pieceCentre(piece);
-        for (Vec2 offset : {Vec2(0, 0), Vec2(w / 3, 0), Vec2(-w / 3, 0), Vec2(0, h / 3),
-                            Vec2(0, -h / 3)}) {
+        for (Vec2 offset :
+             {Vec2(0, 0), Vec2(w / 3, 0), Vec2(-w / 3, 0), Vec2(0, h / 3), Vec2(0, -h / 3)}) {
             if (groupAt(board, centre + offset) == piece->getPuzzleContainer()) {
                 out = centre + offset;
                 return true;
@@ -145,9 +164,11 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
     // Drags `piece`'s group (held at a free point of the piece) so the piece lands at `place`.
     auto dragPieceTo = [&](const PuzzleItem* piece, Vec2 place) {
         Vec2 grab;
-        if (!freePoint(piece, grab)) return false;
+        if (!freePoint(piece, grab))
+            return false;
         Vec2 goal = place + (grab - pieceCentre(piece));
-        if (!fits(piece->getPuzzleContainer(), grab, goal)) return false;
+        if (!fits(piece->getPuzzleContainer(), grab, goal))
+            return false;
         beginDrag(grab, goal);
         return true;
     };
@@ -158,9 +179,12 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
     // only once it is back.
     auto bringBack = [&](const PuzzleContainer* group) {
         for (PuzzleItem* part : group->getPuzzleItems()) {
-            if (part->getPuzzleContainer() != group) continue;
-            if (pieceCentre(part).distance(solvedPlace(part)) <= 1) return false;
-            if (dragPieceTo(part, solvedPlace(part))) return true;
+            if (part->getPuzzleContainer() != group)
+                continue;
+            if (pieceCentre(part).distance(solvedPlace(part)) <= 1)
+                return false;
+            if (dragPieceTo(part, solvedPlace(part)))
+                return true;
         }
         return false;
     };
@@ -180,7 +204,8 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
         // neighbour, or the group to it.
         for (int index = 1; index < n * n; ++index) {
             PuzzleItem* piece = board->getPuzzleItem(index);
-            if (piece->getPuzzleContainer() == anchor) continue;
+            if (piece->getPuzzleContainer() == anchor)
+                continue;
             const int column = piece->getColumn();
             const int row = piece->getRow();
             struct Side {
@@ -188,16 +213,21 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
                 int neighbour;
                 Vec2 offset;  // of the piece from that neighbour
             };
-            for (const Side& side : {Side{column > 0, index - 1, Vec2(w, 0)},
-                                     Side{row > 0, index - n, Vec2(0, -h)},
-                                     Side{column + 1 < n, index + 1, Vec2(-w, 0)},
-                                     Side{row + 1 < n, index + n, Vec2(0, h)}}) {
-                if (!side.exists) continue;
+            for (const Side& side :
+                 {Side{column > 0, index - 1, Vec2(w, 0)}, Side{row > 0, index - n, Vec2(0, -h)},
+                  Side{column + 1 < n, index + 1, Vec2(-w, 0)},
+                  Side{row + 1 < n, index + n, Vec2(0, h)}}) {
+                if (!side.exists)
+                    continue;
                 PuzzleItem* neighbour = board->getPuzzleItem(side.neighbour);
-                if (neighbour->getPuzzleContainer() != anchor) continue;
-                if (waiting.empty() || waiting.back() != piece) waiting.push_back(piece);
-                if (dragPieceTo(piece, pieceCentre(neighbour) + side.offset)) return;
-                if (dragPieceTo(neighbour, pieceCentre(piece) - side.offset)) return;
+                if (neighbour->getPuzzleContainer() != anchor)
+                    continue;
+                if (waiting.empty() || waiting.back() != piece)
+                    waiting.push_back(piece);
+                if (dragPieceTo(piece, pieceCentre(neighbour) + side.offset))
+                    return;
+                if (dragPieceTo(neighbour, pieceCentre(piece) - side.offset))
+                    return;
             }
         }
         // Failing both for every such piece: put one where it will lie once solved, then bring
@@ -209,7 +239,8 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
                 return;
             }
         }
-        if (bringBack(anchor)) return;
+        if (bringBack(anchor))
+            return;
     }
 
     // Nothing could be moved: groups lie over the pieces that could go next. Move what covers
@@ -222,9 +253,11 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
         const PuzzleContainer* wanted = piece->getPuzzleContainer();
         for (size_t climb = 0; climb < board->getContainers().size(); ++climb) {
             PuzzleContainer* cover = groupAt(board, hidden);
-            if (!cover || cover == wanted) break;
+            if (!cover || cover == wanted)
+                break;
             for (PuzzleItem* handle : cover->getPuzzleItems()) {
-                if (handle->getPuzzleContainer() != cover) continue;
+                if (handle->getPuzzleContainer() != cover)
+                    continue;
                 for (int attempt = 0; attempt < 30; ++attempt) {
                     const Vec2 shift =
                         board->convertToWorldSpace(
@@ -239,7 +272,8 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
                             break;
                         }
                     }
-                    if (!stillCovers && dragPieceTo(handle, pieceCentre(handle) + shift)) return;
+                    if (!stillCovers && dragPieceTo(handle, pieceCentre(handle) + shift))
+                        return;
                 }
             }
             wanted = cover;
@@ -264,15 +298,5 @@ void DemoPlayer::beginDrag(Vec2 from, Vec2 to) {
 void DemoPlayer::afterSolve(PuzzleScene* scene) {
     state = State::Planning;
     frames = 0;
-    if (endAfterSolve) {
-        Controller::getInstance()->end();
-        return;
-    }
-    engine::Node* button = findVisible(scene, "goon");
-    if (!button) button = findVisible(scene, "reload");
-    if (!button) return;
-    engine::View* view = Controller::getInstance()->getView();
-    Vec2 at = worldCentre(button);
-    view->handleTouchBegan(kDemoTouchId, at);
-    view->handleTouchEnded(kDemoTouchId, at);
+    demoTap(findVisible(scene, "back"));
 }

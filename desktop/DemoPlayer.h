@@ -1,20 +1,28 @@
 #pragma once
-// The demo: plays the puzzle screen by itself with injected touches, the way a player would —
-// one drag per group onto its true neighbour — so the game can be watched (or screenshotted
-// headless) on any machine. After a solve it waits, then either ends the run or taps "goon"
-// (or "reload" on the last picture) and plays on.
+// The demo's player of puzzles: plays the puzzle screen by itself with injected touches, the way
+// a player would — one drag per group onto its true neighbour — so the game can be watched (or
+// screenshotted headless) on any machine. After a solve it shows the game-over panel for a while,
+// then taps its "back" (DemoTour walks the other screens).
 
 #include <string>
 
 #include "engine/base/Types.h"
 
+namespace engine {
+class Node;
+}  // namespace engine
+
 class Puzzle;
 class PuzzleScene;
 
+// The first visible node called `name` under `node`, depth first (through visible nodes only).
+engine::Node* findVisible(engine::Node* node, const std::string& name);
+// A tap of the demo's own finger on the middle of `node`, as the player's would be.
+void demoTap(const engine::Node* node);
+
 class DemoPlayer {
 public:
-    // `endAfterSolve`: end the game a little while after the first solve (headless runs).
-    explicit DemoPlayer(bool endAfterSolve);
+    DemoPlayer() = default;
     ~DemoPlayer();
     DemoPlayer(const DemoPlayer&) = delete;
     DemoPlayer& operator=(const DemoPlayer&) = delete;
@@ -32,7 +40,6 @@ private:
     void beginDrag(engine::Vec2 from, engine::Vec2 to);
     void afterSolve(PuzzleScene* scene);
 
-    bool endAfterSolve;
     State state = State::Planning;
     int frames = 0;
     engine::Vec2 dragFrom;

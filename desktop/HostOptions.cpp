@@ -19,14 +19,28 @@ bool parseNumber(const std::string& text, long min, long max, long& out) {
 
 const char* hostUsage() {
     return "usage: jigsaw [options]\n"
-           "  --content DIR      load the game's content from DIR\n"
+           "Plays in a window; F11 switches full screen, Escape goes back one screen.\n"
+           "  --content DIR      load the game's content from DIR (default: the installed\n"
+           "                     content, else the source tree's)\n"
            "  --data-dir DIR     keep records in DIR (default $XDG_DATA_HOME/jigsaw)\n"
            "  --offscreen        run without a window (headless GL)\n"
-           "  --demo             play a puzzle by itself\n"
+           "  --demo             attract mode: the game plays itself, round after round, until\n"
+           "                     --frames or a key (its records go to a throwaway folder\n"
+           "                     unless --data-dir is given)\n"
            "  --frames N         quit after N frames\n"
            "  --screenshot FILE  write the last frame as a 720 x 1280 PNG\n"
-           "  --play PICTURE     open the puzzle screen for PICTURE of the catalogue\n"
-           "  --level N          difficulty for --play: 0 easy, 1 medium, 2 insane\n"
+           "  --list             print the catalogue: levels, packages and picture names\n"
+           "  --play PICTURE     open the puzzle screen for PICTURE, a picture name as --list\n"
+           "                     prints it (e.g. pictures/meadow/1.jpg) at the --level it is in\n"
+           "  --level N          difficulty for --play and --add-pictures: 0 easy, 1 medium,\n"
+           "                     2 insane\n"
+           "  --add-pictures DIR make a package of your own pictures in DIR, then quit\n"
+           "  --name NAME        title of the package made by --add-pictures\n"
+           "  --open SCREEN      open a screen over the launch scene: menu, records,\n"
+           "                     packages:LEVEL, package:LEVEL:INDEX (INDEX counts the level's\n"
+           "                     packages from 0)\n"
+           "  --seed N           repeat the same random draws (scatter, cuts, grid size)\n"
+           "  --no-effects       draw the board without shadows, lift and snap highlight\n"
            "  --help             show this text\n";
 }
 
@@ -69,6 +83,9 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         } else if (arg == "--play") {
             if (!value(options.playPicture))
                 return std::nullopt;
+        } else if (arg == "--open") {
+            if (!value(options.openScreen))
+                return std::nullopt;
         } else if (arg == "--level") {
             if (!value(text))
                 return std::nullopt;
@@ -77,6 +94,24 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.playLevel = static_cast<int>(number);
+        } else if (arg == "--add-pictures") {
+            if (!value(options.addPictures))
+                return std::nullopt;
+        } else if (arg == "--name") {
+            if (!value(options.packageName))
+                return std::nullopt;
+        } else if (arg == "--seed") {
+            if (!value(text))
+                return std::nullopt;
+            if (!parseNumber(text, 0, 4294967295L, number)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.seed = static_cast<uint32_t>(number);
+        } else if (arg == "--no-effects") {
+            options.noEffects = true;
+        } else if (arg == "--list") {
+            options.list = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

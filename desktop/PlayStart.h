@@ -4,10 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/GameApplication.h"
 #include "data/GameLevel.h"
 #include "data/Package.h"
+#include "desktop/OpenScreen.h"
+#include "engine/base/Types.h"
+
+class Puzzle;
 
 // Where a picture is in the catalogue: a copy of its package and the picture's index there.
 struct PlayTarget {
@@ -23,14 +28,26 @@ std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel l
                                          std::string& error);
 
 // The game's application with the developer start: after the normal launch it pushes the
-// puzzle screen of the target over the launch scene and logs where each piece lies (world
-// units), which lets a script drag the pieces with a real mouse.
+// puzzle screen of the target over the launch scene. For every board that comes on screen, by
+// the target or through the menus, it logs where each piece lies (world units), which lets a
+// script drag the pieces with a real mouse; after every drop it logs the pieces that moved, so
+// the script can check where its drags landed.
 class PlayStartApplication : public GameApplication {
 public:
     explicit PlayStartApplication(std::optional<PlayTarget> target) : target(std::move(target)) {}
-    bool applicationDidFinishLaunching() override;
+    ~PlayStartApplication() override;
+    // A screen to push over the launch scene (--open), before the puzzle of the target if any.
+    void setOpenScreen(ScreenMaker maker) { openScreen = std::move(maker); }
+    bool onLaunched() override;
 
 private:
+    // Logs the pieces of a board seen for the first time, and those a drop has moved.
+    void logPieces();
+
+    ScreenMaker openScreen;
     // Kept for the whole run: the puzzle screen only refers to the package.
     std::optional<PlayTarget> target;
+    const Puzzle* watchedBoard = nullptr;  // not owned; only compared
+    bool wasDragging = false;
+    std::vector<engine::Vec2> loggedPlaces;
 };

@@ -6,25 +6,50 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/GameApplication.h"
 #include "app/Sound.h"
+#include "board/GroupEffects.h"
 #include "data/PackageDataManager.h"
-#include "desktop/DemoPlayer.h"
+#include "data/PlayerPackages.h"
+#include "desktop/ContentFolder.h"
+#include "desktop/DemoTour.h"
 #include "desktop/HostOptions.h"
+#include "desktop/OpenScreen.h"
 #include "desktop/PlayStart.h"
+#include "desktop/ThrowawayFolder.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/View.h"
+#include "tools/importer/PictureImporter.h"
 
 #ifndef JIGSAW_CONTENT_DIR
 #define JIGSAW_CONTENT_DIR "content"
 #endif
+#ifndef JIGSAW_INSTALLED_CONTENT
+#define JIGSAW_INSTALLED_CONTENT "../share/jigsaw"
+#endif
 
 namespace {
+
+// --add-pictures: makes one of the player's packages in the writable folder and says what it
+// made, or why nothing; needs no window.
+int addPictures(const HostOptions& options) {
+    importer::ImportRequest request;
+    request.sourceFolder = options.addPictures;
+    request.name = options.packageName;
+    request.level = options.playLevel;
+    request.target = {engine::FileUtils::getInstance()->getWritablePath(), kPlayerPrefix,
+                      kPlayerCatalogue};
+    const importer::ImportReport report = importer::importPictures(request);
+    for (const std::string& line : report.lines) std::printf("jigsaw: %s\n", line.c_str());
+    return report.made ? 0 : 1;
+}
 
 bool isReadableFolder(const std::string& path) {
     struct stat info {};
@@ -47,20 +72,46 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (options->seed)
+        engine::setRandomSeed(*options->seed);
+    GroupEffects::setShown(!options->noEffects);
+
     const std::string content =
-        options->contentDir.empty() ? JIGSAW_CONTENT_DIR : options->contentDir;
+        findContentFolder(options->contentDir, JIGSAW_INSTALLED_CONTENT, JIGSAW_CONTENT_DIR);
     if (!isReadableFolder(content)) {
         std::fprintf(stderr, "jigsaw: cannot read the content folder \"%s\"\n", content.c_str());
         return 2;
     }
     engine::FileUtils::getInstance()->setContentRoot(content);
+    // The demo never touches the player's records: unless given a folder, it keeps its results
+    // in one of its own that goes when it ends (SDL turns Ctrl-C and SIGTERM into a quit, so
+    // that also runs this).
+    std::optional<ThrowawayFolder> demoData;
+    if (options->demo && options->dataDir.empty()) {
+        demoData.emplace("jigsaw-demo-");
+        if (demoData->path().empty()) {
+            std::fprintf(stderr, "jigsaw: cannot make a data folder for the demo\n");
+            return 2;
+        }
+        engine::FileUtils::getInstance()->setWritablePath(demoData->path());
+    }
     if (!options->dataDir.empty()) {
         if (!engine::FileUtils::createDirectories(options->dataDir)) {
             std::fprintf(stderr, "jigsaw: cannot create the data folder \"%s\"\n",
                          options->dataDir.c_str());
             return 2;
         }
-        engine::FileUtils::getInstance()->setWritablePath(options->dataDir);
+        // Relative names are content names to the file utilities: the folder is given whole.
+        char* absolute = ::realpath(options->dataDir.c_str(), nullptr);
+        engine::FileUtils::getInstance()->setWritablePath(absolute ? absolute : options->dataDir);
+        std::free(absolute);
+    }
+
+    if (!options->addPictures.empty())
+        return addPictures(*options);
+    if (options->list) {
+        printCatalogue(stdout, content);
+        return 0;
     }
 
     engine::ViewConfig config;
@@ -88,16 +139,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The demo plays the chosen picture, or the first one of the catalogue at the level.
-    if (options->demo && !playTarget) {
-        PackageDataManager* catalogue = PackageDataManager::getInstance();
-        if (catalogue->getPackageCount(options->playLevel) > 0 &&
-            !catalogue->getPackage(options->playLevel, 0).images.empty()) {
-            const Package& package = catalogue->getPackage(options->playLevel, 0);
-            playTarget = PlayTarget{package, 0, options->playLevel};
-        } else {
-            std::fprintf(stderr, "jigsaw: the catalogue has no picture to play at level %d\n",
-                         options->playLevel);
+    // The screen to open must exist before anything opens, too.
+    std::optional<ScreenMaker> openScreen;
+    if (!options->openScreen.empty()) {
+        openScreen = findOpenTarget(options->openScreen, error);
+        if (!openScreen) {
+            std::fprintf(stderr, "jigsaw: %s\n", error.c_str());
             return 2;
         }
     }
@@ -106,7 +153,11 @@ int main(int argc, char** argv) {
     PlayStartApplication app(std::move(playTarget));
     app.setFrameLimit(options->frames);
     app.setScreenshotPath(options->screenshot);
-    DemoPlayer demo(options->offscreen);
+    if (openScreen)
+        app.setOpenScreen(std::move(*openScreen));
+    logScreenChanges();
+    // Headless and without a frame limit, the demo ends after one round.
+    DemoTour demo(options->offscreen && options->frames == 0);
     if (options->demo) {
         demo.start();
         // Headless, the demo runs as fast as frames can be drawn, with the clock of 60 per second.

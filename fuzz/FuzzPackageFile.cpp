@@ -1,7 +1,9 @@
-// Fuzzes the loading of "package.json": any content loads without a crash, with three or more
-// difficulty lists of packages that all have pictures, and sorts against stored records.
+// Fuzzes the loading of "package.json", and of the player's "player/package.json" in the data
+// folder with the same input: any content loads without a crash, with three or more difficulty
+// lists of packages that all have pictures, and sorts against stored records.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "data/GameData.h"
@@ -10,6 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::setUpFolders();
+    std::filesystem::create_directories(fuzzing::dataFolder() + "player");
     std::string score = fuzzing::kValidScoreFile;
     fuzzing::writeInput(fuzzing::contentFolder(), "score.json",
                         reinterpret_cast<const uint8_t*>(score.data()), score.size());
@@ -25,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::writeInput(fuzzing::contentFolder(), "package.json", data, size);
+    fuzzing::writeInput(fuzzing::dataFolder(), "player/package.json", data, size);
     PackageDataManager::resetInstance();
     GameData::resetInstance();
     PackageDataManager* catalogue = PackageDataManager::getInstance();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
@@ -12,7 +11,7 @@ using namespace engine;
 
 namespace {
 
-constexpr Color4B kOpaqueWhite{255, 255, 255, 255};
+constexpr RgbaColor kOpaqueWhite{255, 255, 255, 255};
 
 }  // namespace
 
@@ -23,7 +22,7 @@ AlphaItemRender* AlphaItemRender::create() {
     return node;
 }
 
-AlphaItemRender::AlphaItemRender() : program(ShaderProgram::getPositionTextureColor()) {
+AlphaItemRender::AlphaItemRender() : program(ShaderProgram::getBuiltin()) {
     // The position is the diamond's centre, and a turn turns it about that centre.
     setAnchorPoint(Vec2(0, 0));
 }
@@ -34,11 +33,11 @@ BlendFunc AlphaItemRender::blendForKind(int kind) {
     switch (kind) {
         case kEdgeKeepTransparent:
         case kEdgeMirroredKeepTransparent:
-            return {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA};
+            return {BlendFactor::Zero, BlendFactor::OneMinusSourceAlpha};
         case kEdgeFlat:
-            return {GL_ZERO, GL_ONE};
+            return {BlendFactor::Zero, BlendFactor::One};
         default:
-            return {GL_ZERO, GL_SRC_ALPHA};
+            return {BlendFactor::Zero, BlendFactor::SourceAlpha};
     }
 }
 
@@ -49,19 +48,19 @@ void AlphaItemRender::draw(Renderer* renderer, const Mat4& transform) {
     const float w = size.width;
     const float h = size.height;
     if (!vertices) {
-        vertices = std::make_unique<V3F_C4B_T2F[]>(4);
+        vertices = std::make_unique<Vertex[]>(4);
         indices = std::make_unique<uint16_t[]>(6);
     }
     vertexCount = 4;
     // The mask's corners go onto the diamond's corners, so its main diagonal (top-left to
     // bottom-right) lies on the piece side.
-    vertices[0] = {Vec3{0, h / 2, 0}, kOpaqueWhite, Tex2F{0, 0}};
-    vertices[1] = {Vec3{w / 2, 0, 0}, kOpaqueWhite, Tex2F{1, 0}};
-    vertices[2] = {Vec3{0, -h / 2, 0}, kOpaqueWhite, Tex2F{1, 1}};
-    vertices[3] = {Vec3{-w / 2, 0, 0}, kOpaqueWhite, Tex2F{0, 1}};
+    vertices[0] = {Vec3{0, h / 2, 0}, kOpaqueWhite, TexCoord{0, 0}};
+    vertices[1] = {Vec3{w / 2, 0, 0}, kOpaqueWhite, TexCoord{1, 0}};
+    vertices[2] = {Vec3{0, -h / 2, 0}, kOpaqueWhite, TexCoord{1, 1}};
+    vertices[3] = {Vec3{-w / 2, 0, 0}, kOpaqueWhite, TexCoord{0, 1}};
     if (edge.kind == kEdgeMirroredKeepTransparent || edge.kind == kEdgeMirroredKeepOpaque) {
         // Mirrored across the main diagonal.
-        std::swap(vertices[1].texCoords, vertices[3].texCoords);
+        std::swap(vertices[1].texCoord, vertices[3].texCoord);
     }
     indexCount = vertexCount * 3 - 6;
     const uint16_t fan[6] = {0, 1, 2, 0, 2, 3};

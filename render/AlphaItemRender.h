@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "board/Edge.h"
-#include "engine/render/RenderCommand.h"
+#include "engine/render/DrawCommand.h"
 #include "engine/render/Vertex.h"
 #include "engine/scene/Node.h"
 
@@ -33,16 +33,16 @@ public:
     // Builds the diamond from the content size and submits it.
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
 
-    const engine::V3F_C4B_T2F* getVertices() const { return vertices.get(); }
+    const engine::Vertex* getVertices() const { return vertices.get(); }
     const uint16_t* getIndices() const { return indices.get(); }
     int getVertexCount() const { return vertexCount; }
     int getIndexCount() const { return indexCount; }
 
 private:
     Edge edge;
-    engine::TrianglesCommand drawCommand;
+    engine::TriangleDrawCommand drawCommand;
     // Read by the renderer when it executes the command, after draw returns.
-    std::unique_ptr<engine::V3F_C4B_T2F[]> vertices;
+    std::unique_ptr<engine::Vertex[]> vertices;
     std::unique_ptr<uint16_t[]> indices;
     int vertexCount = 0;
     int indexCount = 0;

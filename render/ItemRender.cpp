@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -11,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-constexpr Color4B kOpaqueWhite{255, 255, 255, 255};
+constexpr RgbaColor kOpaqueWhite{255, 255, 255, 255};
 
 }  // namespace
 
@@ -22,7 +21,7 @@ ItemRender* ItemRender::create() {
     return node;
 }
 
-ItemRender::ItemRender() : program(ShaderProgram::getPositionTextureColor()) {}
+ItemRender::ItemRender() : program(ShaderProgram::getBuiltin()) {}
 
 ItemRender::~ItemRender() = default;
 
@@ -47,7 +46,7 @@ void ItemRender::setParam(int column, int row, int gridSize, Texture* pictureIn)
     picture = pictureIn;
     setPosition(cellWidth, cellHeight);
 
-    vertices = std::make_unique<V3F_C4B_T2F[]>(kMaxVertices);
+    vertices = std::make_unique<Vertex[]>(kMaxVertices);
     const float hw = cellWidth / 2;
     const float hh = cellHeight / 2;
     // Clockwise with y up: top, right, bottom, left. A side is flat when the half-cell extension
@@ -88,20 +87,21 @@ void ItemRender::setParam(int column, int row, int gridSize, Texture* pictureIn)
 }
 
 void ItemRender::appendCorner(float x, float y, float W, float H) {
-    V3F_C4B_T2F& corner = vertices[vertexCount++];
-    corner.vertices = Vec3{x, y, 0.0f};
-    corner.colors = kOpaqueWhite;
+    Vertex& corner = vertices[vertexCount++];
+    corner.position = Vec3{x, y, 0.0f};
+    corner.color = kOpaqueWhite;
     // NOTE: the clamp only removes float rounding at the picture's edges (1.0000001); the
     // extension never leaves the picture.
-    corner.texCoords.u = std::clamp((cellCenterX + x) / W, 0.0f, 1.0f);
-    corner.texCoords.v = std::clamp((cellCenterY - y) / H, 0.0f, 1.0f);
+    corner.texCoord.u = std::clamp((cellCenterX + x) / W, 0.0f, 1.0f);
+    corner.texCoord.v = std::clamp((cellCenterY - y) / H, 0.0f, 1.0f);
 }
 
 void ItemRender::draw(Renderer* renderer, const Mat4& transform) {
     if (!picture || vertexCount == 0)
         return;
     // Replace what the target holds, alpha included: the masks then scale it.
-    drawCommand.init(0.0f, picture->getName(), program, BlendFunc{GL_ONE, GL_ZERO},
+    drawCommand.init(0.0f, picture->getName(), program,
+                     BlendFunc{BlendFactor::One, BlendFactor::Zero},
                      {vertices.get(), indices.get(), vertexCount, indexCount}, transform);
     renderer->addCommand(&drawCommand);
 }

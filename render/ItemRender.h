@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/base/RefPtr.h"
-#include "engine/render/RenderCommand.h"
+#include "engine/render/DrawCommand.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Vertex.h"
 #include "engine/scene/Node.h"
@@ -39,7 +39,7 @@ public:
     float getCellWidth() const { return cellWidth; }
     float getCellHeight() const { return cellHeight; }
     engine::Texture* getPicture() const { return picture.get(); }
-    const engine::V3F_C4B_T2F* getVertices() const { return vertices.get(); }
+    const engine::Vertex* getVertices() const { return vertices.get(); }
     const uint16_t* getIndices() const { return indices.get(); }
     int getVertexCount() const { return vertexCount; }
     int getIndexCount() const { return indexCount; }
@@ -53,10 +53,10 @@ private:
     float cellWidth = 0.0f;
     float cellHeight = 0.0f;
     engine::RefPtr<engine::Texture> picture;
-    engine::TrianglesCommand drawCommand;
+    engine::TriangleDrawCommand drawCommand;
     // The renderer reads these when it executes the command, after draw returns: they live with
     // the node.
-    std::unique_ptr<engine::V3F_C4B_T2F[]> vertices;
+    std::unique_ptr<engine::Vertex[]> vertices;
     std::unique_ptr<uint16_t[]> indices;
     int vertexCount = 0;
     int indexCount = 0;

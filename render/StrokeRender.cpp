@@ -1,7 +1,9 @@
 #include "render/StrokeRender.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -9,7 +11,10 @@ using namespace engine;
 
 namespace {
 
-constexpr Color4B kOpaqueWhite{255, 255, 255, 255};
+constexpr RgbaColor kOpaqueWhite{255, 255, 255, 255};
+
+// Every copy is blended over what is there by its own alpha.
+constexpr BlendFunc kCopyBlend = BlendFunc::alphaNonPremultiplied();
 
 // Shifts of quads 1 to 4: left, right, up, down.
 constexpr Vec2 kShifts[4] = {{-StrokeRender::kRimWidth, 0},
@@ -17,11 +22,61 @@ constexpr Vec2 kShifts[4] = {{-StrokeRender::kRimWidth, 0},
                              {0, StrokeRender::kRimWidth},
                              {0, -StrokeRender::kRimWidth}};
 
-void shiftQuad(V3F_C4B_T2F_Quad& quad, Vec2 by) {
-    for (V3F_C4B_T2F* corner : {&quad.bl, &quad.tl, &quad.br, &quad.tr}) {
-        corner->vertices.x += by.x;
-        corner->vertices.y += by.y;
+// How far the outline polygons are grown beyond the outline, in pixels: more than any rounding
+// of the rasteriser, so that no pixel the shape covers is left out.
+constexpr float kOutlineMargin = 1.0f;
+
+void shiftQuad(VertexQuad& quad, Vec2 by) {
+    for (Vertex* corner : {&quad.bl, &quad.tl, &quad.br, &quad.tr}) {
+        corner->position.x += by.x;
+        corner->position.y += by.y;
     }
+}
+
+float cross(Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull of `points`, counter-clockwise (monotone chain); repeated points drop out.
+std::vector<Vec2> convexHull(std::vector<Vec2> points) {
+    std::sort(points.begin(), points.end(),
+              [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    if (points.size() < 3)
+        return points;
+    std::vector<Vec2> hull(points.size() * 2);
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// Keeps the part of the convex polygon on the side of one axis-aligned line: x >= limit (axis 0,
+// keepAbove), x <= limit (axis 0, !keepAbove), and likewise for y (axis 1).
+std::vector<Vec2> clipPolygon(const std::vector<Vec2>& polygon, int axis, float limit,
+                              bool keepAbove) {
+    std::vector<Vec2> result;
+    auto coordinate = [axis](Vec2 p) { return axis == 0 ? p.x : p.y; };
+    auto inside = [&](Vec2 p) {
+        return keepAbove ? coordinate(p) >= limit : coordinate(p) <= limit;
+    };
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vec2 a = polygon[i];
+        const Vec2 b = polygon[(i + 1) % polygon.size()];
+        if (inside(a))
+            result.push_back(a);
+        if (inside(a) != inside(b)) {
+            const float t = (limit - coordinate(a)) / (coordinate(b) - coordinate(a));
+            result.push_back(a + (b - a) * t);
+        }
+    }
+    return result;
 }
 
 }  // namespace
@@ -38,31 +93,125 @@ StrokeRender* StrokeRender::create(Texture* texture) {
 }
 
 StrokeRender::StrokeRender(Texture* textureIn)
-    : texture(textureIn), program(ShaderProgram::getPositionTextureColor()) {}
+    : texture(textureIn), program(ShaderProgram::getBuiltin()) {}
 
 StrokeRender::~StrokeRender() = default;
+
+void StrokeRender::setSourceRect(const Rect& value) {
+    source = value;
+}
+
+void StrokeRender::setOutline(std::vector<Vec2> outline) {
+    // Grown by the margin in every direction: the hull of its corners each moved by the margin
+    // along both axes.
+    std::vector<Vec2> corners;
+    for (Vec2 corner : outline) {
+        for (float dx : {-kOutlineMargin, kOutlineMargin}) {
+            for (float dy : {-kOutlineMargin, kOutlineMargin})
+                corners.push_back(corner + Vec2(dx, dy));
+        }
+    }
+    outlineArea = convexHull(std::move(corners));
+    coverRects.clear();
+}
+
+void StrokeRender::setCover(const std::vector<Rect>& cover) {
+    coverRects = cover;
+    outlineArea.clear();
+}
 
 void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     if (!texture)
         return;
-    const Size size = texture->getContentSize();
-    const float w = size.width;
-    const float h = size.height;
+    if (!outlineArea.empty() || !coverRects.empty()) {
+        drawAreaCopies(renderer, transform);
+        return;
+    }
+    const Size textureSize = texture->getContentSize();
+    const bool whole = source.size.width <= 0 || source.size.height <= 0;
+    const float w = whole ? textureSize.width : source.size.width;
+    const float h = whole ? textureSize.height : source.size.height;
+    const float u0 = whole ? 0.0f : source.origin.x / textureSize.width;
+    const float v0 = whole ? 0.0f : source.origin.y / textureSize.height;
+    const float u1 = whole ? 1.0f : source.getMaxX() / textureSize.width;
+    const float v1 = whole ? 1.0f : source.getMaxY() / textureSize.height;
     // Pixel for pixel and upright: the texture's first row (a render texture's bottom) at y = 0.
-    V3F_C4B_T2F_Quad& base = quads[0];
-    base.bl = {Vec3{0, 0, 0}, kOpaqueWhite, Tex2F{0, 0}};
-    base.tl = {Vec3{0, h, 0}, kOpaqueWhite, Tex2F{0, 1}};
-    base.br = {Vec3{w, 0, 0}, kOpaqueWhite, Tex2F{1, 0}};
-    base.tr = {Vec3{w, h, 0}, kOpaqueWhite, Tex2F{1, 1}};
+    VertexQuad& base = quads[0];
+    base.bl = {Vec3{0, 0, 0}, kOpaqueWhite, TexCoord{u0, v0}};
+    base.tl = {Vec3{0, h, 0}, kOpaqueWhite, TexCoord{u0, v1}};
+    base.br = {Vec3{w, 0, 0}, kOpaqueWhite, TexCoord{u1, v0}};
+    base.tr = {Vec3{w, h, 0}, kOpaqueWhite, TexCoord{u1, v1}};
     for (int i = 1; i < kQuadCount; ++i) quads[i] = base;
     for (int i = 0; i < 4; ++i) shiftQuad(quads[i + 1], kShifts[i]);
 
-    const BlendFunc blend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    const BlendFunc blend = kCopyBlend;
     // Same depth order for all five, so they run in submission order and the unshifted copy
     // ends on top.
     for (int i = 1; i < kQuadCount; ++i) {
-        quadCommands[i - 1].init(getGlobalZOrder(), texture->getName(), program, blend, &quads[i],
-                                 1, transform);
+        quadCommands[i - 1].init(getGlobalDrawOrder(), texture->getName(), program, blend,
+                                 &quads[i], 1, transform);
         renderer->addCommand(&quadCommands[i - 1]);
     }
+}
+
+void StrokeRender::drawAreaCopies(Renderer* renderer, const Mat4& transform) {
+    const Size textureSize = texture->getContentSize();
+    const bool whole = source.size.width <= 0 || source.size.height <= 0;
+    const Rect from = whole ? Rect(0, 0, textureSize.width, textureSize.height) : source;
+    const float w = from.size.width;
+    const float h = from.size.height;
+
+    outlineVertices.clear();
+    outlineIndices.clear();
+    // A convex polygon of the copy moved by `shift`, as a fan.
+    auto append = [&](const Vec2* corners, size_t count, Vec2 shift) {
+        const uint16_t first = static_cast<uint16_t>(outlineVertices.size());
+        for (size_t k = 0; k < count; ++k) {
+            const Vec2 corner = corners[k];
+            const TexCoord texCoord{(from.origin.x + corner.x - shift.x) / textureSize.width,
+                                    (from.origin.y + corner.y - shift.y) / textureSize.height};
+            outlineVertices.push_back({Vec3{corner.x, corner.y, 0}, kOpaqueWhite, texCoord});
+        }
+        for (size_t k = 1; k + 1 < count; ++k) {
+            outlineIndices.push_back(first);
+            outlineIndices.push_back(static_cast<uint16_t>(first + k));
+            outlineIndices.push_back(static_cast<uint16_t>(first + k + 1));
+        }
+    };
+    // The four shifted copies first, the unshifted one last, on top.
+    const Vec2 shifts[kQuadCount - 1] = {kShifts[0], kShifts[1], kShifts[2], kShifts[3], {0, 0}};
+    for (Vec2 shift : shifts) {
+        // Inside the image, and inside the shifted source: what a whole copy drawn into a target
+        // of the image's size would reach.
+        const float x0 = std::max(0.0f, shift.x), x1 = std::min(w, w + shift.x);
+        const float y0 = std::max(0.0f, shift.y), y1 = std::min(h, h + shift.y);
+        if (!outlineArea.empty()) {
+            std::vector<Vec2> polygon = outlineArea;
+            for (Vec2& corner : polygon) corner += shift;
+            polygon = clipPolygon(polygon, 0, x0, true);
+            polygon = clipPolygon(polygon, 0, x1, false);
+            polygon = clipPolygon(polygon, 1, y0, true);
+            polygon = clipPolygon(polygon, 1, y1, false);
+            if (polygon.size() >= 3)
+                append(polygon.data(), polygon.size(), shift);
+        }
+        for (const Rect& r : coverRects) {
+            const float left = std::max(x0, r.getMinX() + shift.x);
+            const float right = std::min(x1, r.getMaxX() + shift.x);
+            const float bottom = std::max(y0, r.getMinY() + shift.y);
+            const float top = std::min(y1, r.getMaxY() + shift.y);
+            if (left >= right || bottom >= top)
+                continue;
+            const Vec2 corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+            append(corners, 4, shift);
+        }
+    }
+    if (outlineIndices.empty())
+        return;
+    outlineCommand.init(
+        getGlobalDrawOrder(), texture->getName(), program, kCopyBlend,
+        {outlineVertices.data(), outlineIndices.data(), static_cast<int>(outlineVertices.size()),
+         static_cast<int>(outlineIndices.size())},
+        transform);
+    renderer->addCommand(&outlineCommand);
 }

@@ -2,8 +2,11 @@
 // Copies a finished piece shape into the piece's final image with a 2-pixel rim of its own edge
 // colours: four copies shifted left, right, up and down, then the unshifted copy on top.
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/base/RefPtr.h"
-#include "engine/render/RenderCommand.h"
+#include "engine/render/DrawCommand.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Vertex.h"
 #include "engine/scene/Node.h"
@@ -25,16 +28,42 @@ public:
     explicit StrokeRender(engine::Texture* texture);
     ~StrokeRender() override;
 
-    // Fills the quads and submits the five copies at the node's origin.
+    // Copies the rectangle `source` of the texture (pixels from its first row and column) instead
+    // of all of it: the node then draws an image of the rectangle's size, as if that rectangle
+    // were the whole texture.
+    void setSourceRect(const engine::Rect& source);
+    // Draws the copies only where the image can hold anything: over the convex hull of
+    // `outline` (image pixels, y up), each copy over the hull moved by its shift and grown by a
+    // pixel. The result is the same as drawing whole copies, with less to fill. Each copy also
+    // stays inside the image and inside what its shifted source covers, so nothing lands beyond
+    // the image even when the node draws into a larger target.
+    void setOutline(std::vector<engine::Vec2> outline);
+    // The same over rectangles (image pixels, y up) that do not overlap and together cover all
+    // the image can hold, margin included; each copy is drawn over them moved by its shift.
+    void setCover(const std::vector<engine::Rect>& cover);
+
+    // Fills the quads (or the outline polygons) and submits the five copies at the node's origin.
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
 
     engine::Texture* getTexture() const { return texture.get(); }
-    const engine::V3F_C4B_T2F_Quad* getQuads() const { return quads; }
+    const engine::VertexQuad* getQuads() const { return quads; }
 
 private:
+    // The five copies over the outline or the cover, in one command.
+    void drawAreaCopies(engine::Renderer* renderer, const engine::Mat4& transform);
+
     engine::RefPtr<engine::Texture> texture;
+    engine::Rect source;  // empty: the whole texture
+    // Where the copies are drawn, if set: a convex polygon, or rectangles that do not overlap.
+    // Neither: whole copies.
+    std::vector<engine::Vec2> outlineArea;
+    std::vector<engine::Rect> coverRects;
+    // Read by the renderer when it executes the outline command, after draw returns.
+    std::vector<engine::Vertex> outlineVertices;
+    std::vector<uint16_t> outlineIndices;
+    engine::TriangleDrawCommand outlineCommand;
     // Read by the renderer when it executes the commands, after draw returns.
-    engine::V3F_C4B_T2F_Quad quads[kQuadCount];
-    engine::QuadCommand quadCommands[kQuadCount - 1];
+    engine::VertexQuad quads[kQuadCount];
+    engine::QuadDrawCommand quadCommands[kQuadCount - 1];
     engine::ShaderProgram* program = nullptr;  // built-in, kept by its own cache
 };

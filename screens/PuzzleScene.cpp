@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "app/Sound.h"
 #include "board/Puzzle.h"
@@ -15,18 +14,20 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
-#include "engine/ui/TextBMFont.h"
+#include "screens/ChildFinder.h"
+#include "screens/PictureZoom.h"
 
+using engine::BitmapText;
 using engine::Controller;
 using engine::ImageView;
 using engine::Layout;
 using engine::Node;
 using engine::Object;
 using engine::Size;
-using engine::TextBMFont;
 using engine::Vec2;
 using engine::Widget;
 
@@ -36,38 +37,6 @@ constexpr const char* kTag = "puzzle";
 constexpr const char* kSceneFile = "PuzzleScene.csb";
 constexpr const char* kGameOverFile = "GameOVer.csb";
 constexpr const char* kMenuMusic = "music/gamebg.mp3";
-
-// Looks up children by path and remembers the ones that are missing or of the wrong kind, so
-// that a broken scene file is reported in one line.
-class ChildFinder {
-public:
-    explicit ChildFinder(const char* fileIn) : file(fileIn) {}
-
-    // The child `name` of `parent` (path `parentPath` in the file) as a T, or null.
-    template <typename T>
-    T* find(Node* parent, const std::string& parentPath, const std::string& name) {
-        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        Node* child = parent ? parent->getChildByName(name) : nullptr;
-        T* typed = dynamic_cast<T*>(child);
-        if (!typed)
-            missing.push_back(child ? path + " (wrong kind)" : path);
-        return typed;
-    }
-
-    void report() const {
-        if (missing.empty())
-            return;
-        std::string list;
-        for (const std::string& name : missing)
-            list += (list.empty() ? "\"" : ", \"") + name + "\"";
-        ENGINE_LOG_WARN(kTag, "%s: missing %s; shown without %s", file, list.c_str(),
-                        missing.size() == 1 ? "it" : "them");
-    }
-
-private:
-    const char* file;
-    std::vector<std::string> missing;
-};
 
 }  // namespace
 
@@ -137,7 +106,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     // the thumbnail, which would only show nothing.
     engine::Texture* texture = nullptr;
     if (!picturePath.empty()) {
-        texture = Controller::getInstance()->getTextureCache()->addImage(picturePath);
+        texture = Controller::getInstance()->getTextureCache()->getOrLoad(picturePath);
         if (!texture) {
             ENGINE_LOG_WARN(kTag, "picture \"%s\" cannot be loaded; no board", picturePath.c_str());
         }
@@ -148,7 +117,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
         return;  // logged by the reader; the back key still leaves the screen
     addChild(root);
 
-    ChildFinder finder(kSceneFile);
+    ChildFinder finder(kTag, kSceneFile);
     Layout* panel = finder.find<Layout>(root, "", "Panel_1");
     Layout* boardArea = finder.find<Layout>(panel, "Panel_1", "Panel_2");
     if (boardArea && texture) {
@@ -165,11 +134,11 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     }
 
     if (auto* close = finder.find<Widget>(panel, "Panel_1", "close")) {
-        close->addClickEventListener(clickWithSound(
+        close->setClickHandler(clickWithSound(
             [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
 
-    timeLabel = finder.find<TextBMFont>(panel, "Panel_1", "time");
+    timeLabel = finder.find<BitmapText>(panel, "Panel_1", "time");
     if (timeLabel)
         timeLabel->setString("00:00:00");
     if (puzzle)
@@ -179,16 +148,20 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     ImageView* preview = finder.find<ImageView>(panel, "Panel_1", "preview");
     if (preview && texture) {
         preview->loadTexture(picturePath);
-        preview->setScale(kThumbnailSize / static_cast<float>(texture->getPixelsWide()),
-                          kThumbnailSize / static_cast<float>(texture->getPixelsHigh()));
-        preview->addClickEventListener([this, preview](Object*) { showPreview(preview); });
+        preview->setScale(kThumbnailSize / static_cast<float>(texture->getPixelWidth()),
+                          kThumbnailSize / static_cast<float>(texture->getPixelHeight()));
+        preview->setClickHandler([this, preview](Object*) { showPreview(preview); });
     }
     finder.report();
 }
 
 void PuzzleScene::onEnter() {
     Scene::onEnter();
-    if (package)
+    // Each shipped package has its own track; the player's own packages have none and play the
+    // menu track instead.
+    if (package && package->ownPictures)
+        playMusic(kMenuMusic);
+    else if (package)
         playMusic(("music/" + package->name + ".mp3").c_str());
 }
 
@@ -224,49 +197,7 @@ void PuzzleScene::leave(const std::function<void()>& change) {
 }
 
 void PuzzleScene::showPreview(Node* thumbnail) {
-    const Size thumbSize = thumbnail->getContentSize();
-    const Vec2 thumbCentre =
-        thumbnail->convertToWorldSpace(Vec2(thumbSize.width / 2, thumbSize.height / 2));
-    const float thumbScaleX = thumbnail->getScaleX();
-    const float thumbScaleY = thumbnail->getScaleY();
-    const Size screen = getContentSize();
-
-    ImageView* full = ImageView::create(picturePath);
-    full->setAnchorPoint(Vec2(0.5f, 0.5f));
-    full->setPosition(thumbCentre);
-    full->setScale(thumbScaleX, thumbScaleY);
-    // Until the zoom-in ends the picture ignores taps; the overlay swallows them meanwhile.
-    full->runAction(engine::Spawn::create(
-        {engine::MoveTo::create(kZoomSeconds, Vec2(screen.width / 2, screen.height / 2)),
-         engine::Sequence::create(
-             {engine::ScaleTo::create(kZoomSeconds, 1.0f),
-              engine::CallFunc::create([full] { full->setTouchEnabled(true); })})}));
-
-    Layout* overlay = Layout::create();
-    overlay->setName(kOverlayName);
-    overlay->setContentSize(screen);
-    overlay->setPosition(0, 0);
-    overlay->setTouchEnabled(true);
-    overlay->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
-    overlay->setBackGroundColor(engine::Color3B{0, 0, 0});
-    overlay->setBackGroundColorOpacity(kOverlayOpacity);
-    overlay->addChild(full);
-    addChild(overlay);
-
-    full->addClickEventListener([full, overlay, thumbCentre, thumbScaleX, thumbScaleY](Object*) {
-        full->setTouchEnabled(false);
-        full->runAction(engine::Spawn::create(
-            {engine::MoveTo::create(kZoomSeconds, thumbCentre),
-             engine::Sequence::create(
-                 {engine::ScaleTo::create(kZoomSeconds, thumbScaleX, thumbScaleY),
-                  engine::CallFunc::create([overlay] {
-                      // The call runs inside the picture's own action: keep the overlay (and
-                      // the picture) alive until the frame ends.
-                      overlay->retain();
-                      overlay->autorelease();
-                      overlay->removeFromParentAndCleanup(true);
-                  })})}));
-    });
+    showPictureZoom(this, thumbnail, picturePath, kOverlayName);
 }
 
 void PuzzleScene::onGameOver(const GameRecord& record) {
@@ -279,7 +210,7 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         root->setName(kGameOverName);
         addChild(root);
     }
-    ChildFinder finder(kGameOverFile);
+    ChildFinder finder(kTag, kGameOverFile);
     Layout* panel = root ? finder.find<Layout>(root, "", "Panel_2") : nullptr;
     Layout* card = finder.find<Layout>(panel, "Panel_2", "Panel_1");
 
@@ -302,7 +233,7 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
     }
 
     if (auto* reload = finder.find<Widget>(panel, "Panel_2", "reload")) {
-        reload->addClickEventListener(clickWithSound([this, record](Object*) {
+        reload->setClickHandler(clickWithSound([this, record](Object*) {
             leave([this, record] {
                 Controller::getInstance()->replaceScene(
                     PuzzleScene::create(*package, record.level, imageIndex));
@@ -310,12 +241,12 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         }));
     }
     if (auto* back = finder.find<Widget>(panel, "Panel_2", "back")) {
-        back->addClickEventListener(clickWithSound(
+        back->setClickHandler(clickWithSound(
             [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
     if (auto* next = finder.find<Widget>(panel, "Panel_2", "goon")) {
         if (imageIndex + 1 < package->images.size()) {
-            next->addClickEventListener(clickWithSound([this, record](Object*) {
+            next->setClickHandler(clickWithSound([this, record](Object*) {
                 leave([this, record] {
                     Controller::getInstance()->replaceScene(
                         PuzzleScene::create(*package, record.level, imageIndex + 1));
@@ -326,7 +257,7 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         }
     }
 
-    if (auto* time = finder.find<TextBMFont>(card, "Panel_2/Panel_1", "time"))
+    if (auto* time = finder.find<BitmapText>(card, "Panel_2/Panel_1", "time"))
         time->setString(formatClock(record.time));
     finder.report();
     showAdmob();

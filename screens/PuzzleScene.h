@@ -15,7 +15,7 @@
 namespace engine {
 class Layout;
 class Node;
-class TextBMFont;
+class BitmapText;
 }  // namespace engine
 
 class Puzzle;
@@ -25,10 +25,6 @@ class PuzzleScene : public engine::Scene {
 public:
     // Thumbnail side in design units; the picture is stretched to it whatever its proportions.
     static constexpr float kThumbnailSize = 120.0f;
-    // Seconds of each half of the thumbnail zoom.
-    static constexpr float kZoomSeconds = 0.5f;
-    // Opacity (of 255) of the black overlay under the zoomed picture.
-    static constexpr uint8_t kOverlayOpacity = 80;
     // The solved picture fills its frame less this many units in each direction.
     static constexpr float kFrameInset = 35.0f;
     // Name of the overlay node while the zoomed picture is shown.
@@ -60,7 +56,7 @@ public:
     // What the screen holds, for the host's developer options and for tests (null when the
     // content did not provide it).
     Puzzle* getPuzzle() const { return puzzle; }
-    engine::TextBMFont* getTimeLabel() const { return timeLabel; }
+    engine::BitmapText* getTimeLabel() const { return timeLabel; }
     const Package& getPackage() const { return *package; }
     unsigned int getImageIndex() const { return imageIndex; }
     // The picture played ("" when the index is outside the package).
@@ -81,7 +77,7 @@ private:
 
     const Package* package = nullptr;  // not owned: the caller keeps it alive
     uint32_t imageIndex = 0;
-    engine::TextBMFont* timeLabel = nullptr;  // not owned: a child of the scene file's tree
+    engine::BitmapText* timeLabel = nullptr;  // not owned: a child of the scene file's tree
 
     std::string picturePath;
     Puzzle* puzzle = nullptr;  // not owned: a child of the board area

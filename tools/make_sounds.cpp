@@ -1,7 +1,8 @@
 // Synthesises the game's sounds: the button click, the snap of two joining groups, the three
-// result jingles (44.1 kHz 16-bit stereo WAV) and the five background loops (mono WAV, which
-// tools/make-content.sh encodes to MP3). Loops are rendered into a circular buffer, so the notes
-// that ring past the end carry on at the start and the track repeats without a click.
+// result jingles (44.1 kHz 16-bit stereo WAV) and the background loops of the menu and of every
+// picture package (mono WAV, which tools/make-content.sh encodes to MP3). Loops are rendered into
+// a circular buffer, so the notes that ring past the end carry on at the start and the track
+// repeats without a click.
 //
 // Usage: make_sounds [effects-folder] [loops-folder]
 
@@ -460,6 +461,28 @@ const std::vector<Song>& songs() {
         {"Forest", 100, 4, 57, true, {0, 5, 2, 6, 0, 5, 6, 0}, Lead::Flute, 1, 31},
         // Nebula: D minor, slow bells over long pads.
         {"Nebula", 96, 4, 50, true, {0, 5, 3, 4, 0, 5, 6, 0}, Lead::Bell, 1, 43},
+        // Village: D major marimba dance.
+        {"Village", 120, 4, 62, false, {0, 3, 0, 4, 5, 3, 4, 0}, Lead::Marimba, 2, 51},
+        // Beach: A major waltz, plucked like a ukulele.
+        {"Beach", 138, 3, 57, false, {0, 4, 5, 3, 0, 1, 4, 0}, Lead::Pluck, 2, 53},
+        // Blossoms: E-flat major flute, unhurried.
+        {"Blossoms", 92, 4, 63, false, {0, 5, 1, 4, 0, 3, 4, 0}, Lead::Flute, 1, 57},
+        // Mountains: E minor, wide pads and a slow flute.
+        {"Mountains", 84, 4, 52, true, {0, 3, 5, 4, 0, 6, 3, 0}, Lead::Flute, 1, 61},
+        // City: B-flat major bells, busy.
+        {"City", 126, 4, 58, false, {0, 5, 1, 4, 0, 5, 3, 4}, Lead::Bell, 2, 67},
+        // Reef: C minor waltz of bells, like bubbles.
+        {"Reef", 108, 3, 60, true, {0, 5, 3, 4, 0, 2, 6, 0}, Lead::Bell, 2, 71},
+        // Desert: D minor pluck with a steady walk.
+        {"Desert", 104, 4, 50, true, {0, 6, 5, 4, 0, 6, 4, 0}, Lead::Pluck, 2, 73},
+        // Wilds: G minor marimba.
+        {"Wilds", 112, 4, 55, true, {0, 3, 4, 0, 5, 6, 4, 0}, Lead::Marimba, 2, 79},
+        // Mosaic: F major bells, stately.
+        {"Mosaic", 88, 4, 53, false, {0, 3, 4, 0, 1, 4, 3, 0}, Lead::Bell, 1, 83},
+        // Leaves: A minor waltz on the flute.
+        {"Leaves", 120, 3, 57, true, {0, 3, 6, 2, 5, 3, 4, 0}, Lead::Flute, 1, 89},
+        // Sweets: C major marimba, bouncy.
+        {"Sweets", 140, 4, 60, false, {0, 4, 5, 3, 0, 3, 4, 0}, Lead::Marimba, 2, 97},
     };
     return list;
 }

@@ -1,9 +1,15 @@
-// Generates the interface art of the puzzle screen and the game-over panel: buttons, the clock
-// and thumbnail backings, the board frame, the result card, the picture frame, the star rows,
-// the success ribbon, and the two speaker pictures of the music switch. Every shape is drawn from
-// a signed distance, so edges get one pixel of anti-aliasing at any size.
+// Generates the interface art: for the main menu the title's jigsaw pieces, the difficulty
+// buttons (insane also locked), the records button and the speaker's backing; for the puzzle
+// screen and the game-over panel the buttons, the clock and thumbnail backings, the board frame,
+// the result card, the picture frame, the star rows, the success ribbon and the two speaker
+// pictures of the music switch; for the browsing screens the picture card, the result star, the
+// page dots and the frame of the browsing area. Every shape is drawn from a signed distance, so
+// edges get one pixel of anti-aliasing at any size.
 //
-// Usage: make_ui_art [content-folder]   (writes <folder>/ui/*.png and <folder>/res/*.png)
+// The application icon of the desktop is drawn here too, at 64, 128 and 256 pixels.
+//
+// Usage: make_ui_art [content-folder [icon-folder]]   (writes <folder>/ui, res and img/*.png,
+// and <icon-folder>/jigsaw-<size>.png)
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -384,11 +390,250 @@ Canvas speaker(bool on) {
     return c;
 }
 
+// ---- the browsing screens ----------------------------------------------------------------------
+
+// The card behind a picture of the package screen: 300 x 300, a white card of 275 x 275 whose
+// centre sits 5 left of and 10 above the picture's centre, so the picture (255 x 255 there) gets
+// an even 10-unit border; the shadow falls to the lower right.
+Canvas pictureCard() {
+    Canvas c(300, 300);
+    Shape card = roundBox({145, 140}, 137.5f, 137.5f, 10);
+    c.shadow(card, {3, 5}, 9, 0.5f);
+    c.fill(card, vertical(rgb(0xffffff), rgb(0xf1ede4), 2, 278));
+    return c;
+}
+
+// One star of a picture's result: golden with a darker rim, like the stars of the result card.
+Canvas resultStar() {
+    Canvas c(40, 40);
+    Shape star = grow(polygon(starPoints({20, 21}, 15, 7)), 2.5f);
+    c.shadow(star, {0, 1.5f}, 3, 0.45f);
+    c.fill(star, rgb(0xc7831a));
+    c.fill(grow(star, -2.5f), vertical(rgb(0xfff19a), rgb(0xf5a623), 4, 38));
+    return c;
+}
+
+// A page dot, 20 x 20: a dim ring for the other pages, a bright filled dot for the current one.
+Canvas pageDot(bool selected) {
+    Canvas c(20, 20);
+    if (selected) {
+        c.fill(circle({10, 10}, 8.5f), rgb(0xffffff));
+    } else {
+        c.fill(circle({10, 10}, 8.5f), rgb(0xffffff, 0.18f));
+        c.fill(subtract(circle({10, 10}, 8.5f), circle({10, 10}, 6.5f)), rgb(0xffffff, 0.55f));
+    }
+    return c;
+}
+
+// The frame of the browsing area (drawn behind it): the board's dark recess with its light edge,
+// 680 x 880.
+Canvas browseFrame() {
+    Canvas c(680, 880);
+    Shape outer = roundBox({340, 440}, 338, 438, 14);
+    c.fill(outer, rgb(0x101820));
+    c.fill(subtract(outer, grow(outer, -2)), rgb(0x6d8599, 0.8f));
+    return c;
+}
+
+// ---- main menu ---------------------------------------------------------------------------------
+
+// One jigsaw piece of the menu's logo: a square of side `s` centred at `c`, with a round tab or
+// blank on each side (+1 tab, -1 blank, 0 flat), in the order top, right, bottom, left.
+Shape logoPiece(P c, float s, const int sides[4]) {
+    const float half = s / 2, r = s * 0.2f;
+    Shape piece = roundBox(c, half, half, s * 0.06f);
+    const P outward[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        if (sides[i] == 0)
+            continue;
+        // A tab's centre sits just outside the side, a blank's just inside it, so that the tab
+        // of one piece fills the blank of its neighbour.
+        const float out = half + static_cast<float>(sides[i]) * r * 0.6f;
+        P at{c.x + outward[i].x * out, c.y + outward[i].y * out};
+        piece = sides[i] > 0 ? unite(piece, circle(at, r)) : subtract(piece, circle(at, r));
+    }
+    return piece;
+}
+
+// `shape` turned by `angle` (radians, clockwise with y down) about `c`.
+Shape turned(Shape shape, P c, float angle) {
+    const float cs = std::cos(angle), sn = std::sin(angle);
+    return [=](P p) {
+        P d = p - c;
+        return shape(P{c.x + d.x * cs + d.y * sn, c.y - d.x * sn + d.y * cs});
+    };
+}
+
+// The title picture: three jigsaw pieces of warm colours fitted together and the fourth lifted
+// out of its corner, turned a little, as if a hand were about to drop it in.
+Canvas menuLogo() {
+    Canvas c(400, 320);
+    const float s = 100;
+    const P origin{170, 160};
+    struct LogoPiece {
+        P offset;
+        int sides[4];
+        int colour;
+        float turn;
+    };
+    const LogoPiece pieces[4] = {
+        {{-s / 2, -s / 2}, {0, 1, -1, 0}, 0x27ae60, 0},
+        {{s / 2, -s / 2}, {0, 0, 1, -1}, 0xf39c12, 0},
+        {{-s / 2, s / 2}, {1, -1, 0, 0}, 0x3498db, 0},
+        {{s / 2 + 72, s / 2 + 22}, {-1, 0, 0, 1}, 0xe5533d, 0.28f},
+    };
+    for (const LogoPiece& piece : pieces) {
+        P centre{origin.x + piece.offset.x, origin.y + piece.offset.y};
+        Shape shape = turned(logoPiece(centre, s, piece.sides), centre, piece.turn);
+        const bool lifted = piece.turn != 0;
+        c.shadow(shape, {0, lifted ? 12.0f : 4.0f}, lifted ? 16.0f : 6.0f, 0.5f);
+        Colour light = mix(rgb(piece.colour), rgb(0xffffff), 0.3f);
+        Colour dark = mix(rgb(piece.colour), rgb(0x000000), 0.2f);
+        c.fill(grow(shape, -1), vertical(light, dark, centre.y - s / 2, centre.y + s / 2));
+        // A thin light edge, like the rim of a cut piece.
+        c.fill(subtract(shape, grow(shape, -3)), rgb(0xffffff, 0.55f));
+    }
+    return c;
+}
+
+// A small grid of `cells` x `cells` squares in white, the size of a difficulty, centred at `c`.
+std::vector<Shape> gridIcon(P c, float side, int cells) {
+    std::vector<Shape> icon;
+    const float gap = side * (cells > 4 ? 0.06f : 0.1f);
+    const float cell = (side - gap * static_cast<float>(cells - 1)) / static_cast<float>(cells);
+    for (int row = 0; row < cells; ++row) {
+        for (int column = 0; column < cells; ++column) {
+            P at{c.x - side / 2 + cell / 2 + static_cast<float>(column) * (cell + gap),
+                 c.y - side / 2 + cell / 2 + static_cast<float>(row) * (cell + gap)};
+            icon.push_back(roundBox(at, cell / 2, cell / 2, std::min(3.0f, cell / 4)));
+        }
+    }
+    return icon;
+}
+
+// A padlock in white, centred at `c`, `size` high.
+std::vector<Shape> padlockIcon(P c, float size) {
+    const float w = size * 0.78f, body = size * 0.56f;
+    Shape lockBody = roundBox({c.x, c.y + size / 2 - body / 2}, w / 2, body / 2, size * 0.1f);
+    Shape keyhole = unite(circle({c.x, c.y + size / 2 - body * 0.6f}, size * 0.08f),
+                          segment({c.x, c.y + size / 2 - body * 0.6f},
+                                  {c.x, c.y + size / 2 - body * 0.3f}, size * 0.07f));
+    Shape shackle =
+        arc({c.x, c.y + size / 2 - body - size * 0.02f}, w * 0.32f, size * 0.12f, kPi, 2 * kPi);
+    Shape legs = unite(segment({c.x - w * 0.32f, c.y + size / 2 - body - size * 0.02f},
+                               {c.x - w * 0.32f, c.y + size / 2 - body + 2}, size * 0.12f),
+                       segment({c.x + w * 0.32f, c.y + size / 2 - body - size * 0.02f},
+                               {c.x + w * 0.32f, c.y + size / 2 - body + 2}, size * 0.12f));
+    return {unite(subtract(lockBody, keyhole), unite(shackle, legs))};
+}
+
+// A wide difficulty button, 428 x 120: a shadow, a white rim, a domed face of `base` colour and
+// an icon in white at its left end; the label is a text on top of it in the scene file.
+Canvas difficultyButton(int base, const std::vector<Shape>& icon, float faceAlpha = 1.0f) {
+    Canvas c(428, 120);
+    const P m{214, 58};
+    Shape pill = roundBox(m, 206, 50, 50);
+    c.shadow(pill, {0, 4}, 7, 0.45f);
+    c.fill(pill, rgb(0xffffff, faceAlpha));
+    Colour light = mix(rgb(base), rgb(0xffffff), 0.22f);
+    Colour dark = mix(rgb(base), rgb(0x000000), 0.28f);
+    c.fill(grow(pill, -5), vertical(light, dark, m.y - 50, m.y + 50));
+    c.fill(roundBox({m.x, m.y - 22}, 180, 16, 16), rgb(0xffffff, 0.14f));
+    // The icon sits in a darker round well at the left end.
+    c.fill(circle({64, m.y}, 36), rgb(0x000000, 0.18f));
+    for (const Shape& s : icon) c.shadow(s, {0, 2}, 3, 0.3f);
+    for (const Shape& s : icon) c.fill(s, rgb(0xffffff));
+    return c;
+}
+
+Canvas easyButton() {
+    return difficultyButton(0x27ae60, gridIcon({64, 58}, 38, 2));
+}
+Canvas mediumButton() {
+    return difficultyButton(0xf39c12, gridIcon({64, 58}, 40, 4));
+}
+Canvas insaneButton() {
+    return difficultyButton(0xe5533d, gridIcon({64, 58}, 42, 7));
+}
+// The insane button while it is locked: a flat grey face with a padlock, the rim dimmed.
+Canvas insaneLockedButton() {
+    return difficultyButton(0x56606b, padlockIcon({64, 58}, 44), 0.35f);
+}
+
+// A trophy cup in white for the records button, centred at `c`.
+std::vector<Shape> trophyIcon(P c) {
+    Shape cup = polygon({{c.x - 22, c.y - 22},
+                         {c.x + 22, c.y - 22},
+                         {c.x + 16, c.y + 2},
+                         {c.x + 6, c.y + 8},
+                         {c.x - 6, c.y + 8},
+                         {c.x - 16, c.y + 2}});
+    Shape handles = unite(arc({c.x - 22, c.y - 10}, 10, 5, kPi * 0.5f, kPi * 1.5f),
+                          arc({c.x + 22, c.y - 10}, 10, 5, -kPi * 0.5f, kPi * 0.5f));
+    Shape stem = roundBox({c.x, c.y + 14}, 4, 8, 1);
+    Shape base = roundBox({c.x, c.y + 24}, 15, 4, 2);
+    return {unite(unite(grow(cup, 1), handles), unite(stem, base))};
+}
+
+Canvas recordButton() {
+    return roundButton(120, 0x8e44ad, trophyIcon({60, 60}));
+}
+// The backing of the speaker button: the round dome of the other buttons with no icon; the
+// speaker picture of the music switch is drawn over it.
+Canvas speakerBacking() {
+    return roundButton(120, 0x3498db, {});
+}
+
 bool makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
         return true;
     std::fprintf(stderr, "make_ui_art: cannot create %s\n", path.c_str());
     return false;
+}
+
+// ---- the application icon ----------------------------------------------------------------------
+
+// `shape`, drawn in a 256-pixel square, at `scale` times that size.
+Shape scaled(Shape shape, float scale) {
+    return [=](P p) { return shape(p * (1.0f / scale)) * scale; };
+}
+
+// The icon the desktop shows for the game: a golden jigsaw piece, two tabs and two blanks, on a
+// rounded teal tile. Drawn in 256 units and scaled, so every size is drawn, not resampled.
+Canvas appIcon(int size) {
+    Canvas c(size, size);
+    const float k = static_cast<float>(size) / 256.0f;
+    const Shape tile = scaled(roundBox({128, 128}, 118, 118, 46), k);
+    c.shadow(tile, P{0, 3} * k, 8 * k, 0.35f);
+    c.fill(tile, vertical(rgb(0x35c3b0), rgb(0x1d5c9e), 10 * k, 246 * k));
+    c.fill(subtract(tile, grow(tile, -3 * k)), rgb(0xffffff, 0.25f));
+
+    // The body is centred a little left and down, so the piece with its tabs sits in the middle.
+    const P m{111, 145};
+    Shape piece = roundBox(m, 56, 56, 8);
+    piece = unite(piece, circle({m.x, m.y - 66}, 24));     // tab on top
+    piece = unite(piece, circle({m.x + 66, m.y}, 24));     // tab on the right
+    piece = subtract(piece, circle({m.x, m.y + 56}, 22));  // blank at the bottom
+    piece = subtract(piece, circle({m.x - 56, m.y}, 22));  // blank on the left
+    const Shape outline = scaled(piece, k);
+    c.shadow(outline, P{0, 5} * k, 10 * k, 0.45f);
+    c.fill(outline, rgb(0xa8650f));
+    const Shape face = grow(outline, -5 * k);
+    c.fill(face, vertical(rgb(0xffe58a), rgb(0xf2a22a), 40 * k, 200 * k));
+    // A soft highlight on the upper part of the face.
+    const Shape glow = scaled(roundBox({m.x + 4, m.y - 30}, 34, 16, 16), k);
+    c.fill([=](P p) { return std::max(glow(p), face(p)); }, rgb(0xffffff, 0.22f));
+    return c;
+}
+
+// Writes the icon at the sizes the desktop's icon theme asks for: <folder>/jigsaw-<size>.png.
+bool writeAppIcons(const std::string& folder) {
+    if (!makeFolder(folder))
+        return false;
+    bool ok = true;
+    for (int size : {64, 128, 256})
+        ok &= appIcon(size).save(folder + "/jigsaw-" + std::to_string(size) + ".png");
+    return ok;
 }
 
 }  // namespace
@@ -397,7 +642,8 @@ int main(int argc, char** argv) {
     const std::string root = argc > 1 ? argv[1] : "content";
     const std::string ui = root + "/ui/";
     const std::string res = root + "/res/";
-    if (!makeFolder(ui) || !makeFolder(res))
+    const std::string img = root + "/img/";
+    if (!makeFolder(ui) || !makeFolder(res) || !makeFolder(img))
         return 1;
     bool ok = true;
     ok &= closeButton().save(ui + "close.png");
@@ -413,5 +659,19 @@ int main(int argc, char** argv) {
     ok &= successRibbon().save(ui + "success.png");
     ok &= speaker(true).save(res + "Speaker-icon.png");
     ok &= speaker(false).save(res + "Ban.png");
+    ok &= pictureCard().save(img + "white.png");
+    ok &= resultStar().save(img + "star.png");
+    ok &= pageDot(false).save(img + "Dot.png");
+    ok &= pageDot(true).save(img + "Dot_selected.png");
+    ok &= browseFrame().save(ui + "browse.png");
+    ok &= menuLogo().save(ui + "logo.png");
+    ok &= easyButton().save(ui + "easy.png");
+    ok &= mediumButton().save(ui + "medium.png");
+    ok &= insaneButton().save(ui + "insane.png");
+    ok &= insaneLockedButton().save(ui + "insane_locked.png");
+    ok &= recordButton().save(ui + "record.png");
+    ok &= speakerBacking().save(ui + "speaker.png");
+    if (argc > 2)
+        ok &= writeAppIcons(argv[2]);
     return ok ? 0 : 1;
 }

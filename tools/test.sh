@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, headless: a normal build (warnings are errors), then an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then a short fuzzing run of the loaders.
-# JIGSAW_QUICK=1 runs the normal build only.
+# Checks the sources (clang-format clean, GL only inside engine/), builds everything and runs every
+# test, headless: a normal build (warnings are errors), then an AddressSanitizer +
+# UndefinedBehaviorSanitizer Debug build, which also compiles the GL error checks in (every
+# wrapped GL call is checked, and a GL error fails the test), then a short fuzzing run of the
+# loaders. JIGSAW_QUICK=1 runs the source checks and the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
+bash tools/deps.sh test
+
+echo "== source checks"
+sources=$(git ls-files '*.h' '*.cpp' '*.c')
+unformatted=$(clang-format --dry-run $sources 2>&1 | grep -o '^[^:]*:[0-9]*:[0-9]*: warning' | cut -d: -f1 | sort -u || true)
+if [ -n "$unformatted" ]; then
+  echo "not clang-format clean (run clang-format -i on them):" $unformatted
+  exit 1
+fi
+gl_outside=$(git grep -lE '#include [<"](GLES|GL/|EGL|engine/render/GL\.h)' -- ':!engine' || true)
+if [ -n "$gl_outside" ]; then
+  echo "GL is the engine's business; these include it:" $gl_outside
+  exit 1
+fi
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy JIGSAW_LOG=warning
-jobs=$(nproc)
+jobs=${JIGSAW_JOBS:-$(nproc)}
 
 echo "== normal build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJIGSAW_WERROR=ON >/dev/null
@@ -16,10 +31,11 @@ ctest --test-dir build-ci --output-on-failure -j"$jobs" --timeout 300
 
 if [ "${JIGSAW_QUICK:-0}" = 1 ]; then exit 0; fi
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, GL checks compiled in"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJIGSAW_SANITIZE=ON \
   -DJIGSAW_WERROR=ON -DJIGSAW_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
+grep -q ENGINE_GL_CHECKS build-asan/compile_commands.json || { echo "the Debug build lost ENGINE_GL_CHECKS"; exit 1; }
 # Leaks inside Mesa, LLVM and SDL are theirs; the file names only those libraries.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"

@@ -28,43 +28,53 @@ float longestDuration(std::initializer_list<Action*> actions) {
 
 // ---- base -----------------------------------------------------------------------------------
 
-void Action::startWithTarget(Node* node) { target = node; }
-void Action::stop() { target = nullptr; }
+void Action::startWithTarget(Node* node) {
+    target = node;
+}
+void Action::stop() {
+    target = nullptr;
+}
 
-void ActionInterval::startWithTarget(Node* node) {
+void TimedAction::startWithTarget(Node* node) {
     Action::startWithTarget(node);
     elapsed = 0.0f;
 }
 
-void ActionInterval::step(float seconds) {
+void TimedAction::step(float seconds) {
     elapsed += seconds;
     update(isDone() || duration <= 0.0f ? 1.0f : std::min(1.0f, elapsed / duration));
 }
 
-bool ActionInterval::isDone() const { return elapsed >= duration - kTimeEpsilon; }
+bool TimedAction::isDone() const {
+    return elapsed >= duration - kTimeEpsilon;
+}
 
-void ActionInstant::startWithTarget(Node* node) {
+void InstantAction::startWithTarget(Node* node) {
     Action::startWithTarget(node);
     done = false;
 }
 
-void ActionInstant::step(float) {
-    if (done) return;
+void InstantAction::step(float) {
+    if (done)
+        return;
     done = true;
     update(1.0f);
 }
 
-// ---- MoveTo, ScaleTo, DelayTime -------------------------------------------------------------
+// ---- MoveTo, ScaleTo, Delay -------------------------------------------------------------
 
-MoveTo* MoveTo::create(float seconds, Vec2 to) { return makeAutoreleased<MoveTo>(seconds, to); }
+MoveTo* MoveTo::create(float seconds, Vec2 to) {
+    return makeAutoreleased<MoveTo>(seconds, to);
+}
 
 void MoveTo::startWithTarget(Node* node) {
-    ActionInterval::startWithTarget(node);
+    TimedAction::startWithTarget(node);
     start = node->getPosition();
 }
 
 void MoveTo::update(float t) {
-    if (target) target->setPosition(start + (end - start) * t);
+    if (target)
+        target->setPosition(start + (end - start) * t);
 }
 
 ScaleTo* ScaleTo::create(float seconds, float scale) {
@@ -76,16 +86,19 @@ ScaleTo* ScaleTo::create(float seconds, float sx, float sy) {
 }
 
 void ScaleTo::startWithTarget(Node* node) {
-    ActionInterval::startWithTarget(node);
+    TimedAction::startWithTarget(node);
     startX = node->getScaleX();
     startY = node->getScaleY();
 }
 
 void ScaleTo::update(float t) {
-    if (target) target->setScale(startX + (endX - startX) * t, startY + (endY - startY) * t);
+    if (target)
+        target->setScale(startX + (endX - startX) * t, startY + (endY - startY) * t);
 }
 
-DelayTime* DelayTime::create(float seconds) { return makeAutoreleased<DelayTime>(seconds); }
+Delay* Delay::create(float seconds) {
+    return makeAutoreleased<Delay>(seconds);
+}
 
 // ---- Sequence -------------------------------------------------------------------------------
 
@@ -93,7 +106,7 @@ Sequence* Sequence::create(std::initializer_list<Action*> list) {
     return makeAutoreleased<Sequence>(list);
 }
 
-Sequence::Sequence(std::initializer_list<Action*> list) : ActionInterval(sumOfDurations(list)) {
+Sequence::Sequence(std::initializer_list<Action*> list) : TimedAction(sumOfDurations(list)) {
     float at = 0.0f;
     for (Action* action : list) {
         actions.pushBack(action);
@@ -103,7 +116,7 @@ Sequence::Sequence(std::initializer_list<Action*> list) : ActionInterval(sumOfDu
 }
 
 void Sequence::startWithTarget(Node* node) {
-    ActionInterval::startWithTarget(node);
+    TimedAction::startWithTarget(node);
     started.assign(actions.size(), false);
     finished.assign(actions.size(), false);
 }
@@ -112,8 +125,10 @@ void Sequence::update(float t) {
     const float at = t * duration;
     Node* node = target;
     for (size_t k = 0; k < actions.size(); ++k) {
-        if (finished[k]) continue;
-        if (k > 0 && at < starts[k] && t < 1.0f) break;
+        if (finished[k])
+            continue;
+        if (k > 0 && at < starts[k] && t < 1.0f)
+            break;
         RefPtr<Action> action(actions[k]);
         if (!started[k]) {
             started[k] = true;
@@ -124,67 +139,75 @@ void Sequence::update(float t) {
                                 ? 1.0f
                                 : std::min(1.0f, std::max(0.0f, (at - starts[k]) / length));
         action->update(local);
-        if (local < 1.0f) break;
+        if (local < 1.0f)
+            break;
         finished[k] = true;
         action->stop();
         // A function call may have removed the target and its actions; stop here if so.
-        if (!target) break;
+        if (!target)
+            break;
     }
 }
 
 void Sequence::stop() {
     for (size_t k = 0; k < actions.size(); ++k) {
-        if (k < started.size() && started[k] && !finished[k]) actions[k]->stop();
+        if (k < started.size() && started[k] && !finished[k])
+            actions[k]->stop();
     }
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
-// ---- Spawn ----------------------------------------------------------------------------------
+// ---- Together ----------------------------------------------------------------------------------
 
-Spawn* Spawn::create(std::initializer_list<Action*> list) { return makeAutoreleased<Spawn>(list); }
+Together* Together::create(std::initializer_list<Action*> list) {
+    return makeAutoreleased<Together>(list);
+}
 
-Spawn::Spawn(std::initializer_list<Action*> list) : ActionInterval(longestDuration(list)) {
+Together::Together(std::initializer_list<Action*> list) : TimedAction(longestDuration(list)) {
     for (Action* action : list) actions.pushBack(action);
 }
 
-void Spawn::startWithTarget(Node* node) {
-    ActionInterval::startWithTarget(node);
+void Together::startWithTarget(Node* node) {
+    TimedAction::startWithTarget(node);
     finished.assign(actions.size(), false);
     for (Action* action : actions) action->startWithTarget(node);
 }
 
-void Spawn::update(float t) {
+void Together::update(float t) {
     const float at = t * duration;
     for (size_t k = 0; k < actions.size(); ++k) {
-        if (finished[k]) continue;
+        if (finished[k])
+            continue;
         RefPtr<Action> action(actions[k]);
         const float length = action->getDuration();
-        const float local =
-            (length <= 0.0f || t >= 1.0f) ? 1.0f : std::min(1.0f, at / length);
+        const float local = (length <= 0.0f || t >= 1.0f) ? 1.0f : std::min(1.0f, at / length);
         action->update(local);
         if (local >= 1.0f) {
             finished[k] = true;
             action->stop();
         }
-        if (!target) break;
+        if (!target)
+            break;
     }
 }
 
-void Spawn::stop() {
+void Together::stop() {
     for (size_t k = 0; k < actions.size(); ++k) {
-        if (k < finished.size() && !finished[k]) actions[k]->stop();
+        if (k < finished.size() && !finished[k])
+            actions[k]->stop();
     }
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
-// ---- CallFunc -------------------------------------------------------------------------------
+// ---- CallFunction -------------------------------------------------------------------------------
 
-CallFunc* CallFunc::create(std::function<void()> function) {
-    return makeAutoreleased<CallFunc>(std::move(function));
+CallFunction* CallFunction::create(std::function<void()> function) {
+    return makeAutoreleased<CallFunction>(std::move(function));
 }
 
-void CallFunc::update(float) {
-    if (function) function();
+void CallFunction::update(float) {
+    if (function)
+        function();
 }
 
 }  // namespace engine

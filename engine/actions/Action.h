@@ -29,7 +29,7 @@ protected:
 };
 
 // An action that lasts a given time; progress is elapsed time over duration.
-class ActionInterval : public Action {
+class TimedAction : public Action {
 public:
     void startWithTarget(Node* target) override;
     void step(float seconds) override;
@@ -38,14 +38,14 @@ public:
     float getElapsed() const { return elapsed; }
 
 protected:
-    explicit ActionInterval(float durationIn) : duration(durationIn < 0 ? 0 : durationIn) {}
+    explicit TimedAction(float durationIn) : duration(durationIn < 0 ? 0 : durationIn) {}
 
     float duration;
     float elapsed = 0.0f;
 };
 
 // An action that happens at once, on its first step.
-class ActionInstant : public Action {
+class InstantAction : public Action {
 public:
     void startWithTarget(Node* target) override;
     void step(float seconds) override;
@@ -53,7 +53,7 @@ public:
     float getDuration() const override { return 0.0f; }
 
 protected:
-    ActionInstant() = default;
+    InstantAction() = default;
 
 private:
     bool done = false;

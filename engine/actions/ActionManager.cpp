@@ -12,18 +12,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
-void ActionManager::removeAction(Action* action) {
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (it->action.get() == action) {
-            RefPtr<Action> keep = it->action;
-            entries.erase(it);
-            keep->stop();
-            return;
-        }
-    }
-}
-
-void ActionManager::removeAllActionsFromTarget(const Node* target) {
+void ActionManager::removeActionsOf(const Node* target) {
     std::vector<RefPtr<Action>> removed;
     for (auto it = entries.begin(); it != entries.end();) {
         if (it->target == target) {
@@ -44,15 +33,17 @@ void ActionManager::removeAllActions() {
 
 void ActionManager::pauseTarget(const Node* target) {
     for (auto& entry : entries)
-        if (entry.target == target) entry.paused = true;
+        if (entry.target == target)
+            entry.paused = true;
 }
 
 void ActionManager::resumeTarget(const Node* target) {
     for (auto& entry : entries)
-        if (entry.target == target) entry.paused = false;
+        if (entry.target == target)
+            entry.paused = false;
 }
 
-size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+size_t ActionManager::getActionCountOf(const Node* target) const {
     return static_cast<size_t>(std::count_if(entries.begin(), entries.end(),
                                              [&](const Entry& e) { return e.target == target; }));
 }
@@ -61,10 +52,12 @@ void ActionManager::update(float seconds) {
     // Walk a snapshot: actions may add or remove actions (and nodes) while they run.
     std::vector<Entry> snapshot = entries;
     for (Entry& entry : snapshot) {
-        if (entry.paused) continue;
+        if (entry.paused)
+            continue;
         auto isCurrent = [&](const Entry& e) { return e.action.get() == entry.action.get(); };
         auto live = std::find_if(entries.begin(), entries.end(), isCurrent);
-        if (live == entries.end() || live->paused) continue;
+        if (live == entries.end() || live->paused)
+            continue;
         entry.action->step(seconds);
         if (entry.action->isDone()) {
             auto still = std::find_if(entries.begin(), entries.end(), isCurrent);

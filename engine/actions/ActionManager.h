@@ -16,12 +16,11 @@ class ActionManager {
 public:
     // Starts `action` on `target`; a paused target's actions wait until it is resumed.
     void addAction(Action* action, Node* target, bool paused);
-    void removeAction(Action* action);
-    void removeAllActionsFromTarget(const Node* target);
+    void removeActionsOf(const Node* target);
     void removeAllActions();
     void pauseTarget(const Node* target);
     void resumeTarget(const Node* target);
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getActionCountOf(const Node* target) const;
 
     // Advances every action of every unpaused target.
     void update(float seconds);

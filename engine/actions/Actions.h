@@ -12,10 +12,10 @@
 namespace engine {
 
 // Moves the node's position in a straight line to `to`.
-class MoveTo : public ActionInterval {
+class MoveTo : public TimedAction {
 public:
     static MoveTo* create(float seconds, Vec2 to);
-    MoveTo(float seconds, Vec2 to) : ActionInterval(seconds), end(to) {}
+    MoveTo(float seconds, Vec2 to) : TimedAction(seconds), end(to) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -25,11 +25,11 @@ private:
 };
 
 // Changes the node's scale to (sx, sy).
-class ScaleTo : public ActionInterval {
+class ScaleTo : public TimedAction {
 public:
     static ScaleTo* create(float seconds, float scale);
     static ScaleTo* create(float seconds, float sx, float sy);
-    ScaleTo(float seconds, float sx, float sy) : ActionInterval(seconds), endX(sx), endY(sy) {}
+    ScaleTo(float seconds, float sx, float sy) : TimedAction(seconds), endX(sx), endY(sy) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -39,15 +39,15 @@ private:
 };
 
 // Waits.
-class DelayTime : public ActionInterval {
+class Delay : public TimedAction {
 public:
-    static DelayTime* create(float seconds);
-    explicit DelayTime(float seconds) : ActionInterval(seconds) {}
+    static Delay* create(float seconds);
+    explicit Delay(float seconds) : TimedAction(seconds) {}
     void update(float) override {}
 };
 
 // Runs its actions one after the other; an action starts when the one before has finished.
-class Sequence : public ActionInterval {
+class Sequence : public TimedAction {
 public:
     static Sequence* create(std::initializer_list<Action*> actions);
     explicit Sequence(std::initializer_list<Action*> actions);
@@ -63,10 +63,10 @@ private:
 };
 
 // Runs its actions together; it lasts as long as the longest.
-class Spawn : public ActionInterval {
+class Together : public TimedAction {
 public:
-    static Spawn* create(std::initializer_list<Action*> actions);
-    explicit Spawn(std::initializer_list<Action*> actions);
+    static Together* create(std::initializer_list<Action*> actions);
+    explicit Together(std::initializer_list<Action*> actions);
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -77,10 +77,10 @@ private:
 };
 
 // Calls a function once.
-class CallFunc : public ActionInstant {
+class CallFunction : public InstantAction {
 public:
-    static CallFunc* create(std::function<void()> function);
-    explicit CallFunc(std::function<void()> functionIn) : function(std::move(functionIn)) {}
+    static CallFunction* create(std::function<void()> function);
+    explicit CallFunction(std::function<void()> functionIn) : function(std::move(functionIn)) {}
     void update(float t) override;
 
 private:

@@ -1,10 +1,15 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -23,6 +28,46 @@ float clampOr(float value, float low, float high, float fallback) {
     if (!std::isfinite(value))
         return fallback;
     return std::clamp(value, low, high);
+}
+
+// Whether the machine has a playback device ALSA could open (/dev/snd/pcmC<card>D<device>p).
+bool hasSoundCard() {
+    DIR* folder = opendir("/dev/snd");
+    if (!folder)
+        return false;
+    bool found = false;
+    while (dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p' &&
+            access(("/dev/snd/" + name).c_str(), R_OK | W_OK) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(folder);
+    return found;
+}
+
+// Whether a sound server of sndio could be there (its socket folder, or a device named for it).
+bool maySndioServe() {
+    const char* device = std::getenv("AUDIODEVICE");
+    return (device && *device) || access("/tmp/sndio", F_OK) == 0;
+}
+
+// SDL's output drivers in its own order, without the ones that make no sound and without the
+// ones that would reach ALSA on a machine without a card (sndio plays through ALSA when no
+// sndio server runs).
+std::vector<std::string> soundDrivers() {
+    std::vector<std::string> drivers;
+    const bool card = hasSoundCard();
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        if (name == "dummy" || name == "disk" || (name == "alsa" && !card) ||
+            (name == "sndio" && !card && !maySndioServe()))
+            continue;
+        drivers.push_back(name);
+    }
+    return drivers;
 }
 
 }  // namespace
@@ -51,26 +96,45 @@ bool AudioEngine::ensureOpen() {
         return output != AudioOutput::Silent;
 
     std::string cause;
-    if (openMixer()) {
+    if (openDevice(cause)) {
         output = AudioOutput::Device;
         const char* driver = SDL_GetCurrentAudioDriver();
         ENGINE_LOG_DEBUG("audio", "output open on the %s driver", driver ? driver : "?");
         return true;
     }
-    cause = SDL_GetError();
 
     // No usable sound card (CI machines, containers): the dummy driver still runs the mixer, so
     // timing and "is playing" behave as on a real device.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     bool dummy = openMixer();
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (dummy) {
-        output = AudioOutput::Dummy;
-        ENGINE_LOG_WARN("audio", "cannot open device (%s); using the dummy driver", cause.c_str());
-        return true;
+    output = dummy ? AudioOutput::Dummy : AudioOutput::Silent;
+    ENGINE_LOG_WARN("audio", "no sound device (%s); the game runs silent", cause.c_str());
+    return dummy;
+}
+
+bool AudioEngine::openDevice(std::string& cause) {
+    // A driver the user chose is the only one tried.
+    const char* chosen = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    if (chosen && *chosen) {
+        if (openMixer())
+            return true;
+        cause = SDL_GetError();
+        return false;
     }
-    output = AudioOutput::Silent;
-    ENGINE_LOG_WARN("audio", "cannot open device (%s); running silent", cause.c_str());
+    // SDL keeps the first driver that starts even when it cannot open a device there, and the
+    // ALSA library prints errors of its own for a card that is missing: so the drivers are tried
+    // one by one, in SDL's order, and ALSA only on a machine that has a sound card.
+    std::string tried;
+    for (const std::string& driver : soundDrivers()) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+        const bool opened = openMixer();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (opened)
+            return true;
+        tried += (tried.empty() ? "" : ", ") + driver;
+    }
+    cause = tried.empty() ? "no sound card" : "no sound card; tried " + tried;
     return false;
 }
 

@@ -94,6 +94,8 @@ private:
 
     void notify(const AudioRequest& request) const;
     bool ensureOpen();
+    // Opens a real sound device; false with `cause` set when there is none.
+    bool openDevice(std::string& cause);
     bool openMixer();
     Mix_Chunk* effectFor(const std::string& path);
     bool loadTrack(const std::string& path);

@@ -11,7 +11,9 @@ AutoreleasePool* AutoreleasePool::getInstance() {
     return &pool;
 }
 
-void AutoreleasePool::addObject(Object* object) { objects.push_back(object); }
+void AutoreleasePool::addObject(Object* object) {
+    objects.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     std::vector<Object*> draining;

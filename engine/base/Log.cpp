@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace engine {
 namespace {
@@ -13,11 +14,19 @@ LogHook& hookSlot() {
     return hook;
 }
 
+std::map<int, LogHook>& extraHooks() {
+    static std::map<int, LogHook> hooks;
+    return hooks;
+}
+
 LogLevel initialLevel() {
     const char* env = std::getenv("JIGSAW_LOG");
-    if (env && std::strcmp(env, "warning") == 0) return LogLevel::Warning;
-    if (env && std::strcmp(env, "error") == 0) return LogLevel::Error;
-    if (env && std::strcmp(env, "info") == 0) return LogLevel::Info;
+    if (env && std::strcmp(env, "warning") == 0)
+        return LogLevel::Warning;
+    if (env && std::strcmp(env, "error") == 0)
+        return LogLevel::Error;
+    if (env && std::strcmp(env, "info") == 0)
+        return LogLevel::Info;
     return LogLevel::Debug;
 }
 
@@ -28,10 +37,14 @@ LogLevel& levelSlot() {
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Warning: return "W";
-        case LogLevel::Error: return "E";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warning:
+            return "W";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }
@@ -44,13 +57,30 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (hookSlot()) hookSlot()(level, tag, text);
-    if (level < levelSlot()) return;
+    if (hookSlot())
+        hookSlot()(level, tag, text);
+    for (const auto& [handle, hook] : extraHooks()) hook(level, tag, text);
+    if (level < levelSlot())
+        return;
     std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag, text);
 }
 
-void setLogHook(LogHook hook) { hookSlot() = std::move(hook); }
+void setLogHook(LogHook hook) {
+    hookSlot() = std::move(hook);
+}
 
-void setLogLevel(LogLevel level) { levelSlot() = level; }
+int addLogHook(LogHook hook) {
+    static int lastHandle = 0;
+    extraHooks()[++lastHandle] = std::move(hook);
+    return lastHandle;
+}
+
+void removeLogHook(int handle) {
+    extraHooks().erase(handle);
+}
+
+void setLogLevel(LogLevel level) {
+    levelSlot() = level;
+}
 
 }  // namespace engine

@@ -21,6 +21,10 @@ void log(LogLevel level, const char* tag, const char* format, ...)
 using LogHook = std::function<void(LogLevel, const std::string& tag, const std::string& text)>;
 // Installs a hook that sees every line (an empty function removes it).
 void setLogHook(LogHook hook);
+// Adds a further hook beside the one of setLogHook, for a watcher that must not be replaced by
+// it (the test fixture's check for error lines); returns the handle that removes it.
+int addLogHook(LogHook hook);
+void removeLogHook(int handle);
 // Lines below this level are dropped (Debug by default; JIGSAW_LOG=warning raises it).
 void setLogLevel(LogLevel level);
 

@@ -52,7 +52,8 @@ Mat4 Mat4::inverseAffine() const {
     float a = m[0], b = m[4], c = m[1], d = m[5];
     float det = a * d - b * c;
     Mat4 r;
-    if (det == 0.0f) return r;
+    if (det == 0.0f)
+        return r;
     float inv = 1.0f / det;
     r.m[0] = d * inv;
     r.m[4] = -b * inv;
@@ -63,13 +64,6 @@ Mat4 Mat4::inverseAffine() const {
     r.m[13] = -(r.m[1] * tx + r.m[5] * ty);
     r.m[14] = -m[14];
     return r;
-}
-
-bool Mat4::isIdentity() const {
-    static const Mat4 one;
-    for (int i = 0; i < 16; ++i)
-        if (m[i] != one.m[i]) return false;
-    return true;
 }
 
 }  // namespace engine

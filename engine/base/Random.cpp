@@ -12,14 +12,19 @@ std::mt19937& generator() {
 
 }  // namespace
 
-int randomInt(int min, int max) { return std::uniform_int_distribution<int>(min, max)(generator()); }
+int randomInt(int min, int max) {
+    return std::uniform_int_distribution<int>(min, max)(generator());
+}
 
 float randomFloat(float min, float max) {
-    if (!(min < max)) return min;
+    if (!(min < max))
+        return min;
     float value = std::uniform_real_distribution<float>(min, max)(generator());
     return value > max ? max : value;
 }
 
-void setRandomSeed(uint32_t seed) { generator().seed(seed); }
+void setRandomSeed(uint32_t seed) {
+    generator().seed(seed);
+}
 
 }  // namespace engine

@@ -10,7 +10,8 @@ class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(T* object) : pointer(object) {  // NOLINT: implicit by design, like a raw pointer
-        if (pointer) pointer->retain();
+        if (pointer)
+            pointer->retain();
     }
     RefPtr(const RefPtr& other) : RefPtr(other.pointer) {}
     RefPtr(RefPtr&& other) noexcept : pointer(std::exchange(other.pointer, nullptr)) {}
@@ -31,7 +32,8 @@ public:
 
     // Drops the held reference, if any.
     void reset() {
-        if (T* old = std::exchange(pointer, nullptr)) old->release();
+        if (T* old = std::exchange(pointer, nullptr))
+            old->release();
     }
     void swap(RefPtr& other) noexcept { std::swap(pointer, other.pointer); }
 

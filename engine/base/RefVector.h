@@ -40,7 +40,8 @@ public:
     // Removes the first occurrence of `item`; returns whether it was present.
     bool eraseObject(T* item) {
         auto found = std::find(items.begin(), items.end(), item);
-        if (found == items.end()) return false;
+        if (found == items.end())
+            return false;
         items.erase(found);
         item->release();
         return true;

@@ -16,7 +16,8 @@ void Scheduler::scheduleUpdate(const void* target, UpdateFunction update) {
 
 void Scheduler::unscheduleUpdate(const void* target) {
     for (Entry& entry : entries) {
-        if (entry.target == target) entry.removed = true;
+        if (entry.target == target)
+            entry.removed = true;
     }
     if (running == 0) {
         entries.erase(std::remove_if(entries.begin(), entries.end(),
@@ -27,13 +28,9 @@ void Scheduler::unscheduleUpdate(const void* target) {
 
 void Scheduler::setPaused(const void* target, bool paused) {
     for (Entry& entry : entries) {
-        if (entry.target == target && !entry.removed) entry.paused = paused;
+        if (entry.target == target && !entry.removed)
+            entry.paused = paused;
     }
-}
-
-bool Scheduler::isScheduled(const void* target) const {
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const Entry& e) { return e.target == target && !e.removed; });
 }
 
 void Scheduler::update(float seconds) {
@@ -41,7 +38,8 @@ void Scheduler::update(float seconds) {
     // Entries appended during the walk run from the next frame on.
     const size_t count = entries.size();
     for (size_t i = 0; i < count; ++i) {
-        if (entries[i].removed || entries[i].paused) continue;
+        if (entries[i].removed || entries[i].paused)
+            continue;
         UpdateFunction call = entries[i].update;  // the entry may be replaced while it runs
         call(seconds);
     }

@@ -68,28 +68,29 @@ inline Rect Rect::intersection(const Rect& o) const {
     float y0 = std::fmax(getMinY(), o.getMinY());
     float x1 = std::fmin(getMaxX(), o.getMaxX());
     float y1 = std::fmin(getMaxY(), o.getMaxY());
-    if (x1 <= x0 || y1 <= y0) return Rect(x0, y0, 0.0f, 0.0f);
+    if (x1 <= x0 || y1 <= y0)
+        return Rect(x0, y0, 0.0f, 0.0f);
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-struct Color3B {
+struct RgbColor {
     uint8_t r = 255;
     uint8_t g = 255;
     uint8_t b = 255;
-    constexpr bool operator==(Color3B o) const { return r == o.r && g == o.g && b == o.b; }
+    constexpr bool operator==(RgbColor o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
-struct Color4B {
+struct RgbaColor {
     uint8_t r = 255;
     uint8_t g = 255;
     uint8_t b = 255;
     uint8_t a = 255;
-    constexpr bool operator==(Color4B o) const {
+    constexpr bool operator==(RgbaColor o) const {
         return r == o.r && g == o.g && b == o.b && a == o.a;
     }
 };
 
-struct Color4F {
+struct FloatColor {
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;

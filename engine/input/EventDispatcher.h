@@ -17,12 +17,12 @@ class Touch;
 class EventDispatcher {
 public:
     // Binds `listener` to `node` (not owned; the node removes its listeners when it goes).
-    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addListenerForNode(EventListener* listener, Node* node);
     // A global listener; priority 0 is reserved for node-bound listeners.
-    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
-    void removeEventListener(EventListener* listener);
-    void removeEventListenersForTarget(Node* node);
-    void removeAllEventListeners();
+    void addListenerWithPriority(EventListener* listener, int priority);
+    void removeListener(EventListener* listener);
+    void removeListenersOfNode(Node* node);
+    void removeAllListeners();
     size_t getListenerCount() const { return listeners.size(); }
 
     // Dispatch, called by the view (or by tests injecting input).

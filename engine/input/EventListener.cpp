@@ -2,12 +2,12 @@
 
 namespace engine {
 
-EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    return makeAutoreleased<EventListenerTouchOneByOne>();
+TouchListener* TouchListener::create() {
+    return makeAutoreleased<TouchListener>();
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    return makeAutoreleased<EventListenerKeyboard>();
+KeyListener* KeyListener::create() {
+    return makeAutoreleased<KeyListener>();
 }
 
 }  // namespace engine

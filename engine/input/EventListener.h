@@ -17,7 +17,7 @@ class Touch;
 
 class EventListener : public Object {
 public:
-    enum class Kind { TouchOneByOne, Keyboard };
+    enum class Kind { Touch, Keyboard };
 
     Kind getKind() const { return kind; }
     void setEnabled(bool value) { enabled = value; }
@@ -42,9 +42,9 @@ private:
 // Touches one finger at a time: a listener takes a touch by returning true from onTouchBegan
 // and then gets that touch's moves, end or cancel. With swallowing on, a taken touch is not
 // offered to the listeners after it.
-class EventListenerTouchOneByOne : public EventListener {
+class TouchListener : public EventListener {
 public:
-    static EventListenerTouchOneByOne* create();
+    static TouchListener* create();
 
     void setSwallowTouches(bool value) { swallow = value; }
     bool isSwallowTouches() const { return swallow; }
@@ -57,10 +57,12 @@ public:
     // A swallowing listener whose four callbacks go to the same-named member functions of
     // `target` (which must outlive the listener's registration).
     template <typename T>
-    static EventListenerTouchOneByOne* createFor(T* target) {
-        EventListenerTouchOneByOne* listener = create();
+    static TouchListener* createFor(T* target) {
+        TouchListener* listener = create();
         listener->setSwallowTouches(true);
-        listener->onTouchBegan = [target](Touch* t, Event* e) { return target->onTouchBegan(t, e); };
+        listener->onTouchBegan = [target](Touch* t, Event* e) {
+            return target->onTouchBegan(t, e);
+        };
         listener->onTouchMoved = [target](Touch* t, Event* e) { target->onTouchMoved(t, e); };
         listener->onTouchEnded = [target](Touch* t, Event* e) { target->onTouchEnded(t, e); };
         listener->onTouchCancelled = [target](Touch* t, Event* e) {
@@ -69,7 +71,7 @@ public:
         return listener;
     }
 
-    EventListenerTouchOneByOne() : EventListener(Kind::TouchOneByOne) {}
+    TouchListener() : EventListener(Kind::Touch) {}
 
 private:
     friend class EventDispatcher;
@@ -77,13 +79,13 @@ private:
     std::set<int> claimedTouches;
 };
 
-class EventListenerKeyboard : public EventListener {
+class KeyListener : public EventListener {
 public:
-    static EventListenerKeyboard* create();
+    static KeyListener* create();
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
-    EventListenerKeyboard() : EventListener(Kind::Keyboard) {}
+    KeyListener() : EventListener(Kind::Keyboard) {}
 };
 
 }  // namespace engine

@@ -118,10 +118,29 @@ bool FileUtils::isSafeContentName(const std::string& name) {
     return true;
 }
 
+void FileUtils::mountFolder(const std::string& prefix, const std::string& folder) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    for (Mount& mount : mounts) {
+        if (mount.prefix == prefix) {
+            mount.folder = base;
+            return;
+        }
+    }
+    mounts.push_back({prefix, base});
+}
+
 std::optional<std::string> FileUtils::fullPathForFilename(const std::string& name) const {
     if (!isSafeContentName(name))
         return std::nullopt;
     std::string path = contentRoot.empty() ? name : contentRoot + "/" + name;
+    for (const Mount& mount : mounts) {
+        if (!mount.prefix.empty() && name.compare(0, mount.prefix.size(), mount.prefix) == 0) {
+            path = (mount.folder.empty() ? writablePath : mount.folder) + name;
+            break;
+        }
+    }
     if (!isRegularFile(path))
         return std::nullopt;
     return path;
@@ -136,7 +155,7 @@ std::optional<std::string> FileUtils::resolve(const std::string& pathOrName) con
     return fullPathForFilename(pathOrName);
 }
 
-bool FileUtils::isFileExist(const std::string& pathOrName) const {
+bool FileUtils::fileExists(const std::string& pathOrName) const {
     return resolve(pathOrName).has_value();
 }
 

@@ -27,6 +27,13 @@ public:
     void setWritablePath(const std::string& folder);
     std::string getWritablePath();
 
+    // Content names that begin with `prefix` (for example "player/") are looked up below
+    // `folder` instead of the content folder, prefix included: "player/a/1.jpg" is
+    // `folder` + "player/a/1.jpg". Lets files that the game writes itself load by content name.
+    // An empty `folder` stands for the writable folder as it is when a name is looked up. A
+    // later call for the same prefix replaces the earlier one.
+    void mountFolder(const std::string& prefix, const std::string& folder);
+
     // The absolute path of content name `name`, or nothing when the name is refused (absolute,
     // empty, or leaving the content folder through "..") or no such file exists.
     std::optional<std::string> fullPathForFilename(const std::string& name) const;
@@ -37,7 +44,7 @@ public:
     // Nothing when the file cannot be read.
     std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& pathOrName) const;
     std::optional<std::string> getStringFromFile(const std::string& pathOrName) const;
-    bool isFileExist(const std::string& pathOrName) const;
+    bool fileExists(const std::string& pathOrName) const;
 
     // Replaces the file at absolute `path` with `data` atomically; false (and one log line naming
     // the step) when any step fails. The file then holds its old content whole, except after a
@@ -56,8 +63,14 @@ public:
 private:
     std::optional<std::string> resolve(const std::string& pathOrName) const;
 
+    struct Mount {
+        std::string prefix;
+        std::string folder;  // ends with '/'; empty for the writable folder
+    };
+
     std::string contentRoot;
     std::string writablePath;
+    std::vector<Mount> mounts;
 };
 
 }  // namespace engine

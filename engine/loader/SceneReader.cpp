@@ -11,11 +11,11 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
-#include "engine/ui/TextBMFont.h"
 
 namespace engine {
 namespace {
@@ -52,7 +52,7 @@ private:
     bool readByte(const Json::Value& v, const char* key, const std::string& path,
                   uint8_t& out) const;
     bool readColor(const Json::Value& v, const char* key, const std::string& path,
-                   Color3B& out) const;
+                   RgbColor& out) const;
     // A picture name that names an existing file; a missing file is logged and gives false.
     bool readPicture(const Json::Value& v, const char* key, const std::string& path,
                      std::string& out) const;
@@ -81,7 +81,7 @@ std::set<std::string> keysOfType(const std::string& type) {
         add({"picture"});
     } else if (type == "Sprite") {
         add({"picture"});
-    } else if (type == "TextBMFont") {
+    } else if (type == "BitmapText") {
         add(widget);
         add({"text", "font"});
     } else if (type == "Layout") {
@@ -193,7 +193,7 @@ bool Builder::readByte(const Json::Value& v, const char* key, const std::string&
 }
 
 bool Builder::readColor(const Json::Value& v, const char* key, const std::string& path,
-                        Color3B& out) const {
+                        RgbColor& out) const {
     if (!v.isMember(key))
         return false;
     const Json::Value& m = v[key];
@@ -205,8 +205,8 @@ bool Builder::readColor(const Json::Value& v, const char* key, const std::string
         warn(path, std::string("\"") + key + "\" must be a list of three whole numbers 0 to 255");
         return false;
     }
-    out = Color3B{static_cast<uint8_t>(m[0].asInt()), static_cast<uint8_t>(m[1].asInt()),
-                  static_cast<uint8_t>(m[2].asInt())};
+    out = RgbColor{static_cast<uint8_t>(m[0].asInt()), static_cast<uint8_t>(m[1].asInt()),
+                   static_cast<uint8_t>(m[2].asInt())};
     return true;
 }
 
@@ -215,7 +215,7 @@ bool Builder::readPicture(const Json::Value& v, const char* key, const std::stri
     std::string name;
     if (!readString(v, key, path, name) || name.empty())
         return false;
-    if (!FileUtils::getInstance()->isFileExist(name)) {
+    if (!FileUtils::getInstance()->fileExists(name)) {
         warn(path, std::string("picture \"") + name + "\" (" + key + ") not found");
         return false;
     }
@@ -237,14 +237,14 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
         Button* button = Button::create();
         std::string normal, pressed, disabled;
         if (readPicture(value, "normal", path, normal))
-            button->loadTextureNormal(normal);
+            button->loadNormalPicture(normal);
         if (readPicture(value, "pressed", path, pressed))
-            button->loadTexturePressed(pressed);
+            button->loadPressedPicture(pressed);
         if (readPicture(value, "disabled", path, disabled))
-            button->loadTextureDisabled(disabled);
+            button->loadDisabledPicture(disabled);
         bool zoom = true;
         if (readBool(value, "pressedZoom", path, zoom))
-            button->setPressedActionEnabled(zoom);
+            button->setPressedZoomEnabled(zoom);
         return button;
     }
     if (type == "ImageView") {
@@ -261,14 +261,14 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
             sprite = Sprite::create(picture);
         return sprite ? sprite : Sprite::create();
     }
-    if (type == "TextBMFont") {
-        TextBMFont* text = TextBMFont::create();
+    if (type == "BitmapText") {
+        BitmapText* text = BitmapText::create();
         std::string font, string;
         if (readString(value, "font", path, font) && !font.empty()) {
-            if (!FileUtils::getInstance()->isFileExist(font)) {
+            if (!FileUtils::getInstance()->fileExists(font)) {
                 warn(path, "font \"" + font + "\" not found");
             } else {
-                text->setFntFile(font);
+                text->setFontFile(font);
             }
         }
         if (readString(value, "text", path, string))
@@ -287,7 +287,7 @@ void Builder::applyCommon(Node* node, const Json::Value& value, const std::strin
     if (readInt(value, "tag", path, number))
         node->setTag(number);
     if (readInt(value, "zOrder", path, number))
-        node->setLocalZOrder(number);
+        node->setDrawOrder(number);
     float a = 0, b = 0;
     if (readPair(value, "anchor", path, a, b))
         node->setAnchorPoint(Vec2(a, b));
@@ -313,7 +313,7 @@ void Builder::applyCommon(Node* node, const Json::Value& value, const std::strin
     bool flag = true;
     if (readBool(value, "visible", path, flag))
         node->setVisible(flag);
-    Color3B color;
+    RgbColor color;
     if (readColor(value, "color", path, color))
         node->setColor(color);
     uint8_t byte = 255;
@@ -332,12 +332,12 @@ void Builder::applyWidget(Widget* widget, const Json::Value& value, const std::s
 }
 
 void Builder::applyLayout(Layout* layout, const Json::Value& value, const std::string& path) {
-    Color3B color;
+    RgbColor color;
     if (readColor(value, "backgroundColor", path, color))
-        layout->setBackGroundColor(color);
+        layout->setBackgroundColor(color);
     uint8_t byte = 255;
     if (readByte(value, "backgroundOpacity", path, byte))
-        layout->setBackGroundColorOpacity(byte);
+        layout->setBackgroundOpacity(byte);
     bool flag = false;
     if (readBool(value, "clipping", path, flag))
         layout->setClippingEnabled(flag);

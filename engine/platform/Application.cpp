@@ -23,14 +23,18 @@ Application::Application() {
     instanceSlot() = this;
 }
 
-Application::~Application() { instanceSlot() = nullptr; }
+Application::~Application() {
+    instanceSlot() = nullptr;
+}
 
-Application* Application::getInstance() { return instanceSlot(); }
+Application* Application::getInstance() {
+    return instanceSlot();
+}
 
 int Application::run() {
-    initGLContextAttrs();
+    chooseContextSettings();
     Controller* controller = Controller::getInstance();
-    if (!applicationDidFinishLaunching() || !controller->getView()) {
+    if (!onLaunched() || !controller->getView()) {
         controller->shutdown();
         return 1;
     }
@@ -38,19 +42,22 @@ int Application::run() {
     Uint64 previous = SDL_GetPerformanceCounter();
     unsigned frames = 0;
     while (!controller->isEnding()) {
-        const double interval = controller->getAnimationInterval();
+        const double interval = controller->getFrameInterval();
         Uint64 now = SDL_GetPerformanceCounter();
         double seconds = static_cast<double>(now - previous) / static_cast<double>(frequency);
-        if (fixedFrameTime || frames == 0) seconds = interval;
+        if (fixedFrameTime || frames == 0)
+            seconds = interval;
         // A long stall (a debugger, a suspended laptop) must not jump the game clock by minutes.
-        if (seconds > 0.25) seconds = 0.25;
+        if (seconds > 0.25)
+            seconds = 0.25;
         previous = now;
         controller->mainLoop(static_cast<float>(seconds));
         ++frames;
-        if (frameLimit && frames >= frameLimit) break;
+        if (frameLimit && frames >= frameLimit)
+            break;
         // Sleep what is left of the frame interval.
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
-                       static_cast<double>(frequency);
+        double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
         if (!fixedFrameTime && spent < interval) {
             SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
         }

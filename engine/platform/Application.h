@@ -17,12 +17,12 @@ public:
     // The one application object, or null before it exists.
     static Application* getInstance();
 
-    // Asked before the view exists; sets the GL context attributes with View::setGLContextAttrs.
-    virtual void initGLContextAttrs() {}
+    // Asked before the view exists; sets the GL context attributes with View::setContextSettings.
+    virtual void chooseContextSettings() {}
     // Sets up the view and the first scene; false aborts the run.
-    virtual bool applicationDidFinishLaunching() = 0;
-    virtual void applicationDidEnterBackground() {}
-    virtual void applicationWillEnterForeground() {}
+    virtual bool onLaunched() = 0;
+    virtual void onBackground() {}
+    virtual void onForeground() {}
 
     // Options of the host: quit after this many frames (0 = no limit), write a screenshot of the
     // last frame, a hook run before every frame (the demo player uses it).

@@ -20,11 +20,13 @@ Controller* Controller::getInstance() {
 
 void Controller::setView(View* value) {
     view = value;
-    if (view) renderer.initGL();
+    if (view)
+        renderer.initGL();
 }
 
 Size Controller::getDesignSize() const {
-    if (view) return view->getDesignResolutionSize();
+    if (view)
+        return view->getDesignSize();
     return Size(720, 1280);
 }
 
@@ -64,18 +66,23 @@ void Controller::replaceScene(Scene* scene) {
     nextScene = scene;
 }
 
-void Controller::end() { ending = true; }
+void Controller::end() {
+    ending = true;
+}
 
 void Controller::applyPendingScene() {
-    if (!nextScene) return;
+    if (!nextScene)
+        return;
     RefPtr<Scene> leaving = runningScene;
     RefPtr<Scene> entering = nextScene;
     nextScene.reset();
-    if (leaving == entering) return;
+    if (leaving == entering)
+        return;
     if (leaving) {
         leaving->onExit();
         // A scene that left the stack is done for good; one pushed under another comes back.
-        if (!stack.contains(leaving.get())) leaving->cleanup();
+        if (!stack.contains(leaving.get()))
+            leaving->cleanup();
     }
     runningScene = entering;
     entering->onEnter();
@@ -84,7 +91,8 @@ void Controller::applyPendingScene() {
 // ---- frame loop -----------------------------------------------------------------------------
 
 void Controller::mainLoop(float seconds) {
-    if (view) view->pollEvents();
+    if (view)
+        view->pollEvents();
     if (animating && !ending) {
         scheduler.update(seconds);
         actionManager.update(seconds);
@@ -96,13 +104,15 @@ void Controller::mainLoop(float seconds) {
 }
 
 void Controller::drawScene() {
-    if (!view) return;
+    if (!view)
+        return;
     view->makeCurrent();
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     renderer.setScreenTarget(view->getScreenTarget());
-    if (runningScene) runningScene->visit(&renderer, Mat4::identity());
+    if (runningScene)
+        runningScene->visit(&renderer, Mat4::identity());
     renderer.render();
     view->swapBuffers();
 }
@@ -113,9 +123,10 @@ bool Controller::captureScreen(const std::string& path) {
         return false;
     }
     Size design = getDesignSize();
-    RenderTexture* target = RenderTexture::create(static_cast<int>(design.width),
-                                                  static_cast<int>(design.height));
-    if (!target) return false;
+    RenderTexture* target =
+        RenderTexture::create(static_cast<int>(design.width), static_cast<int>(design.height));
+    if (!target)
+        return false;
     target->beginWithClear(0, 0, 0, 1);
     runningScene->visit(&renderer, Mat4::identity());
     target->end();
@@ -135,7 +146,7 @@ void Controller::reset() {
         stack.erase(stack.size() - 1);
     }
     actionManager.removeAllActions();
-    eventDispatcher.removeAllEventListeners();
+    eventDispatcher.removeAllListeners();
     AutoreleasePool::getInstance()->clear();
     ending = false;
     animating = true;

@@ -33,11 +33,9 @@ public:
     View* getView() const { return view.get(); }
     // The design size all screens are laid out in (720 x 1280 unless the game sets another).
     Size getDesignSize() const;
-    void setDisplayStats(bool value) { displayStats = value; }
-    bool isDisplayStats() const { return displayStats; }
     // Seconds between frames.
-    void setAnimationInterval(double seconds) { animationInterval = seconds; }
-    double getAnimationInterval() const { return animationInterval; }
+    void setFrameInterval(double seconds) { animationInterval = seconds; }
+    double getFrameInterval() const { return animationInterval; }
 
     // ---- scene stack --------------------------------------------------------------------------
     void runWithScene(Scene* scene);
@@ -55,8 +53,8 @@ public:
 
     // ---- frame loop ---------------------------------------------------------------------------
     // Stops and restarts updates and drawing; events are still polled while stopped.
-    void stopAnimation() { animating = false; }
-    void startAnimation() { animating = true; }
+    void stopFrameLoop() { animating = false; }
+    void startFrameLoop() { animating = true; }
     bool isAnimating() const { return animating; }
     // Runs one frame that lasted `seconds`.
     void mainLoop(float seconds);
@@ -84,7 +82,6 @@ private:
     void drawScene();
 
     RefPtr<View> view;
-    bool displayStats = false;
     double animationInterval = 1.0 / 60.0;
 
     RefVector<Scene> stack;

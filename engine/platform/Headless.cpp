@@ -9,7 +9,8 @@ namespace engine {
 
 bool startHeadless(const std::string& title) {
     Controller* controller = Controller::getInstance();
-    if (controller->getView()) return true;
+    if (controller->getView())
+        return true;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ViewConfig config;
@@ -19,8 +20,9 @@ bool startHeadless(const std::string& title) {
     config.resizable = false;
     View::setConfig(config);
     View* view = View::create(title);
-    if (!view) return false;
-    view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ExactFit);
+    if (!view)
+        return false;
+    view->setDesignSize(720, 1280, ResolutionPolicy::ExactFit);
     controller->setView(view);
     return true;
 }

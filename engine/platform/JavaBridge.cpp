@@ -38,9 +38,9 @@ void JavaBridge::unregisterAll() {
     registry().methods.clear();
 }
 
-bool JavaBridge::getStaticMethodInfo(JavaMethodInfo& info, const char* className,
-                                     const char* methodName, const char* signature) {
-    info = JavaMethodInfo();
+bool JavaBridge::findStaticMethod(FoundStaticMethod& info, const char* className,
+                                  const char* methodName, const char* signature) {
+    info = FoundStaticMethod();
     if (!className || !methodName || !signature)
         return false;
     Registry& all = registry();
@@ -57,7 +57,7 @@ bool JavaBridge::getStaticMethodInfo(JavaMethodInfo& info, const char* className
     return true;
 }
 
-void JavaBridge::callStaticVoidMethod(const JavaMethodInfo& info) {
+void JavaBridge::callStaticMethod(const FoundStaticMethod& info) {
     // A copy: the method may register or remove methods while it runs.
     StaticMethod method = info.method;
     if (method)

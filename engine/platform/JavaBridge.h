@@ -22,7 +22,7 @@ private:
 };
 
 // What a lookup found: the method to call and the class reference to delete afterwards.
-struct JavaMethodInfo {
+struct FoundStaticMethod {
     std::function<void()> method;
     JavaClassRef classRef;
 };
@@ -33,7 +33,7 @@ public:
     using StaticMethod = std::function<void()>;
 
     // Registers (or replaces) the static method `methodName` with `signature` of `className`
-    // ("org/jigsaw/app/AppActivity", "showAd", "()V").
+    // ("org/jigsaw/game/GameActivity", "showAd", "()V").
     static void registerStaticMethod(const std::string& className, const std::string& methodName,
                                      const std::string& signature, StaticMethod method);
     // Removes one method, or every method.
@@ -43,10 +43,10 @@ public:
 
     // Looks a static method up by class, name and signature. On success fills `info` (with a
     // fresh class reference) and returns true; otherwise leaves `info` empty and returns false.
-    [[nodiscard]] static bool getStaticMethodInfo(JavaMethodInfo& info, const char* className,
-                                                  const char* methodName, const char* signature);
-    // Calls a method found by `getStaticMethodInfo` (one without arguments and result).
-    static void callStaticVoidMethod(const JavaMethodInfo& info);
+    [[nodiscard]] static bool findStaticMethod(FoundStaticMethod& info, const char* className,
+                                               const char* methodName, const char* signature);
+    // Calls a method found by `findStaticMethod` (one without arguments and result).
+    static void callStaticMethod(const FoundStaticMethod& info);
     // Deletes the class reference of a lookup; deleting an empty or deleted one does nothing.
     static void deleteLocalRef(JavaClassRef& classRef);
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,8 +16,8 @@
 namespace engine {
 namespace {
 
-GLContextAttrs& contextAttrs() {
-    static GLContextAttrs attrs;
+ContextSettings& contextAttrs() {
+    static ContextSettings attrs;
     return attrs;
 }
 
@@ -25,17 +27,97 @@ ViewConfig& viewConfig() {
 }
 
 constexpr int kMouseTouchId = 0;
+// Room left around a window for its title bar and the desktop's panels.
+constexpr int kScreenMargin = 64;
+// The smallest window the game still reads in, as a height in window coordinates.
+constexpr float kMinimumWindowHeight = 320;
+
+// The part of the screen a window may use, less its border, or nothing when SDL cannot tell.
+Size usableRoom(SDL_Window* window) {
+    const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return Size(0, 0);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+        top = kScreenMargin;
+        left = right = bottom = 0;
+    }
+    return Size(static_cast<float>(usable.w - left - right),
+                static_cast<float>(usable.h - top - bottom));
+}
+
+// Without a runtime folder no Wayland compositor can be reached by name, and trying prints the
+// Wayland library's own complaint; so SDL is given its other drivers, in its order. A driver
+// the user chose is left as it is.
+void skipUnreachableWayland() {
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if ((chosen && *chosen) || (runtime && *runtime) || (display && display[0] == '/'))
+        return;
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name != "wayland")
+            others += (others.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
+// `size` shrunk, keeping its shape, to fit in `room` (an empty room leaves it as it is).
+Size shrinkToFit(Size size, Size room) {
+    if (room.width <= 0 || room.height <= 0)
+        return size;
+    const float scale = std::min({1.0f, room.width / size.width, room.height / size.height});
+    return Size(size.width * scale, size.height * scale);
+}
 
 }  // namespace
 
-void View::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }
-GLContextAttrs View::getGLContextAttrs() { return contextAttrs(); }
-void View::setConfig(const ViewConfig& config) { viewConfig() = config; }
-ViewConfig View::getConfig() { return viewConfig(); }
+PixelRect fitDesignArea(int width, int height, Size design) {
+    const double aspect = static_cast<double>(design.width) / design.height;
+    int fitWidth = width;
+    int fitHeight = height;
+    if (width > height * aspect)
+        fitWidth = static_cast<int>(std::lround(height * aspect));
+    else
+        fitHeight = static_cast<int>(std::lround(width / aspect));
+    if (width - fitWidth <= 1 && height - fitHeight <= 1)
+        return PixelRect{0, 0, width, height};
+    return PixelRect{(width - fitWidth) / 2, (height - fitHeight) / 2, fitWidth, fitHeight};
+}
+
+Size keepDesignShape(Size previous, Size asked, Size design, Size room) {
+    const float aspect = design.width / design.height;
+    if (previous.width <= 0 || previous.height <= 0)
+        previous = asked;
+    const float widthChange = std::fabs(asked.width - previous.width) / previous.width;
+    const float heightChange = std::fabs(asked.height - previous.height) / previous.height;
+    Size kept = widthChange >= heightChange ? Size(asked.width, asked.width / aspect)
+                                            : Size(asked.height * aspect, asked.height);
+    if (kept.height < kMinimumWindowHeight)
+        kept = Size(kMinimumWindowHeight * aspect, kMinimumWindowHeight);
+    kept = shrinkToFit(kept, room);
+    return Size(std::round(kept.width), std::round(kept.height));
+}
+
+void View::setContextSettings(const ContextSettings& attrs) {
+    contextAttrs() = attrs;
+}
+void View::setConfig(const ViewConfig& config) {
+    viewConfig() = config;
+}
+ViewConfig View::getConfig() {
+    return viewConfig();
+}
 
 View* View::create(const std::string& title) {
     const ViewConfig config = viewConfig();
-    if (config.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (config.offscreen)
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    else
+        skipUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
@@ -47,13 +129,14 @@ View* View::create(const std::string& title) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (!config.offscreen && !(asked && *asked) && driver &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        ENGINE_LOG_ERROR("view", "no display to open a window on; run with --offscreen to play "
-                                 "headless");
+        ENGINE_LOG_ERROR("view",
+                         "no display to open a window on; run with --offscreen to play "
+                         "headless");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    const GLContextAttrs attrs = contextAttrs();
-    auto setAttributes = [](const GLContextAttrs& a) {
+    const ContextSettings attrs = contextAttrs();
+    auto setAttributes = [](const ContextSettings& a) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -68,9 +151,17 @@ View* View::create(const std::string& title) {
     };
     setAttributes(attrs);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (config.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    // A window opens at the asked size when the screen has room for it, else smaller in the
+    // same shape.
+    Size opening(static_cast<float>(config.width), static_cast<float>(config.height));
+    if (!config.offscreen)
+        opening = shrinkToFit(opening, usableRoom(nullptr));
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         static_cast<int>(std::lround(opening.width)),
+                         static_cast<int>(std::lround(opening.height)), flags);
     if (!window) {
         ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
@@ -82,7 +173,7 @@ View* View::create(const std::string& title) {
         // Some drivers cannot give the depth and stencil bits; a plain context still draws 2D.
         ENGINE_LOG_WARN("view", "GL context with the asked bits failed (%s); retrying plain",
                         SDL_GetError());
-        GLContextAttrs plain;
+        ContextSettings plain;
         plain.depth = 0;
         plain.stencil = 0;
         plain.multisamplingCount = 0;
@@ -99,19 +190,29 @@ View* View::create(const std::string& title) {
     View* view = new View();
     view->window = window;
     view->context = context;
+    view->offscreen = config.offscreen;
     view->refreshFrameSize();
+    view->windowedSize = view->frameSize;
+    if (config.resizable) {
+        const float aspect = static_cast<float>(config.width) / static_cast<float>(config.height);
+        SDL_SetWindowMinimumSize(window,
+                                 static_cast<int>(std::lround(kMinimumWindowHeight * aspect)),
+                                 static_cast<int>(kMinimumWindowHeight));
+    }
     view->autorelease();
     return view;
 }
 
 View::~View() {
-    if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
-    if (window) SDL_DestroyWindow(window);
+    if (context)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (window)
+        SDL_DestroyWindow(window);
     // SDL's video subsystem stays up until the process ends: shutting it down unloads the GL
     // driver, after which leak checkers can no longer name the driver's own allocations.
 }
 
-void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+void View::setDesignSize(float width, float height, ResolutionPolicy) {
     designSize = Size(width, height);
 }
 
@@ -129,26 +230,98 @@ void View::refreshFrameSize() {
         drawableHeight = h;
     }
     frameSize = Size(static_cast<float>(w), static_cast<float>(h));
+    viewport = fitDesignArea(drawableWidth, drawableHeight, designSize);
+}
+
+void View::keepWindowShape() {
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if ((flags & SDL_WINDOW_RESIZABLE) == 0 || (flags & SDL_WINDOW_FULLSCREEN) != 0 ||
+        (flags & SDL_WINDOW_MAXIMIZED) != 0)
+        return;
+    // A window manager that gives the window the whole screen (a maximised window it does not
+    // flag as such, a kiosk or tiling manager) decides its size: the design area is then centred
+    // between bars rather than the window fought over.
+    const Size room = usableRoom(window);
+    if (room.width > 0 && frameSize.width >= room.width && frameSize.height >= room.height)
+        return;
+    const Size kept = keepDesignShape(windowedSize, frameSize, designSize, room);
+    windowedSize = kept;
+    if (std::fabs(kept.width - frameSize.width) <= 1 &&
+        std::fabs(kept.height - frameSize.height) <= 1)
+        return;
+    SDL_SetWindowSize(window, static_cast<int>(kept.width), static_cast<int>(kept.height));
+    // A window grown past the bottom or the right of the screen comes back onto it.
+    SDL_Rect usable{};
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) == 0) {
+        const int right = usable.x + usable.w - static_cast<int>(kept.width);
+        const int bottom = usable.y + usable.h - static_cast<int>(kept.height);
+        const int newX = std::max(usable.x, std::min(x, right));
+        const int newY = std::max(usable.y, std::min(y, bottom));
+        if (newX != x || newY != y)
+            SDL_SetWindowPosition(window, newX, newY);
+    }
+    refreshFrameSize();
+}
+
+void View::setFullScreen(bool on) {
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        ENGINE_LOG_WARN("view", "cannot %s full screen: %s", on ? "enter" : "leave",
+                        SDL_GetError());
+    refreshFrameSize();
+}
+
+bool View::isFullScreen() const {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+float View::getScaleX() const {
+    return static_cast<float>(viewport.width) * (frameSize.width / drawableWidth) /
+           designSize.width;
+}
+
+float View::getScaleY() const {
+    return static_cast<float>(viewport.height) * (frameSize.height / drawableHeight) /
+           designSize.height;
 }
 
 Vec2 View::convertWindowToDesign(float windowX, float windowY) const {
-    return Vec2(windowX / getScaleX(), designSize.height - windowY / getScaleY());
+    // Window coordinates to drawable pixels (they differ on high-density screens), then into
+    // the design area, whose top is `viewport.y` pixels below the drawable's top.
+    const float pixelX = windowX * static_cast<float>(drawableWidth) / frameSize.width;
+    const float pixelY = windowY * static_cast<float>(drawableHeight) / frameSize.height;
+    const float top = static_cast<float>(drawableHeight - viewport.y - viewport.height);
+    return Vec2((pixelX - static_cast<float>(viewport.x)) * designSize.width /
+                    static_cast<float>(viewport.width),
+                designSize.height -
+                    (pixelY - top) * designSize.height / static_cast<float>(viewport.height));
 }
 
 Renderer::Target View::getScreenTarget() const {
     Renderer::Target target;
     target.framebuffer = 0;
-    target.pixelWidth = drawableWidth;
-    target.pixelHeight = drawableHeight;
+    target.originX = viewport.x;
+    target.originY = viewport.y;
+    target.pixelWidth = viewport.width;
+    target.pixelHeight = viewport.height;
     target.projection = Mat4::ortho(0, designSize.width, 0, designSize.height);
-    target.pixelsPerUnitX = static_cast<float>(drawableWidth) / designSize.width;
-    target.pixelsPerUnitY = static_cast<float>(drawableHeight) / designSize.height;
+    target.pixelsPerUnitX = static_cast<float>(viewport.width) / designSize.width;
+    target.pixelsPerUnitY = static_cast<float>(viewport.height) / designSize.height;
     return target;
 }
 
-void View::makeCurrent() { SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)); }
+void View::makeCurrent() {
+    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+}
 
-void View::swapBuffers() { SDL_GL_SwapWindow(window); }
+void View::swapBuffers() {
+    // Swapping an offscreen surface does nothing, not even a flush: without one the driver keeps
+    // every frame's queued drawing (and the memory it holds) until something reads pixels back.
+    if (offscreen)
+        glFlush();
+    SDL_GL_SwapWindow(window);
+}
 
 // ---- input ----------------------------------------------------------------------------------
 
@@ -168,7 +341,8 @@ void View::handleTouchBegan(int id, Vec2 point) {
 
 void View::handleTouchMoved(int id, Vec2 point) {
     auto found = touches.find(id);
-    if (found == touches.end()) return;
+    if (found == touches.end())
+        return;
     RefPtr<Touch> touch = found->second;
     touch->moveTo(point);
     Controller::getInstance()->getEventDispatcher()->dispatchTouchMoved(touch.get());
@@ -176,7 +350,8 @@ void View::handleTouchMoved(int id, Vec2 point) {
 
 void View::handleTouchEnded(int id, Vec2 point) {
     auto found = touches.find(id);
-    if (found == touches.end()) return;
+    if (found == touches.end())
+        return;
     RefPtr<Touch> touch = found->second;
     touches.erase(found);
     touch->moveTo(point);
@@ -185,7 +360,8 @@ void View::handleTouchEnded(int id, Vec2 point) {
 
 void View::handleTouchCancelled(int id) {
     auto found = touches.find(id);
-    if (found == touches.end()) return;
+    if (found == touches.end())
+        return;
     RefPtr<Touch> touch = found->second;
     touches.erase(found);
     Controller::getInstance()->getEventDispatcher()->dispatchTouchCancelled(touch.get());
@@ -198,14 +374,21 @@ void View::handleKey(KeyCode key, bool pressed) {
 KeyCode keyCodeFromSdl(int sdlKey) {
     switch (sdlKey) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Back;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_AC_BACK:
+            return KeyCode::Back;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_PAUSE: return KeyCode::Pause;
-        default: return KeyCode::Other;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_PAUSE:
+            return KeyCode::Pause;
+        default:
+            return KeyCode::Other;
     }
 }
 
@@ -215,42 +398,61 @@ void View::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: controller->end(); break;
+            case SDL_QUIT:
+                controller->end();
+                break;
             case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                if (event.button.button == SDL_BUTTON_LEFT &&
+                    event.button.which != SDL_TOUCH_MOUSEID) {
                     mouseDown = true;
                     SDL_CaptureMouse(SDL_TRUE);
-                    handleTouchBegan(kMouseTouchId, convertWindowToDesign(static_cast<float>(event.button.x),
-                                                                          static_cast<float>(event.button.y)));
+                    handleTouchBegan(kMouseTouchId,
+                                     convertWindowToDesign(static_cast<float>(event.button.x),
+                                                           static_cast<float>(event.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown) {
-                    handleTouchMoved(kMouseTouchId, convertWindowToDesign(static_cast<float>(event.motion.x),
-                                                                          static_cast<float>(event.motion.y)));
+                    handleTouchMoved(kMouseTouchId,
+                                     convertWindowToDesign(static_cast<float>(event.motion.x),
+                                                           static_cast<float>(event.motion.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
                     SDL_CaptureMouse(SDL_FALSE);
-                    handleTouchEnded(kMouseTouchId, convertWindowToDesign(static_cast<float>(event.button.x),
-                                                                          static_cast<float>(event.button.y)));
+                    handleTouchEnded(kMouseTouchId,
+                                     convertWindowToDesign(static_cast<float>(event.button.x),
+                                                           static_cast<float>(event.button.y)));
                 }
                 break;
             case SDL_KEYDOWN:
-                if (!event.key.repeat) handleKey(keyCodeFromSdl(event.key.keysym.sym), true);
+                // F11 belongs to the window: it switches full screen and never reaches the game.
+                if (event.key.keysym.sym == SDLK_F11) {
+                    if (!event.key.repeat)
+                        setFullScreen(!isFullScreen());
+                } else if (!event.key.repeat) {
+                    handleKey(keyCodeFromSdl(event.key.keysym.sym), true);
+                }
                 break;
-            case SDL_KEYUP: handleKey(keyCodeFromSdl(event.key.keysym.sym), false); break;
+            case SDL_KEYUP:
+                handleKey(keyCodeFromSdl(event.key.keysym.sym), false);
+                break;
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: refreshFrameSize(); break;
+                        refreshFrameSize();
+                        break;
+                    case SDL_WINDOWEVENT_RESIZED:
+                        refreshFrameSize();
+                        keepWindowShape();
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         if (!inBackground && app) {
                             inBackground = true;
-                            app->applicationDidEnterBackground();
+                            app->onBackground();
                         }
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
@@ -258,7 +460,7 @@ void View::pollEvents() {
                     case SDL_WINDOWEVENT_EXPOSED:
                         if (inBackground && app) {
                             inBackground = false;
-                            app->applicationWillEnterForeground();
+                            app->onForeground();
                         }
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -268,22 +470,24 @@ void View::pollEvents() {
                             handleTouchCancelled(kMouseTouchId);
                         }
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 if (!inBackground && app) {
                     inBackground = true;
-                    app->applicationDidEnterBackground();
+                    app->onBackground();
                 }
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 if (inBackground && app) {
                     inBackground = false;
-                    app->applicationWillEnterForeground();
+                    app->onForeground();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -4,6 +4,7 @@
 // events into touches (the left mouse button is one finger), keys and life-cycle calls.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/base/Object.h"
@@ -11,6 +12,7 @@
 #include "engine/base/Types.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
+#include "engine/platform/Cursor.h"
 #include "engine/render/Renderer.h"
 
 struct SDL_Window;
@@ -18,7 +20,7 @@ struct SDL_Window;
 namespace engine {
 
 // Bits of the GL context the application asks for before the view exists.
-struct GLContextAttrs {
+struct ContextSettings {
     int red = 8;
     int green = 8;
     int blue = 8;
@@ -37,13 +39,36 @@ struct ViewConfig {
 };
 
 // How the design area maps onto the window. Only exact fit is supported: both axes stretch on
-// their own so the whole design area fills the window.
+// their own so the whole design area fills the window. The desktop window keeps the design's
+// shape when it is resized, so exact fit never squashes; where the window cannot have that
+// shape (full screen, maximised) the design area is the largest part of it with the design's
+// shape, centred, with black bars beside it.
 enum class ResolutionPolicy { ExactFit = 0 };
+
+// A rectangle of drawable pixels, counted from the bottom left as GL does.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelRect& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+// Where the design area is drawn in a drawable of `width` x `height` pixels: all of it when its
+// shape is the design's to within a pixel on each side, else the largest centred rectangle of
+// the design's shape.
+PixelRect fitDesignArea(int width, int height, Size design);
+
+// The window size that keeps the design's shape after the player resized the window from
+// `previous` to `asked`: the side changed the most (relatively) is kept and the other follows,
+// then the size shrinks, keeping its shape, to fit in `room` (the usable part of the screen).
+Size keepDesignShape(Size previous, Size asked, Size design, Size room);
 
 class View : public Object {
 public:
-    static void setGLContextAttrs(const GLContextAttrs& attrs);
-    static GLContextAttrs getGLContextAttrs();
+    static void setContextSettings(const ContextSettings& attrs);
     static void setConfig(const ViewConfig& config);
     static ViewConfig getConfig();
 
@@ -52,15 +77,20 @@ public:
     static View* create(const std::string& title);
     ~View() override;
 
-    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    Size getDesignResolutionSize() const { return designSize; }
+    void setDesignSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignSize() const { return designSize; }
     // The window's size in window coordinates (what mouse events use).
     Size getFrameSize() const { return frameSize; }
-    // Design units per window coordinate are 1 / these.
-    float getScaleX() const { return frameSize.width / designSize.width; }
-    float getScaleY() const { return frameSize.height / designSize.height; }
-    // Changes the window size, as a player resizing it would.
+    // Window coordinates per design unit; design units per window coordinate are 1 / these.
+    float getScaleX() const;
+    float getScaleY() const;
+    // Where the design area is drawn, in drawable pixels (see fitDesignArea).
+    PixelRect getViewport() const { return viewport; }
+    // Changes the window size as the program asks, without keeping the design's shape.
     void setFrameSize(int width, int height);
+    // Full screen on the desktop's own resolution (F11 switches it), the design area centred.
+    void setFullScreen(bool on);
+    bool isFullScreen() const;
     // A window point (y down, window coordinates) in design units (y up).
     Vec2 convertWindowToDesign(float windowX, float windowY) const;
 
@@ -78,9 +108,16 @@ public:
     void handleTouchCancelled(int id);
     void handleKey(KeyCode key, bool pressed);
 
+    // The mouse pointer over the window: its shape, and where it is in design units (nothing
+    // when it is outside the window or there is no window). Defined in Cursor.cpp.
+    void setCursorShape(CursorShape shape);
+    std::optional<Vec2> getPointerLocation() const;
+
 private:
     View() = default;
     void refreshFrameSize();
+    // After the player resized the window: resizes it again to the design's shape.
+    void keepWindowShape();
 
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
@@ -88,9 +125,12 @@ private:
     Size frameSize{720, 1280};
     int drawableWidth = 720;
     int drawableHeight = 1280;
+    PixelRect viewport{0, 0, 720, 1280};
+    Size windowedSize{720, 1280};  // the last size the window had the design's shape at
     std::map<int, RefPtr<Touch>> touches;
     bool mouseDown = false;
     bool inBackground = false;
+    bool offscreen = false;
 };
 
 // Maps an SDL key code to the game's key numbers.

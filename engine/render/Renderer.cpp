@@ -10,70 +10,196 @@
 #include "engine/render/ShaderProgram.h"
 
 namespace engine {
+namespace {
 
-Renderer::Renderer() {
-    batchVertices.reserve(4096);
-    batchIndices.reserve(6144);
+GLenum glBlendFactor(BlendFactor factor) {
+    switch (factor) {
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SourceColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSourceColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SourceAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSourceAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::TargetColor:
+            return GL_DST_COLOR;
+        case BlendFactor::OneMinusTargetColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::TargetAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusTargetAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+    }
+    return GL_ONE;
 }
+
+}  // namespace
+
+Renderer::Renderer() : queues(1) {}
 
 Renderer::~Renderer() = default;
 
+void Renderer::Queue::clear() {
+    vertexData.clear();
+    indices.clear();
+    entries.clear();
+    callbacks.clear();
+    inOrder = true;
+}
+
 void Renderer::initGL() {
-    if (vertexBuffer) return;
+    if (vertexBuffer)
+        return;
     ENGINE_GL_CHECK(glGenBuffers(1, &vertexBuffer));
     ENGINE_GL_CHECK(glGenBuffers(1, &indexBuffer));
 }
 
 void Renderer::releaseGL() {
     whiteTexture.reset();
-    if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
-    if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
+    if (vertexBuffer)
+        glDeleteBuffers(1, &vertexBuffer);
+    if (indexBuffer)
+        glDeleteBuffers(1, &indexBuffer);
     vertexBuffer = indexBuffer = 0;
-    screenQueue.commands.clear();
-    targetStack.clear();
+    queues.assign(1, Queue{});
+    depth = 0;
 }
 
-void Renderer::addCommand(RenderCommand* command) {
-    if (!targetStack.empty()) {
-        targetStack.back().commands.push_back(command);
-    } else {
-        screenQueue.commands.push_back(command);
+// ---- submitting -----------------------------------------------------------------------------
+
+void Renderer::addCommand(const DrawCommand* command) {
+    if (!command)
+        return;
+    Queue& queue = currentQueue();
+    if (!queue.entries.empty() && command->getGlobalOrder() < queue.entries.back().globalOrder)
+        queue.inOrder = false;
+    switch (command->getType()) {
+        case DrawCommand::Type::Triangles:
+            addTriangles(queue, *static_cast<const TriangleDrawCommand*>(command));
+            break;
+        case DrawCommand::Type::Quad:
+            addQuads(queue, *static_cast<const QuadDrawCommand*>(command));
+            break;
+        case DrawCommand::Type::Custom: {
+            const auto& function = static_cast<const CallbackDrawCommand*>(command)->function;
+            if (!function)
+                break;
+            Entry entry;
+            entry.globalOrder = command->getGlobalOrder();
+            entry.callback = static_cast<int>(queue.callbacks.size());
+            queue.callbacks.push_back(function);
+            queue.entries.push_back(entry);
+            break;
+        }
     }
 }
 
+void Renderer::addTriangles(Queue& queue, const TriangleDrawCommand& command) {
+    const TriangleDrawCommand::Triangles& t = command.triangles;
+    if (t.vertCount <= 0 || t.indexCount <= 0 || !t.verts || !t.indices || !command.program)
+        return;
+    if (t.vertCount > kMaxBatchVertices) {
+        ENGINE_LOG_ERROR("renderer", "a triangle command of %d vertices is too large", t.vertCount);
+        return;
+    }
+    Entry entry;
+    entry.globalOrder = command.getGlobalOrder();
+    entry.key = {command.textureName, command.program, command.blend};
+    entry.firstVertex = static_cast<uint32_t>(queue.vertexData.size());
+    entry.vertexCount = static_cast<uint32_t>(t.vertCount);
+    entry.firstIndex = static_cast<uint32_t>(queue.indices.size());
+    entry.indexCount = static_cast<uint32_t>(t.indexCount);
+    const Mat4& m = command.transform;
+    for (int i = 0; i < t.vertCount; ++i) {
+        Vertex v = t.verts[i];
+        v.position = m.transformPoint(v.position.x, v.position.y, v.position.z);
+        queue.vertexData.push_back(v);
+    }
+    for (int i = 0; i < t.indexCount; ++i) {
+        const uint16_t index = t.indices[i];
+        // A bad index must not read past the command's vertices.
+        queue.indices.push_back(index < t.vertCount ? index : 0);
+    }
+    queue.entries.push_back(entry);
+}
+
+void Renderer::addQuads(Queue& queue, const QuadDrawCommand& command) {
+    if (command.quadCount <= 0 || !command.quads || !command.program)
+        return;
+    const Mat4& m = command.transform;
+    const BatchKey key{command.textureName, command.program, command.blend};
+    constexpr int kMaxQuadsPerEntry = kMaxBatchVertices / 4;
+    const VertexQuad* quad = command.quads;
+    for (int remaining = command.quadCount; remaining > 0;) {
+        const int count = std::min(remaining, kMaxQuadsPerEntry);
+        Entry entry;
+        entry.globalOrder = command.getGlobalOrder();
+        entry.key = key;
+        entry.quads = true;
+        entry.firstVertex = static_cast<uint32_t>(queue.vertexData.size());
+        entry.vertexCount = static_cast<uint32_t>(count * 4);
+        for (int q = 0; q < count; ++q, ++quad) {
+            for (const Vertex* corner : {&quad->bl, &quad->tl, &quad->br, &quad->tr}) {
+                Vertex v = *corner;
+                v.position = m.transformPoint(v.position.x, v.position.y, v.position.z);
+                queue.vertexData.push_back(v);
+            }
+        }
+        queue.entries.push_back(entry);
+        remaining -= count;
+    }
+}
+
+// ---- targets --------------------------------------------------------------------------------
+
 void Renderer::render() {
-    assert(targetStack.empty() && "a render texture was begun and never ended");
-    screenQueue.target = screenTarget;
-    execute(screenQueue);
-    screenQueue.commands.clear();
+    assert(depth == 0 && "a render texture was begun and never ended");
+    Queue& queue = queues[0];
+    queue.target = screenTarget;
+    execute(queue);
+    queue.clear();
 }
 
 void Renderer::pushTarget(const Target& target) {
-    targetStack.push_back(Queue{target, {}});
+    ++depth;
+    if (queues.size() <= depth)
+        queues.emplace_back();
+    queues[depth].clear();
+    queues[depth].target = target;
 }
 
 void Renderer::popTarget() {
-    assert(!targetStack.empty() && "popTarget without pushTarget");
-    Queue queue = std::move(targetStack.back());
-    targetStack.pop_back();
+    assert(depth > 0 && "popTarget without pushTarget");
+    Queue& queue = queues[depth];
     // Render textures are drawn right away, so their picture is complete when `end` returns.
     GLint previousFramebuffer = 0;
     GLint previousViewport[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_VIEWPORT, previousViewport);
     execute(queue);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    queue.clear();
+    --depth;
+    bindFramebuffer(static_cast<GLuint>(previousFramebuffer));
     glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
 }
 
+// ---- executing ------------------------------------------------------------------------------
+
 void Renderer::execute(Queue& queue) {
     assert(executing == nullptr && "targets are executed one at a time");
-    if (!vertexBuffer) initGL();
+    if (!vertexBuffer)
+        initGL();
     executing = &queue.target;
     scissorStack.clear();
+    bound = BoundState{};
     glDisable(GL_SCISSOR_TEST);
 
-    ENGINE_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, queue.target.framebuffer));
+    bindFramebuffer(queue.target.framebuffer);
     const Target& t = queue.target;
     ENGINE_GL_CHECK(glViewport(t.originX, t.originY, t.pixelWidth, t.pixelHeight));
     if (t.clear) {
@@ -84,148 +210,147 @@ void Renderer::execute(Queue& queue) {
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
 
-    std::stable_sort(queue.commands.begin(), queue.commands.end(),
-                     [](const RenderCommand* a, const RenderCommand* b) {
-                         return a->getGlobalOrder() < b->getGlobalOrder();
-                     });
-    for (RenderCommand* command : queue.commands) {
-        switch (command->getType()) {
-            case RenderCommand::Type::Triangles:
-                appendTriangles(*static_cast<TrianglesCommand*>(command));
-                break;
-            case RenderCommand::Type::Quad:
-                appendQuads(*static_cast<QuadCommand*>(command));
-                break;
-            case RenderCommand::Type::Custom:
-                flush();
-                if (auto& function = static_cast<CustomCommand*>(command)->function) function();
-                break;
-        }
+    if (!queue.inOrder) {
+        std::stable_sort(
+            queue.entries.begin(), queue.entries.end(),
+            [](const Entry& a, const Entry& b) { return a.globalOrder < b.globalOrder; });
     }
-    flush();
+    planDraws(queue);
+    if (!passIndices.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        // One upload of the whole pass. Each pass specifies the buffers anew, so the driver can
+        // hand out fresh storage instead of waiting for the previous pass's draws.
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        ENGINE_GL_CHECK(glBufferData(
+            GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(queue.vertexData.size() * sizeof(Vertex)),
+            queue.vertexData.data(), GL_STREAM_DRAW));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        ENGINE_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                                     static_cast<GLsizeiptr>(passIndices.size() * sizeof(uint16_t)),
+                                     passIndices.data(), GL_STREAM_DRAW));
+        glEnableVertexAttribArray(ShaderProgram::kAttribPosition);
+        glEnableVertexAttribArray(ShaderProgram::kAttribColor);
+        glEnableVertexAttribArray(ShaderProgram::kAttribTexCoord);
+    }
+    for (const Draw& draw : draws) issue(draw, queue);
+
     glDisable(GL_SCISSOR_TEST);
     scissorStack.clear();
+    draws.clear();
+    passIndices.clear();
     executing = nullptr;
 }
 
-void Renderer::prepareBatch(const BatchKey& key, int vertexCount, int indexCount) {
-    if (batchOpen && !(key == batchKey)) flush();
-    if (static_cast<int>(batchVertices.size()) + vertexCount > kMaxBatchVertices ||
-        static_cast<int>(batchIndices.size()) + indexCount > kMaxBatchIndices) {
-        flush();
-    }
-    batchKey = key;
-    batchOpen = true;
-}
-
-void Renderer::appendTriangles(const TrianglesCommand& command) {
-    const TrianglesCommand::Triangles& t = command.triangles;
-    if (t.vertCount <= 0 || t.indexCount <= 0 || !command.program) return;
-    if (t.vertCount > kMaxBatchVertices || t.indexCount > kMaxBatchIndices) {
-        ENGINE_LOG_ERROR("renderer", "a triangle command of %d vertices is too large", t.vertCount);
-        return;
-    }
-    prepareBatch({command.textureName, command.program, command.blend}, t.vertCount, t.indexCount);
-    const uint16_t base = static_cast<uint16_t>(batchVertices.size());
-    const Mat4& m = command.transform;
-    for (int i = 0; i < t.vertCount; ++i) {
-        V3F_C4B_T2F v = t.verts[i];
-        v.vertices = m.transformPoint(v.vertices.x, v.vertices.y, v.vertices.z);
-        batchVertices.push_back(v);
-    }
-    for (int i = 0; i < t.indexCount; ++i) {
-        uint16_t index = t.indices[i];
-        if (index >= t.vertCount) index = 0;  // a bad index must not read past the vertices
-        batchIndices.push_back(static_cast<uint16_t>(base + index));
-    }
-}
-
-void Renderer::appendQuads(const QuadCommand& command) {
-    if (command.quadCount <= 0 || !command.program) return;
-    const Mat4& m = command.transform;
-    int remaining = command.quadCount;
-    const V3F_C4B_T2F_Quad* quad = command.quads;
-    while (remaining > 0) {
-        int room = std::min(remaining, kMaxBatchVertices / 4);
-        prepareBatch({command.textureName, command.program, command.blend}, room * 4, room * 6);
-        int space = (kMaxBatchVertices - static_cast<int>(batchVertices.size())) / 4;
-        int count = std::min(room, space);
-        for (int q = 0; q < count; ++q, ++quad) {
-            const uint16_t base = static_cast<uint16_t>(batchVertices.size());
-            for (const V3F_C4B_T2F* corner : {&quad->bl, &quad->tl, &quad->br, &quad->tr}) {
-                V3F_C4B_T2F v = *corner;
-                v.vertices = m.transformPoint(v.vertices.x, v.vertices.y, v.vertices.z);
-                batchVertices.push_back(v);
-            }
-            const uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
-            for (uint16_t index : indices) batchIndices.push_back(static_cast<uint16_t>(base + index));
+void Renderer::planDraws(Queue& queue) {
+    draws.clear();
+    passIndices.clear();
+    bool open = false;  // the last draw can take more entries
+    for (const Entry& entry : queue.entries) {
+        if (entry.callback >= 0) {
+            Draw call;
+            call.callback = entry.callback;
+            draws.push_back(call);
+            open = false;
+            continue;
         }
-        remaining -= count;
+        if (open) {
+            const Draw& last = draws.back();
+            open = entry.key == last.key && entry.firstVertex >= last.baseVertex &&
+                   entry.firstVertex + entry.vertexCount - last.baseVertex <=
+                       static_cast<uint32_t>(kMaxBatchVertices);
+        }
+        if (!open) {
+            Draw draw;
+            draw.key = entry.key;
+            draw.baseVertex = entry.firstVertex;
+            draw.firstIndex = static_cast<uint32_t>(passIndices.size());
+            draws.push_back(draw);
+            open = true;
+        }
+        Draw& draw = draws.back();
+        const uint32_t offset = entry.firstVertex - draw.baseVertex;
+        if (entry.quads) {
+            static constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
+            for (uint32_t corner = 0; corner < entry.vertexCount; corner += 4) {
+                for (uint16_t index : kQuadIndices)
+                    passIndices.push_back(static_cast<uint16_t>(offset + corner + index));
+            }
+            draw.indexCount += entry.vertexCount / 4 * 6;
+        } else {
+            const uint16_t* indices = queue.indices.data() + entry.firstIndex;
+            for (uint32_t i = 0; i < entry.indexCount; ++i)
+                passIndices.push_back(static_cast<uint16_t>(offset + indices[i]));
+            draw.indexCount += entry.indexCount;
+        }
     }
 }
 
-void Renderer::flush() {
-    if (!batchOpen || batchIndices.empty()) {
-        batchOpen = false;
-        batchVertices.clear();
-        batchIndices.clear();
+void Renderer::issue(const Draw& draw, const Queue& queue) {
+    if (draw.callback >= 0) {
+        queue.callbacks[static_cast<size_t>(draw.callback)]();
+        // Whatever the callback touched, the next draw sets its state again.
+        bound.valid = false;
         return;
     }
-    ShaderProgram* program = batchKey.program;
-    ENGINE_GL_CHECK(glUseProgram(program->getProgram()));
-    glUniformMatrix4fv(program->getProjectionLocation(), 1, GL_FALSE, executing->projection.m);
-    glUniform1i(program->getTextureLocation(), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, batchKey.texture);
-    glBlendFunc(batchKey.blend.src, batchKey.blend.dst);
-
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(batchVertices.size() * sizeof(V3F_C4B_T2F)),
-                 batchVertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(batchIndices.size() * sizeof(uint16_t)),
-                 batchIndices.data(), GL_STREAM_DRAW);
-
-    const GLsizei stride = sizeof(V3F_C4B_T2F);
-    glEnableVertexAttribArray(ShaderProgram::kAttribPosition);
-    glEnableVertexAttribArray(ShaderProgram::kAttribColor);
-    glEnableVertexAttribArray(ShaderProgram::kAttribTexCoord);
-    glVertexAttribPointer(ShaderProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    glVertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
-    ENGINE_GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndices.size()),
-                                   GL_UNSIGNED_SHORT, nullptr));
+    if (draw.indexCount == 0)
+        return;
+    ShaderProgram* program = draw.key.program;
+    const bool fresh = !bound.valid;
+    if (fresh || bound.program != program->getProgram()) {
+        ENGINE_GL_CHECK(glUseProgram(program->getProgram()));
+        glUniformMatrix4fv(program->getProjectionLocation(), 1, GL_FALSE, executing->projection.m);
+        glUniform1i(program->getTextureLocation(), 0);
+        bound.program = program->getProgram();
+    }
+    if (fresh || bound.texture != draw.key.texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, draw.key.texture);
+        bound.texture = draw.key.texture;
+    }
+    if (fresh || bound.blend != draw.key.blend) {
+        glBlendFunc(glBlendFactor(draw.key.blend.src), glBlendFactor(draw.key.blend.dst));
+        bound.blend = draw.key.blend;
+    }
+    if (fresh || bound.baseVertex != draw.baseVertex) {
+        if (fresh) {
+            glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        }
+        const GLsizei stride = sizeof(Vertex);
+        const size_t base = static_cast<size_t>(draw.baseVertex) * sizeof(Vertex);
+        glVertexAttribPointer(ShaderProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, position)));
+        glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, color)));
+        glVertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, texCoord)));
+        bound.baseVertex = draw.baseVertex;
+    }
+    bound.valid = true;
+    ENGINE_GL_CHECK(glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount), GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(static_cast<size_t>(draw.firstIndex) * sizeof(uint16_t))));
     ++drawCalls;
-
-    batchVertices.clear();
-    batchIndices.clear();
-    batchOpen = false;
 }
 
 void Renderer::pushScissor(const Rect& worldRect) {
     assert(executing && "scissor rectangles are set while commands execute");
-    flush();
     Rect pixels(worldRect.origin.x * executing->pixelsPerUnitX,
                 worldRect.origin.y * executing->pixelsPerUnitY,
                 worldRect.size.width * executing->pixelsPerUnitX,
                 worldRect.size.height * executing->pixelsPerUnitY);
-    if (!scissorStack.empty()) pixels = pixels.intersection(scissorStack.back());
+    if (!scissorStack.empty())
+        pixels = pixels.intersection(scissorStack.back());
     scissorStack.push_back(pixels);
     applyScissor();
 }
 
 void Renderer::popScissor() {
-    flush();
-    if (!scissorStack.empty()) scissorStack.pop_back();
+    if (!scissorStack.empty())
+        scissorStack.pop_back();
     applyScissor();
 }
 
@@ -243,6 +368,19 @@ void Renderer::applyScissor() {
     glEnable(GL_SCISSOR_TEST);
     glScissor(executing->originX + x0, executing->originY + y0, std::max(0, x1 - x0),
               std::max(0, y1 - y0));
+}
+
+void Renderer::finishGpuWork() {
+    glFinish();
+}
+
+bool Renderer::reportGlErrors(const char* where) {
+    bool clean = true;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        ENGINE_LOG_ERROR("gl", "error 0x%04x noticed %s", error, where);
+        clean = false;
+    }
+    return clean;
 }
 
 Texture* Renderer::getWhiteTexture() {

@@ -2,14 +2,17 @@
 // The renderer: collects draw commands during a frame and executes them in batches.
 //
 // Contract:
-// - Draw hooks submit commands with `addCommand`; a command and the data it points at must stay
-//   valid until it is executed (the end of the frame, or `RenderTexture::end`).
+// - Draw hooks submit commands with `addCommand`. The renderer copies a command's vertices at
+//   once, transformed by the command's transform on the CPU, so the command and its data may
+//   change or go away right after the call; a node submitted twice draws twice, each time where
+//   it was when submitted. The shader applies only the projection of the current target.
 // - Commands run in ascending global order; within equal global order, in submission order.
-// - Each vertex is transformed by its command's transform on the CPU; the shader applies only
-//   the projection of the current target.
-// - Consecutive triangle and quad commands that share texture, program and blend factors are
-//   merged into one draw call, up to kMaxBatchVertices vertices and kMaxBatchIndices indices.
-//   A custom command, or any change of those three, ends the batch.
+// - A target pass (the screen, or a render texture when it is popped) uploads its vertices and
+//   indices once, then issues one draw call per run of consecutive draws that share texture,
+//   program and blend factors and fit one window of kMaxBatchVertices vertices (indices are
+//   16 bits). GL state that is already set is not set again within a pass.
+// - A callback command runs in order with the draws and ends the run. It may change GL state
+//   only through the renderer (scissor rectangles); the renderer sets its own state again after.
 // - Render textures push a target: while it is pushed, submitted commands go to its own queue,
 //   which runs into its framebuffer when the target is popped. A target may be a rectangle of a
 //   larger framebuffer (a slot of a render-texture atlas): drawing, clearing and scissor
@@ -22,15 +25,16 @@
 #include "engine/base/Mat4.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
-#include "engine/render/RenderCommand.h"
+#include "engine/render/DrawCommand.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
 class Renderer {
 public:
-    static constexpr int kMaxBatchVertices = 65536;  // 16-bit indices address this many
-    static constexpr int kMaxBatchIndices = kMaxBatchVertices * 3 / 2;
+    // 16-bit indices address this many vertices from the start of a draw call's window; a
+    // single command may not have more.
+    static constexpr int kMaxBatchVertices = 65536;
 
     // Where commands end up: a rectangle of a framebuffer (origin and size in pixels), a
     // projection from world units, and the scale from world units to pixels (used for scissor
@@ -46,7 +50,7 @@ public:
         float pixelsPerUnitY = 1.0f;
         // Colour the target is cleared to before its commands run; none for the screen.
         bool clear = false;
-        Color4F clearColor;
+        FloatColor clearColor;
     };
 
     Renderer();
@@ -59,8 +63,8 @@ public:
     // Frees GL objects (before the context goes away).
     void releaseGL();
 
-    // Queues a command for the current target.
-    void addCommand(RenderCommand* command);
+    // Queues a copy of `command`, its vertices transformed, for the current target.
+    void addCommand(const DrawCommand* command);
 
     // The screen target used by `render`.
     void setScreenTarget(const Target& target) { screenTarget = target; }
@@ -71,7 +75,7 @@ public:
     // Redirects commands to `target` until the matching `popTarget`, which executes them.
     void pushTarget(const Target& target);
     void popTarget();
-    bool isRenderingToTarget() const { return !targetStack.empty(); }
+    bool isRenderingToTarget() const { return depth > 0; }
 
     // Scissor clipping in world units of the target being executed; called from custom commands.
     // Nested rectangles intersect.
@@ -81,15 +85,17 @@ public:
     // A 1 x 1 opaque white texture, for solid colours through the textured program.
     Texture* getWhiteTexture();
 
+    // Waits until the GPU has finished all the work asked of it (for timing and read-backs).
+    static void finishGpuWork();
+    // Logs (at error level, tag "gl") every GL error raised since the last look, saying `where`
+    // it was noticed; true when there was none.
+    static bool reportGlErrors(const char* where);
+
     // Draw calls issued since the last reset (a debug counter for tests and benchmarks).
     unsigned getDrawCallCount() const { return drawCalls; }
     void resetDrawCallCount() { drawCalls = 0; }
 
 private:
-    struct Queue {
-        Target target;
-        std::vector<RenderCommand*> commands;
-    };
     struct BatchKey {
         unsigned texture = 0;
         ShaderProgram* program = nullptr;
@@ -98,25 +104,64 @@ private:
             return texture == o.texture && program == o.program && blend == o.blend;
         }
     };
+    // One submitted draw or callback. A draw's vertices sit in its queue's vertex list; its
+    // indices (relative to its first vertex) in the queue's index list, or are implied for quads.
+    struct Entry {
+        float globalOrder = 0.0f;
+        BatchKey key;
+        uint32_t firstVertex = 0;
+        uint32_t vertexCount = 0;
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+        bool quads = false;
+        int callback = -1;  // index into the queue's callbacks, or -1 for a draw
+    };
+    // What one target collects until it is executed. Queues are kept and reused, so their
+    // lists keep their capacity from frame to frame.
+    struct Queue {
+        Target target;
+        std::vector<Vertex> vertexData;
+        std::vector<uint16_t> indices;
+        std::vector<Entry> entries;
+        std::vector<std::function<void()>> callbacks;
+        bool inOrder = true;  // global orders were submitted ascending: no sort needed
+        void clear();
+    };
+    // One draw call (or callback) of the pass being executed.
+    struct Draw {
+        BatchKey key;
+        uint32_t baseVertex = 0;
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+        int callback = -1;
+    };
 
+    Queue& currentQueue() { return queues[depth]; }
+    void addTriangles(Queue& queue, const TriangleDrawCommand& command);
+    void addQuads(Queue& queue, const QuadDrawCommand& command);
     void execute(Queue& queue);
-    void appendTriangles(const TrianglesCommand& command);
-    void appendQuads(const QuadCommand& command);
-    void prepareBatch(const BatchKey& key, int vertexCount, int indexCount);
-    void flush();
+    void planDraws(Queue& queue);
+    void issue(const Draw& draw, const Queue& queue);
     void applyScissor();
 
     Target screenTarget;
-    Queue screenQueue;
-    std::vector<Queue> targetStack;
+    // queues[0] is the screen's; queues[1 .. depth] belong to the pushed targets.
+    std::vector<Queue> queues;
+    size_t depth = 0;
 
-    // Execution state.
+    // Execution state of the pass under way.
     const Target* executing = nullptr;
     std::vector<Rect> scissorStack;  // in pixels of the executing target
-    BatchKey batchKey;
-    bool batchOpen = false;
-    std::vector<V3F_C4B_T2F> batchVertices;
-    std::vector<uint16_t> batchIndices;
+    std::vector<Draw> draws;
+    std::vector<uint16_t> passIndices;
+    // GL state already set in this pass (nothing is assumed at the start of a pass).
+    struct BoundState {
+        bool valid = false;
+        unsigned program = 0;
+        unsigned texture = 0;
+        BlendFunc blend;
+        uint32_t baseVertex = 0;
+    } bound;
 
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;

@@ -56,19 +56,24 @@ GLuint compile(GLenum type, const char* source) {
 
 }  // namespace
 
-ShaderProgram* ShaderProgram::getPositionTextureColor() {
-    if (!builtin()) builtin() = create(kVertexSource, kFragmentSource);
+ShaderProgram* ShaderProgram::getBuiltin() {
+    if (!builtin())
+        builtin() = create(kVertexSource, kFragmentSource);
     return builtin().get();
 }
 
-void ShaderProgram::releaseBuiltins() { builtin().reset(); }
+void ShaderProgram::releaseBuiltins() {
+    builtin().reset();
+}
 
 ShaderProgram* ShaderProgram::create(const char* vertexSource, const char* fragmentSource) {
     GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
     GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
     if (!vertex || !fragment) {
-        if (vertex) glDeleteShader(vertex);
-        if (fragment) glDeleteShader(fragment);
+        if (vertex)
+            glDeleteShader(vertex);
+        if (fragment)
+            glDeleteShader(fragment);
         return nullptr;
     }
     GLuint program = glCreateProgram();
@@ -98,7 +103,8 @@ ShaderProgram* ShaderProgram::create(const char* vertexSource, const char* fragm
 }
 
 ShaderProgram::~ShaderProgram() {
-    if (program) glDeleteProgram(program);
+    if (program)
+        glDeleteProgram(program);
 }
 
 }  // namespace engine

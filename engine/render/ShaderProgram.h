@@ -17,7 +17,7 @@ public:
     static constexpr unsigned kAttribTexCoord = 2;
 
     // The built-in position-colour-texcoord program, compiled on first use.
-    static ShaderProgram* getPositionTextureColor();
+    static ShaderProgram* getBuiltin();
     // Compiles and links; null (and a log line with the compiler's message) on failure.
     static ShaderProgram* create(const char* vertexSource, const char* fragmentSource);
     ~ShaderProgram() override;

@@ -60,8 +60,8 @@ bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
                          height, maxSize);
         return false;
     }
-    pixelsWide = width;
-    pixelsHigh = height;
+    pixelWidth = width;
+    pixelHeight = height;
     ENGINE_GL_CHECK(glGenTextures(1, &name));
     ENGINE_GL_CHECK(glBindTexture(GL_TEXTURE_2D, name));
     ENGINE_GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
@@ -75,14 +75,14 @@ bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
     return name != 0;
 }
 
-void Texture::setAliasTexParameters() {
+void Texture::setNearestFiltering() {
     aliased = true;
     glBindTexture(GL_TEXTURE_2D, name);
     ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
     ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
 }
 
-void Texture::setAntiAliasTexParameters() {
+void Texture::setLinearFiltering() {
     aliased = false;
     glBindTexture(GL_TEXTURE_2D, name);
     ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));

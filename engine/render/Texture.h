@@ -25,24 +25,24 @@ public:
     ~Texture() override;
 
     unsigned getName() const { return name; }
-    int getPixelsWide() const { return pixelsWide; }
-    int getPixelsHigh() const { return pixelsHigh; }
+    int getPixelWidth() const { return pixelWidth; }
+    int getPixelHeight() const { return pixelHeight; }
     Size getContentSize() const {
-        return {static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)};
+        return {static_cast<float>(pixelWidth), static_cast<float>(pixelHeight)};
     }
     // Nearest-neighbour sampling: no smoothing when scaled.
-    void setAliasTexParameters();
+    void setNearestFiltering();
     // Linear sampling (the default).
-    void setAntiAliasTexParameters();
-    bool isAliased() const { return aliased; }
+    void setLinearFiltering();
+    bool isNearestFiltering() const { return aliased; }
 
 private:
     Texture() = default;
     bool upload(const uint8_t* premultipliedRgba, int width, int height);
 
     unsigned name = 0;
-    int pixelsWide = 0;
-    int pixelsHigh = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
     bool aliased = false;
 };
 

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-Texture* TextureCache::addImage(const std::string& pathOrName) {
+Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     auto found = textures.find(pathOrName);
     if (found != textures.end())
         return found->second.get();
@@ -36,7 +36,7 @@ void TextureCache::addTexture(const std::string& key, Texture* texture) {
     textures[key] = texture;
 }
 
-Texture* TextureCache::getTextureForKey(const std::string& key) const {
+Texture* TextureCache::findTexture(const std::string& key) const {
     auto found = textures.find(key);
     return found == textures.end() ? nullptr : found->second.get();
 }

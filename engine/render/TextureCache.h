@@ -14,10 +14,10 @@ class TextureCache {
 public:
     // The texture for a content name or absolute path, loading it on first use; null (and one log
     // line naming the file) when the file is missing, refused or not a picture.
-    Texture* addImage(const std::string& pathOrName);
+    Texture* getOrLoad(const std::string& pathOrName);
     // Stores a texture made elsewhere (tests, generated pictures) under `key`.
     void addTexture(const std::string& key, Texture* texture);
-    Texture* getTextureForKey(const std::string& key) const;
+    Texture* findTexture(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
     size_t size() const { return textures.size(); }

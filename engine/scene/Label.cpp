@@ -64,9 +64,9 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
 
 }  // namespace
 
-Label* Label::createWithBMFont(const std::string& fontPath, const std::string& value) {
+Label* Label::createWithFont(const std::string& fontPath, const std::string& value) {
     Label* label = create();
-    label->setBMFontFilePath(fontPath);
+    label->setFontFile(fontPath);
     label->setString(value);
     return label;
 }
@@ -79,11 +79,11 @@ Label::Label() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-bool Label::setBMFontFilePath(const std::string& fontPath) {
+bool Label::setFontFile(const std::string& fontPath) {
     fontFile = fontPath;
-    font = BMFont::load(fontPath);
+    font = BitmapFont::load(fontPath);
     pageTexture =
-        font ? Controller::getInstance()->getTextureCache()->addImage(font->getPageFiles()[0])
+        font ? Controller::getInstance()->getTextureCache()->getOrLoad(font->getPageFiles()[0])
              : nullptr;
     updateLayout();
     return font != nullptr && pageTexture;
@@ -123,7 +123,7 @@ void Label::updateLayout() {
             previous = 0;
             continue;
         }
-        const BMFont::Glyph* glyph = font->getGlyph(cp);
+        const BitmapFont::Glyph* glyph = font->getGlyph(cp);
         if (!glyph) {
             if (!firstMissing)
                 firstMissing = cp;
@@ -141,7 +141,7 @@ void Label::updateLayout() {
             const float u1 = static_cast<float>(glyph->x + glyph->width) / texW;
             const float v0 = static_cast<float>(glyph->y) / texH;  // v = 0: the page's top row
             const float v1 = static_cast<float>(glyph->y + glyph->height) / texH;
-            V3F_C4B_T2F_Quad quad;
+            VertexQuad quad;
             quad.bl = {{x0, y0, 0}, {}, {u0, v1}};
             quad.tl = {{x0, y1, 0}, {}, {u0, v0}};
             quad.br = {{x1, y0, 0}, {}, {u1, v1}};
@@ -161,15 +161,15 @@ void Label::updateLayout() {
 void Label::draw(Renderer* renderer, const Mat4& transform) {
     if (!pageTexture || quads.empty())
         return;
-    const Color3B c = getColor();
+    const RgbColor c = getColor();
     const uint8_t a = getOpacity();
-    const Color4B tint{static_cast<uint8_t>(c.r * a / 255), static_cast<uint8_t>(c.g * a / 255),
-                       static_cast<uint8_t>(c.b * a / 255), a};
-    for (V3F_C4B_T2F_Quad& quad : quads)
-        quad.bl.colors = quad.tl.colors = quad.br.colors = quad.tr.colors = tint;
-    command.init(getGlobalZOrder(), pageTexture->getName(),
-                 ShaderProgram::getPositionTextureColor(), BlendFunc::alphaPremultiplied(),
-                 quads.data(), static_cast<int>(quads.size()), transform);
+    const RgbaColor tint{static_cast<uint8_t>(c.r * a / 255), static_cast<uint8_t>(c.g * a / 255),
+                         static_cast<uint8_t>(c.b * a / 255), a};
+    for (VertexQuad& quad : quads)
+        quad.bl.color = quad.tl.color = quad.br.color = quad.tr.color = tint;
+    command.init(getGlobalDrawOrder(), pageTexture->getName(), ShaderProgram::getBuiltin(),
+                 BlendFunc::alphaPremultiplied(), quads.data(), static_cast<int>(quads.size()),
+                 transform);
     renderer->addCommand(&command);
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/base/RefPtr.h"
-#include "engine/render/RenderCommand.h"
+#include "engine/render/DrawCommand.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/BMFont.h"
+#include "engine/scene/BitmapFont.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -19,16 +19,16 @@ class Label : public Node {
 public:
     // A label of `text` in the font file `fontPath`; a font that cannot load gives an empty label
     // (logged) rather than none, so a screen still builds.
-    static Label* createWithBMFont(const std::string& fontPath, const std::string& text);
+    static Label* createWithFont(const std::string& fontPath, const std::string& text);
     static Label* create();
     Label();
 
     // Switches to another font file; false (logged) when it cannot load.
-    bool setBMFontFilePath(const std::string& fontPath);
-    const std::string& getBMFontFilePath() const { return fontFile; }
+    bool setFontFile(const std::string& fontPath);
+    const std::string& getFontFile() const { return fontFile; }
     void setString(const std::string& value);
     const std::string& getString() const { return text; }
-    const BMFont* getFont() const { return font.get(); }
+    const BitmapFont* getFont() const { return font.get(); }
 
     void draw(Renderer* renderer, const Mat4& transform) override;
 
@@ -37,10 +37,10 @@ private:
 
     std::string fontFile;
     std::string text;
-    std::shared_ptr<const BMFont> font;
+    std::shared_ptr<const BitmapFont> font;
     RefPtr<Texture> pageTexture;
-    std::vector<V3F_C4B_T2F_Quad> quads;
-    QuadCommand command;
+    std::vector<VertexQuad> quads;
+    QuadDrawCommand command;
 };
 
 }  // namespace engine

@@ -12,21 +12,26 @@ Layer* Layer::create() {
     return layer;
 }
 
-bool Layer::init() { return true; }
+bool Layer::init() {
+    return true;
+}
 
 void Layer::setTouchEnabled(bool enabled) {
     EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
-    if (enabled == isTouchEnabled()) return;
+    if (enabled == isTouchEnabled())
+        return;
     if (!enabled) {
-        dispatcher->removeEventListener(touchListener.get());
+        dispatcher->removeListener(touchListener.get());
         touchListener.reset();
         return;
     }
-    touchListener = EventListenerTouchOneByOne::createFor(this);
-    dispatcher->addEventListenerWithSceneGraphPriority(touchListener.get(), this);
+    touchListener = TouchListener::createFor(this);
+    dispatcher->addListenerForNode(touchListener.get(), this);
 }
 
-bool Layer::onTouchBegan(Touch*, Event*) { return false; }
+bool Layer::onTouchBegan(Touch*, Event*) {
+    return false;
+}
 void Layer::onTouchMoved(Touch*, Event*) {}
 void Layer::onTouchEnded(Touch*, Event*) {}
 void Layer::onTouchCancelled(Touch*, Event*) {}

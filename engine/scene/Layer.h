@@ -7,7 +7,7 @@
 namespace engine {
 
 class Event;
-class EventListenerTouchOneByOne;
+class TouchListener;
 class Touch;
 
 class Layer : public Node {
@@ -29,7 +29,7 @@ public:
     Layer() = default;
 
 private:
-    RefPtr<EventListenerTouchOneByOne> touchListener;
+    RefPtr<TouchListener> touchListener;
 };
 
 }  // namespace engine

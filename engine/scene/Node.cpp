@@ -19,21 +19,25 @@ unsigned nextOrderOfArrival() {
 
 }  // namespace
 
-Node* Node::create() { return makeAutoreleased<Node>(); }
+Node* Node::create() {
+    return makeAutoreleased<Node>();
+}
 
 Node::Node() = default;
 
 Node::~Node() {
     Controller* controller = Controller::getInstance();
     controller->getScheduler()->unscheduleUpdate(this);
-    controller->getActionManager()->removeAllActionsFromTarget(this);
-    controller->getEventDispatcher()->removeEventListenersForTarget(this);
+    controller->getActionManager()->removeActionsOf(this);
+    controller->getEventDispatcher()->removeListenersOfNode(this);
     for (Node* child : children) child->parent = nullptr;
 }
 
 // ---- tree -----------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child->localZOrder); }
+void Node::addChild(Node* child) {
+    addChild(child, child->localZOrder);
+}
 
 void Node::addChild(Node* child, int z) {
     assert(child && "addChild(null)");
@@ -57,57 +61,76 @@ void Node::insertChild(Node* child, int z) {
     child->localZOrder = z;
     child->orderOfArrival = nextOrderOfArrival();
     childrenOrderDirty = true;
-    if (running) child->onEnter();
+    if (running)
+        child->onEnter();
 }
 
 void Node::removeChild(Node* child, bool doCleanup) {
-    if (!child || child->parent != this || !children.contains(child)) return;
+    if (!child || child->parent != this || !children.contains(child))
+        return;
     // Keep the child alive while it leaves: the list may hold the last reference.
     RefPtr<Node> keep(child);
-    if (running) child->onExit();
-    if (doCleanup) child->cleanup();
+    if (running)
+        child->onExit();
+    if (doCleanup)
+        child->cleanup();
     child->parent = nullptr;
     children.eraseObject(child);
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool doCleanup) {
     RefVector<Node> leaving = children;
     for (Node* child : leaving) removeChild(child, doCleanup);
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool doCleanup) {
-    if (parent) parent->removeChild(this, doCleanup);
+    if (parent)
+        parent->removeChild(this, doCleanup);
 }
 
 Node* Node::getChildByName(const std::string& childName) const {
     for (Node* child : children)
-        if (child->name == childName) return child;
+        if (child->name == childName)
+            return child;
     return nullptr;
 }
 
 Node* Node::getChildByTag(int childTag) const {
     for (Node* child : children)
-        if (child->tag == childTag) return child;
+        if (child->tag == childTag)
+            return child;
     return nullptr;
 }
 
 // ---- transform ------------------------------------------------------------------------------
 
-void Node::setPosition(Vec2 value) { position = value; }
-void Node::setAnchorPoint(Vec2 value) { anchorPoint = value; }
-void Node::setContentSize(const Size& value) { contentSize = value; }
-void Node::setScale(float value) { scaleX = scaleY = value; }
+void Node::setPosition(Vec2 value) {
+    position = value;
+}
+void Node::setAnchorPoint(Vec2 value) {
+    anchorPoint = value;
+}
+void Node::setContentSize(const Size& value) {
+    contentSize = value;
+}
+void Node::setScale(float value) {
+    scaleX = scaleY = value;
+}
 void Node::setScale(float x, float y) {
     scaleX = x;
     scaleY = y;
 }
-void Node::setScaleX(float value) { scaleX = value; }
-void Node::setScaleY(float value) { scaleY = value; }
-void Node::setRotation(float degreesClockwise) { rotation = degreesClockwise; }
+void Node::setRotation(float degreesClockwise) {
+    rotation = degreesClockwise;
+}
 
 Mat4 Node::getNodeToParentTransform() const {
     // translate(position) * rotate(-rotation) * scale * translate(-anchor in points)
@@ -132,7 +155,9 @@ Mat4 Node::getNodeToWorldTransform() const {
     return m;
 }
 
-Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverseAffine(); }
+Mat4 Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverseAffine();
+}
 
 Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
     return getWorldToNodeTransform().transformPoint(worldPoint);
@@ -146,24 +171,23 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
     return convertToNodeSpace(touch->getLocation());
 }
 
-Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().transformRect(
-        Rect(0, 0, contentSize.width, contentSize.height));
-}
-
 // ---- drawing order --------------------------------------------------------------------------
 
-void Node::setLocalZOrder(int value) {
-    if (value == localZOrder) return;
+void Node::setDrawOrder(int value) {
+    if (value == localZOrder)
+        return;
     localZOrder = value;
     orderOfArrival = nextOrderOfArrival();
-    if (parent) parent->childrenOrderDirty = true;
+    if (parent)
+        parent->childrenOrderDirty = true;
 }
 
 void Node::sortAllChildren() {
-    if (!childrenOrderDirty) return;
+    if (!childrenOrderDirty)
+        return;
     children.stableSort([](const Node* a, const Node* b) {
-        if (a->localZOrder != b->localZOrder) return a->localZOrder < b->localZOrder;
+        if (a->localZOrder != b->localZOrder)
+            return a->localZOrder < b->localZOrder;
         return a->orderOfArrival < b->orderOfArrival;
     });
     childrenOrderDirty = false;
@@ -191,9 +215,9 @@ void Node::onExit() {
 
 void Node::cleanup() {
     Controller* controller = Controller::getInstance();
-    controller->getActionManager()->removeAllActionsFromTarget(this);
+    controller->getActionManager()->removeActionsOf(this);
     controller->getScheduler()->unscheduleUpdate(this);
-    controller->getEventDispatcher()->removeEventListenersForTarget(this);
+    controller->getEventDispatcher()->removeListenersOfNode(this);
     updateScheduled = false;
     RefVector<Node> all = children;
     for (Node* child : all) child->cleanup();
@@ -220,18 +244,15 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() {
-    Controller::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
-}
-
-size_t Node::getNumberOfRunningActions() const {
-    return Controller::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+size_t Node::getActionCount() const {
+    return Controller::getInstance()->getActionManager()->getActionCountOf(this);
 }
 
 // ---- drawing --------------------------------------------------------------------------------
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform) {
-    if (!visible) return;
+    if (!visible)
+        return;
     const Mat4 transform = parentTransform * getNodeToParentTransform();
     sortAllChildren();
     size_t i = 0;

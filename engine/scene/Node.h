@@ -65,32 +65,28 @@ public:
     const Size& getContentSize() const { return contentSize; }
     void setScale(float value);
     void setScale(float x, float y);
-    void setScaleX(float value);
-    void setScaleY(float value);
     float getScale() const { return scaleX; }
     float getScaleX() const { return scaleX; }
     float getScaleY() const { return scaleY; }
     void setRotation(float degreesClockwise);
     float getRotation() const { return rotation; }
-    // The box of the node in its parent's space.
-    Rect getBoundingBox() const;
 
     // ---- drawing order ----------------------------------------------------------------------
     // Among siblings, lower local z draws first; equal values draw in order of arrival, where
     // arriving means being added or getting a local z value. Setting the value a node already
     // has changes nothing.
-    void setLocalZOrder(int value);
-    int getLocalZOrder() const { return localZOrder; }
-    unsigned getOrderOfArrival() const { return orderOfArrival; }
+    void setDrawOrder(int value);
+    int getDrawOrder() const { return localZOrder; }
+    unsigned getInsertionOrder() const { return orderOfArrival; }
     // Order of the node's draw commands across the whole frame (0 for everything by default).
-    void setGlobalZOrder(float value) { globalZOrder = value; }
-    float getGlobalZOrder() const { return globalZOrder; }
+    void setGlobalDrawOrder(float value) { globalZOrder = value; }
+    float getGlobalDrawOrder() const { return globalZOrder; }
     void setVisible(bool value) { visible = value; }
     bool isVisible() const { return visible; }
 
     // ---- colour -------------------------------------------------------------------------------
-    void setColor(Color3B value) { color = value; }
-    Color3B getColor() const { return color; }
+    void setColor(RgbColor value) { color = value; }
+    RgbColor getColor() const { return color; }
     void setOpacity(uint8_t value) { opacity = value; }
     uint8_t getOpacity() const { return opacity; }
 
@@ -120,8 +116,7 @@ public:
     virtual void update(float seconds);
     // Runs an action on this node; returns it.
     Action* runAction(Action* action);
-    void stopAllActions();
-    size_t getNumberOfRunningActions() const;
+    size_t getActionCount() const;
 
     // ---- drawing ------------------------------------------------------------------------------
     // Draws the node and its children under `parentTransform`.
@@ -153,7 +148,7 @@ private:
     unsigned orderOfArrival = 0;
     float globalZOrder = 0.0f;
     bool visible = true;
-    Color3B color;
+    RgbColor color;
     uint8_t opacity = 255;
 
     bool running = false;

@@ -33,11 +33,13 @@ public:
     Sprite* getSprite() const { return sprite.get(); }
     // The texture holding the picture: its own, or the atlas page it is a slot of.
     Texture* getTexture() const { return texture.get(); }
-    int getPixelsWide() const { return pixelsWide; }
-    int getPixelsHigh() const { return pixelsHigh; }
+    int getPixelWidth() const { return pixelWidth; }
+    int getPixelHeight() const { return pixelHeight; }
     // Where the picture lies in its texture, in pixels from the texture's first row and column.
     int getOriginX() const { return originX; }
     int getOriginY() const { return originY; }
+    // The framebuffer that draws into the texture (shared by the slots of one atlas page).
+    unsigned getFramebuffer() const { return framebuffer; }
 
     // The picture's pixels, straight RGBA as stored (premultiplied), first row = bottom row.
     std::vector<uint8_t> readPixels() const;
@@ -56,7 +58,7 @@ private:
     void initInSlot(Object* owner, Texture* pageTexture, unsigned pageFramebuffer, int x, int y,
                     int width, int height);
     void showPicture();
-    void startTarget(bool clear, Color4F clearColor);
+    void startTarget(bool clear, FloatColor clearColor);
 
     RefPtr<Texture> texture;
     RefPtr<Sprite> sprite;
@@ -64,14 +66,20 @@ private:
     unsigned framebuffer = 0;
     int originX = 0;
     int originY = 0;
-    int pixelsWide = 0;
-    int pixelsHigh = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
     bool drawing = false;
 };
 
-// A framebuffer drawing into `texture`, cleared to transparent black; 0 (logged) when GL cannot
-// draw into it.
-unsigned createFramebufferFor(Texture* texture);
+// A framebuffer drawing into `texture`, cleared to transparent black unless `clear` is false; 0
+// (logged) when GL cannot draw into it.
+unsigned createFramebufferFor(Texture* texture, bool clear = true);
+// Deletes a framebuffer made by createFramebufferFor (its texture stays).
+void deleteFramebuffer(unsigned framebuffer);
+
+// The pixels of any texture, read through a framebuffer made for the moment: RGBA as stored
+// (premultiplied), first row first. Empty (logged) when GL cannot draw into the texture.
+std::vector<uint8_t> readTexturePixels(Texture* texture);
 
 // Writes straight RGBA rows (first row = bottom) as a PNG with the top row first.
 [[nodiscard]] bool savePixelsAsPng(const std::vector<uint8_t>& bottomUpRgba, int width, int height,

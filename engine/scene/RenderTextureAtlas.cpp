@@ -13,9 +13,7 @@ class RenderTextureAtlas::Page : public Object {
 public:
     Page(Texture* textureIn, unsigned framebufferIn)
         : texture(textureIn), framebuffer(framebufferIn) {}
-    ~Page() override {
-        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
-    }
+    ~Page() override { deleteFramebuffer(framebuffer); }
 
     RefPtr<Texture> texture;
     unsigned framebuffer;
@@ -26,8 +24,10 @@ RenderTextureAtlas* RenderTextureAtlas::create(int width, int height, int expect
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMax);
     const int maxSide = std::min<int>(kMaxPageSide, glMax);
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
-        ENGINE_LOG_WARN("render", "no atlas for render textures of %d x %d pixels (a page is "
-                        "at most %d pixels wide)", width, height, maxSide);
+        ENGINE_LOG_WARN("render",
+                        "no atlas for render textures of %d x %d pixels (a page is "
+                        "at most %d pixels wide)",
+                        width, height, maxSide);
         return nullptr;
     }
     return makeAutoreleased<RenderTextureAtlas>(width, height, std::max(1, expected), maxSide);
@@ -49,13 +49,16 @@ bool RenderTextureAtlas::openPage() {
     int columns = 1;
     while (columns < maxColumns && columns * columns < wanted) ++columns;
     int rows = std::min(maxRows, (wanted + columns - 1) / columns);
-    if (rows < 1) rows = 1;
+    if (rows < 1)
+        rows = 1;
     const int pageWidth = columns * slotWidth + (columns - 1) * kGutter;
     const int pageHeight = rows * slotHeight + (rows - 1) * kGutter;
     RefPtr<Texture> texture(Texture::createEmpty(pageWidth, pageHeight));
-    if (!texture) return false;
+    if (!texture)
+        return false;
     const unsigned framebuffer = createFramebufferFor(texture.get());
-    if (!framebuffer) return false;
+    if (!framebuffer)
+        return false;
     Page* page = new Page(texture.get(), framebuffer);
     current = page;
     page->release();  // `current` holds it
@@ -68,7 +71,8 @@ bool RenderTextureAtlas::openPage() {
 
 RenderTexture* RenderTextureAtlas::createRenderTexture() {
     if (!current || nextSlot == currentColumns * currentRows) {
-        if (!openPage()) return nullptr;
+        if (!openPage())
+            return nullptr;
     }
     const int column = nextSlot % currentColumns;
     const int row = nextSlot / currentColumns;

@@ -8,7 +8,8 @@ namespace engine {
 class Scene : public Node {
 public:
     static Scene* create();
-    // Sets the content size to the design size; false if that cannot be done (never on the desktop).
+    // Sets the content size to the design size; false if that cannot be done (never on the
+    // desktop).
     virtual bool init();
 
     Scene() = default;

@@ -8,8 +8,9 @@
 namespace engine {
 
 Sprite* Sprite::create(const std::string& pathOrName) {
-    Texture* texture = Controller::getInstance()->getTextureCache()->addImage(pathOrName);
-    if (!texture) return nullptr;
+    Texture* texture = Controller::getInstance()->getTextureCache()->getOrLoad(pathOrName);
+    if (!texture)
+        return nullptr;
     return createWithTexture(texture);
 }
 
@@ -19,11 +20,13 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
     return sprite;
 }
 
-Sprite* Sprite::create() { return makeAutoreleased<Sprite>(); }
+Sprite* Sprite::create() {
+    return makeAutoreleased<Sprite>();
+}
 
 Sprite::Sprite() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    program = ShaderProgram::getPositionTextureColor();
+    program = ShaderProgram::getBuiltin();
 }
 
 void Sprite::setTexture(Texture* value) {
@@ -38,7 +41,9 @@ void Sprite::setTextureRect(const Rect& rect) {
     setContentSize(rect.size);
 }
 
-void Sprite::setFlippedY(bool flipped) { flippedY = flipped; }
+void Sprite::setFlippedY(bool flipped) {
+    flippedY = flipped;
+}
 
 void Sprite::updateQuad() {
     const float w = getContentSize().width;
@@ -48,13 +53,14 @@ void Sprite::updateQuad() {
     // Texture rows: v = 0 is the picture's first row (its top for loaded pictures).
     float u0 = textureRect.getMinX() / tw, u1 = textureRect.getMaxX() / tw;
     float vTop = textureRect.getMinY() / th, vBottom = textureRect.getMaxY() / th;
-    if (flippedY) std::swap(vTop, vBottom);
+    if (flippedY)
+        std::swap(vTop, vBottom);
 
-    const Color3B c = getColor();
+    const RgbColor c = getColor();
     const uint8_t a = getOpacity();
     // Premultiplied textures need premultiplied vertex colours for opacity to fade evenly.
-    const Color4B tint{static_cast<uint8_t>(c.r * a / 255), static_cast<uint8_t>(c.g * a / 255),
-                       static_cast<uint8_t>(c.b * a / 255), a};
+    const RgbaColor tint{static_cast<uint8_t>(c.r * a / 255), static_cast<uint8_t>(c.g * a / 255),
+                         static_cast<uint8_t>(c.b * a / 255), a};
     quad.bl = {{0, 0, 0}, tint, {u0, vBottom}};
     quad.tl = {{0, h, 0}, tint, {u0, vTop}};
     quad.br = {{w, 0, 0}, tint, {u1, vBottom}};
@@ -62,9 +68,10 @@ void Sprite::updateQuad() {
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform) {
-    if (!texture || !program) return;
+    if (!texture || !program)
+        return;
     updateQuad();
-    command.init(getGlobalZOrder(), texture->getName(), program, blend, &quad, 1, transform);
+    command.init(getGlobalDrawOrder(), texture->getName(), program, blend, &quad, 1, transform);
     renderer->addCommand(&command);
 }
 

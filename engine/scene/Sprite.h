@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/base/RefPtr.h"
-#include "engine/render/RenderCommand.h"
+#include "engine/render/DrawCommand.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 
@@ -44,8 +44,8 @@ private:
     bool flippedY = false;
     BlendFunc blend = BlendFunc::alphaPremultiplied();
     ShaderProgram* program = nullptr;  // built-in, kept by its own cache
-    V3F_C4B_T2F_Quad quad;
-    QuadCommand command;
+    VertexQuad quad;
+    QuadDrawCommand command;
 };
 
 }  // namespace engine

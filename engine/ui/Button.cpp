@@ -10,7 +10,7 @@ namespace {
 Texture* loadPicture(const std::string& name) {
     if (name.empty())
         return nullptr;
-    return Controller::getInstance()->getTextureCache()->addImage(name);
+    return Controller::getInstance()->getTextureCache()->getOrLoad(name);
 }
 
 }  // namespace
@@ -22,9 +22,9 @@ Button* Button::create() {
 }
 
 Button* Button::create(const std::string& normal, const std::string& pressed,
-                       const std::string& disabled, TextureResType type) {
+                       const std::string& disabled, PictureSource type) {
     Button* button = create();
-    button->loadTextures(normal, pressed, disabled, type);
+    button->loadPictures(normal, pressed, disabled, type);
     return button;
 }
 
@@ -35,26 +35,26 @@ bool Button::init() {
     return true;
 }
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed,
-                          const std::string& disabled, TextureResType type) {
-    loadTextureNormal(normal, type);
-    loadTexturePressed(pressed, type);
-    loadTextureDisabled(disabled, type);
+void Button::loadPictures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled, PictureSource type) {
+    loadNormalPicture(normal, type);
+    loadPressedPicture(pressed, type);
+    loadDisabledPicture(disabled, type);
 }
 
-void Button::loadTextureNormal(const std::string& name, TextureResType) {
+void Button::loadNormalPicture(const std::string& name, PictureSource) {
     normalFile = name;
     normalTexture = loadPicture(name);
     if (normalTexture)
         setContentSize(normalTexture->getContentSize());
 }
 
-void Button::loadTexturePressed(const std::string& name, TextureResType) {
+void Button::loadPressedPicture(const std::string& name, PictureSource) {
     pressedFile = name;
     pressedTexture = loadPicture(name);
 }
 
-void Button::loadTextureDisabled(const std::string& name, TextureResType) {
+void Button::loadDisabledPicture(const std::string& name, PictureSource) {
     disabledFile = name;
     disabledTexture = loadPicture(name);
 }
@@ -70,7 +70,7 @@ Texture* Button::getCurrentTexture() const {
 void Button::draw(Renderer* renderer, const Mat4& transform) {
     const Size& size = getContentSize();
     const float zoom =
-        (isBright() && isHighlighted() && pressedActionEnabled) ? 1.0f + zoomScale : 1.0f;
+        (isBright() && isHighlighted() && pressedZoomEnabled) ? 1.0f + zoomScale : 1.0f;
     submitPicture(renderer, transform, getCurrentTexture(), Rect(0, 0, size.width, size.height),
                   zoom, quad, command);
 }

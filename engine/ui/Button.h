@@ -19,22 +19,22 @@ public:
     static Button* create();
     static Button* create(const std::string& normal, const std::string& pressed = "",
                           const std::string& disabled = "",
-                          TextureResType type = TextureResType::LOCAL);
+                          PictureSource type = PictureSource::File);
     bool init() override;
 
     // Replaces the three pictures; the content size becomes the normal picture's size.
-    void loadTextures(const std::string& normal, const std::string& pressed,
-                      const std::string& disabled, TextureResType type = TextureResType::LOCAL);
-    void loadTextureNormal(const std::string& name, TextureResType type = TextureResType::LOCAL);
-    void loadTexturePressed(const std::string& name, TextureResType type = TextureResType::LOCAL);
-    void loadTextureDisabled(const std::string& name, TextureResType type = TextureResType::LOCAL);
+    void loadPictures(const std::string& normal, const std::string& pressed,
+                      const std::string& disabled, PictureSource type = PictureSource::File);
+    void loadNormalPicture(const std::string& name, PictureSource type = PictureSource::File);
+    void loadPressedPicture(const std::string& name, PictureSource type = PictureSource::File);
+    void loadDisabledPicture(const std::string& name, PictureSource type = PictureSource::File);
     const std::string& getNormalFile() const { return normalFile; }
     const std::string& getPressedFile() const { return pressedFile; }
     const std::string& getDisabledFile() const { return disabledFile; }
 
     // The zoom while pressed: the picture is drawn at 1 + zoom scale of its size.
-    void setPressedActionEnabled(bool value) { pressedActionEnabled = value; }
-    bool isPressedActionEnabled() const { return pressedActionEnabled; }
+    void setPressedZoomEnabled(bool value) { pressedZoomEnabled = value; }
+    bool isPressedZoomEnabled() const { return pressedZoomEnabled; }
     void setZoomScale(float value) { zoomScale = value; }
     float getZoomScale() const { return zoomScale; }
 
@@ -50,10 +50,10 @@ private:
     std::string normalFile;
     std::string pressedFile;
     std::string disabledFile;
-    bool pressedActionEnabled = true;
+    bool pressedZoomEnabled = true;
     float zoomScale = kDefaultZoomScale;
-    V3F_C4B_T2F_Quad quad;
-    QuadCommand command;
+    VertexQuad quad;
+    QuadDrawCommand command;
 };
 
 }  // namespace engine

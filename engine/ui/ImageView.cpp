@@ -11,16 +11,17 @@ ImageView* ImageView::create() {
     return view;
 }
 
-ImageView* ImageView::create(const std::string& name, TextureResType type) {
+ImageView* ImageView::create(const std::string& name, PictureSource type) {
     ImageView* view = create();
     view->loadTexture(name, type);
     return view;
 }
 
-bool ImageView::loadTexture(const std::string& name, TextureResType) {
+bool ImageView::loadTexture(const std::string& name, PictureSource) {
     textureFile = name;
     // The cache logs the file it could not load.
-    texture = name.empty() ? nullptr : Controller::getInstance()->getTextureCache()->addImage(name);
+    texture =
+        name.empty() ? nullptr : Controller::getInstance()->getTextureCache()->getOrLoad(name);
     if (!texture)
         return false;
     setContentSize(texture->getContentSize());

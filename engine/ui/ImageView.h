@@ -13,11 +13,11 @@ namespace engine {
 class ImageView : public Widget {
 public:
     static ImageView* create();
-    static ImageView* create(const std::string& name, TextureResType type = TextureResType::LOCAL);
+    static ImageView* create(const std::string& name, PictureSource type = PictureSource::File);
 
     // Shows the picture `name` (a content name or an absolute path); false when it cannot load,
     // in which case the view shows nothing and keeps its size.
-    bool loadTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);
+    bool loadTexture(const std::string& name, PictureSource type = PictureSource::File);
     const std::string& getTextureFile() const { return textureFile; }
     Texture* getTexture() const { return texture.get(); }
 
@@ -26,8 +26,8 @@ public:
 private:
     RefPtr<Texture> texture;
     std::string textureFile;
-    V3F_C4B_T2F_Quad quad;
-    QuadCommand command;
+    VertexQuad quad;
+    QuadDrawCommand command;
 };
 
 }  // namespace engine

@@ -18,10 +18,10 @@ bool Layout::init() {
     return Widget::init();
 }
 
-void Layout::setBackGroundColor(Color3B color) {
+void Layout::setBackgroundColor(RgbColor color) {
     backGroundColor = color;
-    if (backGroundColorType == BackGroundColorType::NONE) {
-        backGroundColorType = BackGroundColorType::SOLID;
+    if (backGroundColorType == BackgroundKind::None) {
+        backGroundColorType = BackgroundKind::Solid;
     }
 }
 
@@ -37,21 +37,21 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform) {
     const Size& size = getContentSize();
     const Rect box = (parentTransform * getNodeToParentTransform())
                          .transformRect(Rect(0, 0, size.width, size.height));
-    beginClipCommand.init(getGlobalZOrder(), [renderer, box] { renderer->pushScissor(box); });
+    beginClipCommand.init(getGlobalDrawOrder(), [renderer, box] { renderer->pushScissor(box); });
     renderer->addCommand(&beginClipCommand);
     Widget::visit(renderer, parentTransform);
-    endClipCommand.init(getGlobalZOrder(), [renderer] { renderer->popScissor(); });
+    endClipCommand.init(getGlobalDrawOrder(), [renderer] { renderer->popScissor(); });
     renderer->addCommand(&endClipCommand);
 }
 
 void Layout::draw(Renderer* renderer, const Mat4& transform) {
-    if (backGroundColorType != BackGroundColorType::SOLID)
+    if (backGroundColorType != BackgroundKind::Solid)
         return;
     const Size& size = getContentSize();
-    const Color4B color{backGroundColor.r, backGroundColor.g, backGroundColor.b,
-                        backGroundColorOpacity};
-    submitSolid(renderer, transform, Rect(0, 0, size.width, size.height), color, getGlobalZOrder(),
-                backGroundQuad, backGroundCommand);
+    const RgbaColor color{backGroundColor.r, backGroundColor.g, backGroundColor.b,
+                          backGroundColorOpacity};
+    submitSolid(renderer, transform, Rect(0, 0, size.width, size.height), color,
+                getGlobalDrawOrder(), backGroundQuad, backGroundCommand);
 }
 
 }  // namespace engine

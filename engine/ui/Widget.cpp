@@ -36,7 +36,7 @@ void Widget::setTouchEnabled(bool value) {
     if (touchEnabled) {
         registerTouchListener();
     } else if (touchListener) {
-        Controller::getInstance()->getEventDispatcher()->removeEventListener(touchListener.get());
+        Controller::getInstance()->getEventDispatcher()->removeListener(touchListener.get());
         touchListener.reset();
         highlighted = false;
     }
@@ -51,9 +51,8 @@ void Widget::setEnabled(bool value) {
 void Widget::registerTouchListener() {
     if (touchListener)
         return;
-    touchListener = EventListenerTouchOneByOne::createFor(this);
-    Controller::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = TouchListener::createFor(this);
+    Controller::getInstance()->getEventDispatcher()->addListenerForNode(touchListener.get(), this);
 }
 
 void Widget::onEnter() {
@@ -69,7 +68,7 @@ void Widget::cleanup() {
     highlighted = false;
 }
 
-bool Widget::isAncestorsEnabled() const {
+bool Widget::areAncestorsEnabled() const {
     for (const Node* p = getParent(); p; p = p->getParent()) {
         if (auto* widget = dynamic_cast<const Widget*>(p); widget && !widget->isEnabled())
             return false;
@@ -82,10 +81,10 @@ bool Widget::hitTest(Vec2 worldPoint) const {
     const Size& size = getContentSize();
     if (!Rect(0, 0, size.width, size.height).containsPoint(local))
         return false;
-    return isClippingParentContainsPoint(worldPoint);
+    return isInsideClippingAncestors(worldPoint);
 }
 
-bool Widget::isClippingParentContainsPoint(Vec2 worldPoint) const {
+bool Widget::isInsideClippingAncestors(Vec2 worldPoint) const {
     for (const Node* p = getParent(); p; p = p->getParent()) {
         auto* layout = dynamic_cast<const Layout*>(p);
         if (!layout || !layout->isClippingEnabled())
@@ -101,48 +100,48 @@ bool Widget::isClippingParentContainsPoint(Vec2 worldPoint) const {
 bool Widget::onTouchBegan(Touch* touch, Event*) {
     highlighted = false;
     pressCancelled = false;
-    if (!isVisible() || !enabled || !isAncestorsEnabled())
+    if (!isVisible() || !enabled || !areAncestorsEnabled())
         return false;
     if (!hitTest(touch->getLocation()))
         return false;
     highlighted = true;
-    propagateTouchEvent(TouchPhase::Began, touch);
+    passTouchToAncestors(TouchPhase::Began, touch);
     return true;
 }
 
 void Widget::onTouchMoved(Touch* touch, Event*) {
     if (!pressCancelled)
         highlighted = hitTest(touch->getLocation());
-    propagateTouchEvent(TouchPhase::Moved, touch);
+    passTouchToAncestors(TouchPhase::Moved, touch);
 }
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
     RefPtr<Widget> keep(this);  // a container's handling may remove this widget
-    propagateTouchEvent(TouchPhase::Ended, touch);
+    passTouchToAncestors(TouchPhase::Ended, touch);
     const bool click = !pressCancelled && enabled && touchEnabled && hitTest(touch->getLocation());
     highlighted = false;
     pressCancelled = false;
     if (click)
-        releaseUpEvent();
+        fireClick();
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event*) {
     RefPtr<Widget> keep(this);
     highlighted = false;
     pressCancelled = false;
-    propagateTouchEvent(TouchPhase::Cancelled, touch);
+    passTouchToAncestors(TouchPhase::Cancelled, touch);
 }
 
-void Widget::interceptTouchEvent(TouchPhase, Widget*, Touch*) {}
+void Widget::onChildTouch(TouchPhase, Widget*, Touch*) {}
 
-void Widget::propagateTouchEvent(TouchPhase phase, Touch* touch) {
+void Widget::passTouchToAncestors(TouchPhase phase, Touch* touch) {
     for (Node* p = getParent(); p; p = p->getParent()) {
         if (auto* widget = dynamic_cast<Widget*>(p))
-            widget->interceptTouchEvent(phase, this, touch);
+            widget->onChildTouch(phase, this, touch);
     }
 }
 
-void Widget::releaseUpEvent() {
+void Widget::fireClick() {
     if (!clickHandler)
         return;
     // Both copies keep the handler and the widget alive while the handler removes either.
@@ -154,43 +153,43 @@ void Widget::releaseUpEvent() {
 // ---- drawing helpers --------------------------------------------------------------------------
 
 void Widget::submitPicture(Renderer* renderer, const Mat4& transform, Texture* texture,
-                           const Rect& area, float zoom, V3F_C4B_T2F_Quad& quad,
-                           QuadCommand& command) const {
+                           const Rect& area, float zoom, VertexQuad& quad,
+                           QuadDrawCommand& command) const {
     if (!texture)
         return;
     const float cx = area.origin.x + area.size.width / 2;
     const float cy = area.origin.y + area.size.height / 2;
     const float x0 = cx - area.size.width * zoom / 2, x1 = cx + area.size.width * zoom / 2;
     const float y0 = cy - area.size.height * zoom / 2, y1 = cy + area.size.height * zoom / 2;
-    const Color3B c = getColor();
+    const RgbColor c = getColor();
     const uint8_t a = getOpacity();
     // Textures are premultiplied, so the vertex colour is too.
-    const Color4B tint{static_cast<uint8_t>(c.r * a / 255), static_cast<uint8_t>(c.g * a / 255),
-                       static_cast<uint8_t>(c.b * a / 255), a};
+    const RgbaColor tint{static_cast<uint8_t>(c.r * a / 255), static_cast<uint8_t>(c.g * a / 255),
+                         static_cast<uint8_t>(c.b * a / 255), a};
     // v = 0 is the picture's top row.
     quad.bl = {{x0, y0, 0}, tint, {0, 1}};
     quad.tl = {{x0, y1, 0}, tint, {0, 0}};
     quad.br = {{x1, y0, 0}, tint, {1, 1}};
     quad.tr = {{x1, y1, 0}, tint, {1, 0}};
-    command.init(getGlobalZOrder(), texture->getName(), ShaderProgram::getPositionTextureColor(),
+    command.init(getGlobalDrawOrder(), texture->getName(), ShaderProgram::getBuiltin(),
                  BlendFunc::alphaPremultiplied(), &quad, 1, transform);
     renderer->addCommand(&command);
 }
 
-void Widget::submitSolid(Renderer* renderer, const Mat4& transform, const Rect& area, Color4B color,
-                         float globalOrder, V3F_C4B_T2F_Quad& quad, QuadCommand& command) {
+void Widget::submitSolid(Renderer* renderer, const Mat4& transform, const Rect& area,
+                         RgbaColor color, float globalOrder, VertexQuad& quad,
+                         QuadDrawCommand& command) {
     const float x0 = area.getMinX(), x1 = area.getMaxX();
     const float y0 = area.getMinY(), y1 = area.getMaxY();
-    const Color4B tint{static_cast<uint8_t>(color.r * color.a / 255),
-                       static_cast<uint8_t>(color.g * color.a / 255),
-                       static_cast<uint8_t>(color.b * color.a / 255), color.a};
+    const RgbaColor tint{static_cast<uint8_t>(color.r * color.a / 255),
+                         static_cast<uint8_t>(color.g * color.a / 255),
+                         static_cast<uint8_t>(color.b * color.a / 255), color.a};
     quad.bl = {{x0, y0, 0}, tint, {0, 1}};
     quad.tl = {{x0, y1, 0}, tint, {0, 0}};
     quad.br = {{x1, y0, 0}, tint, {1, 1}};
     quad.tr = {{x1, y1, 0}, tint, {1, 0}};
-    command.init(globalOrder, renderer->getWhiteTexture()->getName(),
-                 ShaderProgram::getPositionTextureColor(), BlendFunc::alphaPremultiplied(), &quad,
-                 1, transform);
+    command.init(globalOrder, renderer->getWhiteTexture()->getName(), ShaderProgram::getBuiltin(),
+                 BlendFunc::alphaPremultiplied(), &quad, 1, transform);
     renderer->addCommand(&command);
 }
 

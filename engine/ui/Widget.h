@@ -7,14 +7,14 @@
 #include <functional>
 
 #include "engine/base/RefPtr.h"
-#include "engine/render/RenderCommand.h"
+#include "engine/render/DrawCommand.h"
 #include "engine/render/Vertex.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
 class Event;
-class EventListenerTouchOneByOne;
+class TouchListener;
 class Renderer;
 class Texture;
 class Touch;
@@ -24,7 +24,7 @@ using ClickHandler = std::function<void(Object* sender)>;
 
 // Where a widget's pictures come from. LOCAL: a content name or an absolute path, both through
 // the texture cache.
-enum class TextureResType { LOCAL };
+enum class PictureSource { File };
 
 class Widget : public Node {
 public:
@@ -53,13 +53,13 @@ public:
     // Whether a finger is pressing the widget now (and would click if it let go here).
     bool isHighlighted() const { return highlighted; }
     // Replaces the click handler (an empty function removes it).
-    void addClickEventListener(ClickHandler handler) { clickHandler = std::move(handler); }
+    void setClickHandler(ClickHandler handler) { clickHandler = std::move(handler); }
 
     // Whether `worldPoint` lies on the widget's box (through scale and rotation) and inside every
     // clipping layout above it.
     bool hitTest(Vec2 worldPoint) const;
     // Whether `worldPoint` lies inside the clipping rectangles of all clipping ancestors.
-    bool isClippingParentContainsPoint(Vec2 worldPoint) const;
+    bool isInsideClippingAncestors(Vec2 worldPoint) const;
     // Ends the current press without a click (a containing view took the gesture over).
     void cancelPress() {
         highlighted = false;
@@ -79,24 +79,24 @@ public:
 protected:
     // A touch taken by `sender` (a widget inside this one) went through `phase`; scrolling
     // containers override this to take drags over from their children.
-    virtual void interceptTouchEvent(TouchPhase phase, Widget* sender, Touch* touch);
+    virtual void onChildTouch(TouchPhase phase, Widget* sender, Touch* touch);
     // Runs the click handler (the handler may remove or release this widget).
-    void releaseUpEvent();
+    void fireClick();
 
     // Fills `quad` with `texture` stretched over `area` (node space) and submits it. `zoom`
     // scales the picture about the area's centre; colour and opacity come from the node.
     void submitPicture(Renderer* renderer, const Mat4& transform, Texture* texture,
-                       const Rect& area, float zoom, V3F_C4B_T2F_Quad& quad,
-                       QuadCommand& command) const;
+                       const Rect& area, float zoom, VertexQuad& quad,
+                       QuadDrawCommand& command) const;
     // Same, with a solid colour through the renderer's white texture.
     static void submitSolid(Renderer* renderer, const Mat4& transform, const Rect& area,
-                            Color4B color, float globalOrder, V3F_C4B_T2F_Quad& quad,
-                            QuadCommand& command);
+                            RgbaColor color, float globalOrder, VertexQuad& quad,
+                            QuadDrawCommand& command);
 
 private:
     void registerTouchListener();
-    void propagateTouchEvent(TouchPhase phase, Touch* touch);
-    bool isAncestorsEnabled() const;
+    void passTouchToAncestors(TouchPhase phase, Touch* touch);
+    bool areAncestorsEnabled() const;
 
     bool touchEnabled = false;
     bool enabled = true;
@@ -104,7 +104,7 @@ private:
     bool highlighted = false;
     bool pressCancelled = false;
     ClickHandler clickHandler;
-    RefPtr<EventListenerTouchOneByOne> touchListener;
+    RefPtr<TouchListener> touchListener;
 };
 
 }  // namespace engine

@@ -39,11 +39,11 @@ TEST_F(BackgroundSoundTest, BackgroundPausesOnlyTheMusicAndForegroundResumesIt) 
     unsigned effect = audio->playEffect("music/button.wav", true);
     ASSERT_NE(effect, 0u);
 
-    application.applicationDidEnterBackground();
+    application.onBackground();
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
     EXPECT_TRUE(audio->isEffectPlaying(effect));
 
-    application.applicationWillEnterForeground();
+    application.onForeground();
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     EXPECT_TRUE(audio->isEffectPlaying(effect));
 }
@@ -52,8 +52,8 @@ TEST_F(BackgroundSoundTest, ForegroundDoesNotRestartAStoppedTrack) {
     GameApplication application;
     playMusic("music/track.wav");
     stopMusic();
-    application.applicationDidEnterBackground();
-    application.applicationWillEnterForeground();
+    application.onBackground();
+    application.onForeground();
     EXPECT_FALSE(AudioEngine::getInstance()->isBackgroundMusicPlaying());
 }
 

@@ -48,7 +48,7 @@ protected:
         button = engine::Button::create(speakerPicture(true), speakerPicture(true));
         button->setPosition(engine::Vec2(360.0f, 640.0f));
         button->setTouchEnabled(true);
-        button->addClickEventListener(clickWithSound(onMusicSwitch));
+        button->setClickHandler(clickWithSound(onMusicSwitch));
         scene->addChild(button);
         engine::Controller::getInstance()->runWithScene(scene);
         stepFrames(1);

@@ -103,5 +103,5 @@ void BoardFixture::dragItem(const PuzzleItem* item, Vec2 delta, int steps) {
 }
 
 int BoardFixture::depthOf(const PuzzleItem* item) {
-    return item->getPuzzleContainer()->getLocalZOrder();
+    return item->getPuzzleContainer()->getDrawOrder();
 }

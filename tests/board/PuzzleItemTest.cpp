@@ -66,7 +66,7 @@ TEST_F(PuzzleItemTest, HitTestConvertsThroughTheGroupAndTheBoard) {
 
 TEST_F(PuzzleItemTest, NewPieceHoldsItsCellSidesAndOneCentredImage) {
     Texture* picture = testing_support::makeSolidTexture(250, 170, {0, 90, 0, 255});
-    Texture* mask = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
+    Texture* mask = Controller::getInstance()->getTextureCache()->getOrLoad("alpha.png");
     ASSERT_NE(mask, nullptr);
     const Edge top{kEdgeKeepOpaque, mask}, bottom{kEdgeMirroredKeepOpaque, mask};
     const Edge left{kEdgeMirroredKeepTransparent, mask}, right{kEdgeKeepTransparent, mask};
@@ -88,8 +88,8 @@ TEST_F(PuzzleItemTest, NewPieceHoldsItsCellSidesAndOneCentredImage) {
     auto* image = dynamic_cast<RenderTexture*>(item->getChildren().at(0));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getPosition(), Vec2(0, 0));
-    EXPECT_EQ(image->getPixelsWide(), static_cast<int>(2 * w));
-    EXPECT_EQ(image->getPixelsHigh(), static_cast<int>(2 * h));
+    EXPECT_EQ(image->getPixelWidth(), static_cast<int>(2 * w));
+    EXPECT_EQ(image->getPixelHeight(), static_cast<int>(2 * h));
 }
 
 // In a 3 x 3 board the index arithmetic of a border side would wrap into the next or previous

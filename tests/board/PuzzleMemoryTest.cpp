@@ -33,7 +33,7 @@ TEST_F(PuzzleMemoryTest, DestroyedBoardsReleaseEveryPieceGroupAndPicture) {
         if (n > 1) {
             // Join pieces 0 and 1 by a drop, so that a merged group is dropped as well.
             PuzzleItem* second = board->getPuzzleItem(1);
-            second->getPuzzleContainer()->setLocalZOrder(5);
+            second->getPuzzleContainer()->setDrawOrder(5);
             placeItem(second, board->getPuzzleItem(0)->getPosition() +
                                   board->getPuzzleItem(0)->getPuzzleContainer()->getPosition() +
                                   Vec2(second->getItemWidth(), 0));

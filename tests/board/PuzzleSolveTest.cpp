@@ -31,9 +31,9 @@ std::vector<PuzzleContainer*> topmostFirst(const Puzzle* board) {
                                          board->getContainers().end());
     std::stable_sort(groups.begin(), groups.end(),
                      [](const PuzzleContainer* a, const PuzzleContainer* b) {
-                         if (a->getLocalZOrder() != b->getLocalZOrder())
-                             return a->getLocalZOrder() > b->getLocalZOrder();
-                         return a->getOrderOfArrival() > b->getOrderOfArrival();
+                         if (a->getDrawOrder() != b->getDrawOrder())
+                             return a->getDrawOrder() > b->getDrawOrder();
+                         return a->getInsertionOrder() > b->getInsertionOrder();
                      });
     return groups;
 }

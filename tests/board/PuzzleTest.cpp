@@ -15,6 +15,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
+#include "engine/render/FramebufferBinds.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
@@ -68,7 +69,7 @@ TEST_F(PuzzleTest, FreshBoardHoldsOneGroupPerPieceInsideTheBoard) {
         ASSERT_TRUE(board->isBuilt());
         EXPECT_EQ(board->getGridSize(), n);
         EXPECT_EQ(board->getContentSize(), boardSize);
-        EXPECT_TRUE(board->getPicture()->isAliased());
+        EXPECT_TRUE(board->getPicture()->isNearestFiltering());
         EXPECT_EQ(board->getTouchedContainer(), nullptr);
         const RefVector<PuzzleContainer>& groups = board->getContainers();
         ASSERT_EQ(groups.size(), static_cast<size_t>(n * n));
@@ -86,7 +87,7 @@ TEST_F(PuzzleTest, FreshBoardHoldsOneGroupPerPieceInsideTheBoard) {
             EXPECT_FLOAT_EQ(item->getItemWidth(), 250.0f / n);
             EXPECT_FLOAT_EQ(item->getItemHeight(), 170.0f / n);
             EXPECT_EQ(group->getParent(), board);
-            EXPECT_EQ(group->getLocalZOrder(), 0);
+            EXPECT_EQ(group->getDrawOrder(), 0);
             EXPECT_FALSE(group->beMerged());
             EXPECT_GE(group->getPositionX(), -300.0f);
             EXPECT_LE(group->getPositionX(), 300.0f);
@@ -106,7 +107,7 @@ TEST_F(PuzzleTest, PieceImagesShareAPageSoTheBoardIsOneDrawCall) {
     for (int k = 0; k < 144; ++k) {
         const RenderTexture* image = imageOf(board->getPuzzleItem(k));
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->getPixelsWide(), 200);
+        EXPECT_EQ(image->getPixelWidth(), 200);
         if (!page)
             page = image->getTexture();
         EXPECT_EQ(image->getTexture(), page);
@@ -122,9 +123,40 @@ TEST_F(PuzzleTest, PieceImagesShareAPageSoTheBoardIsOneDrawCall) {
     EXPECT_EQ(renderer->getDrawCallCount(), 1u);
 }
 
+TEST_F(PuzzleTest, CreationSwitchesFramebuffersAsOftenWhateverTheGridSize) {
+    // All piece images of these boards fit one atlas page, so each board costs the same binds
+    // and draw calls, from 4 pieces to 225.
+    const std::string picture = writePicture(480, 480);
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    std::vector<unsigned> binds, draws;
+    for (int n : {2, 6, 15}) {
+        SCOPED_TRACE(testing::Message() << n << " x " << n);
+        resetFramebufferBindCount();
+        renderer->resetDrawCallCount();
+        Puzzle* board = makeBoard(picture, n);
+        binds.push_back(getFramebufferBindCount());
+        draws.push_back(renderer->getDrawCallCount());
+        ASSERT_TRUE(board->isBuilt());
+        // The images are drawn: the middle of every piece's cell shows the picture.
+        for (int k : {0, n * n / 2, n * n - 1}) {
+            const RenderTexture* image = imageOf(board->getPuzzleItem(k));
+            ASSERT_NE(image, nullptr);
+            const testing_support::Pixels pixels = testing_support::readPixels(image);
+            EXPECT_EQ(pixels.at(pixels.width / 2, pixels.height / 2).a, 255) << "piece " << k;
+        }
+        board->removeFromParent();
+    }
+    EXPECT_GT(binds.front(), 0u);
+    EXPECT_GT(draws.front(), 0u);
+    EXPECT_EQ(binds[1], binds[0]);
+    EXPECT_EQ(binds[2], binds[0]);
+    EXPECT_EQ(draws[1], draws[0]);
+    EXPECT_EQ(draws[2], draws[0]);
+}
+
 TEST_F(PuzzleTest, PairingRuleHoldsOnEveryInnerSide) {
     const std::string picture = writePicture(240, 240);
-    Texture* mask = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
+    Texture* mask = Controller::getInstance()->getTextureCache()->getOrLoad("alpha.png");
     ASSERT_NE(mask, nullptr);
     const int n = 6;
     int kindsSeen[5] = {};
@@ -239,7 +271,11 @@ TEST_F(PuzzleTest, TopmostOfOverlappingGroupsIsPickedAndTheLastDraggedStaysAbove
     placeItem(last, Vec2(-65, -125));
     const Vec2 overlap = kBoardCentre + Vec2(-90, -125);
 
-    // Equal depths: the group added later is on top.
+    // Equal depths: the group added later is on top. Asking which group a press would take (as
+    // a hovering mouse does) gives the same answer and changes nothing.
+    EXPECT_EQ(board->groupAt(overlap), last->getPuzzleContainer());
+    EXPECT_EQ(board->groupAt(kBoardCentre + Vec2(-190, -190)), nullptr);
+    EXPECT_EQ(depthOf(last), 0);
     touchBegin(overlap);
     EXPECT_EQ(board->getTouchedContainer(), last->getPuzzleContainer());
     EXPECT_EQ(depthOf(last), 2);
@@ -253,6 +289,7 @@ TEST_F(PuzzleTest, TopmostOfOverlappingGroupsIsPickedAndTheLastDraggedStaysAbove
     drag(firstOnly, firstOnly + Vec2(10, 0));
     EXPECT_EQ(depthOf(first), 1);
     EXPECT_EQ(depthOf(last), 0);
+    EXPECT_EQ(board->groupAt(overlap), first->getPuzzleContainer());
     touchBegin(overlap);
     EXPECT_EQ(board->getTouchedContainer(), first->getPuzzleContainer());
     touchEnd(overlap);
@@ -285,13 +322,12 @@ TEST_F(PuzzleTest, TouchOnEmptySpaceIsNotTakenAndReachesWhatLiesBelow) {
     below->setContentSize(Size(720, 1280));
     scene->addChild(below);
     int belowBegan = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
+    auto* listener = TouchListener::create();
     listener->onTouchBegan = [&](Touch*, Event*) {
         ++belowBegan;
         return true;
     };
-    Controller::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        listener, below);
+    Controller::getInstance()->getEventDispatcher()->addListenerForNode(listener, below);
     Puzzle* board = makeSpreadBoard(2);
     const Vec2 empty = kBoardCentre + Vec2(0, -250);
     const Vec2 before = board->getPuzzleItem(0)->getPuzzleContainer()->getPosition();
@@ -384,7 +420,7 @@ TEST_F(PuzzleTest, DropOnTwoGroupsJoinsThreeAndTheGroupFoundLastStays) {
     EXPECT_EQ(worldOf(left), kBoardCentre + Vec2(-98, 0));
     for (const PuzzleContainer* group : board->getContainers()) {
         EXPECT_FALSE(group->beMerged());
-        EXPECT_EQ(group->getLocalZOrder(), 0);
+        EXPECT_EQ(group->getDrawOrder(), 0);
     }
 }
 

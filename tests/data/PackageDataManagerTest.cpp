@@ -37,23 +37,33 @@ std::string item(const std::string& name, int level, int stars) {
 
 class PackageDataManagerTest : public DataFixture {};
 
-// The catalogue shipped with the game: three difficulties, eight star rows, three sounds, and
-// with no records every package in plain name order whatever the file order.
+// The catalogue shipped with the game: three difficulties of at least five packages (two pages
+// of the package list each), four to eight pictures per package that all exist, a music track
+// for every package, eight star rows and three sounds; with no records every package is in
+// plain name order.
 TEST_F(PackageDataManagerTest, LoadsTheShippedCatalogue) {
-    engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setContentRoot(JIGSAW_CONTENT_DIR);
     PackageDataManager* catalogue = PackageDataManager::getInstance();
     EXPECT_TRUE(warnings.empty());
-    EXPECT_EQ(catalogue->getPackageCount(0), 2);
-    EXPECT_EQ(catalogue->getPackageCount(1), 1);
-    EXPECT_EQ(catalogue->getPackageCount(2), 1);
     EXPECT_EQ(catalogue->getPackage(0, 0).name, "Meadow");
     EXPECT_EQ(catalogue->getPackage(0, 0).preview, "pictures/meadow/1.jpg");
     EXPECT_EQ(catalogue->getPackage(2, 0).name, "Nebula");
     for (int level = 0; level < 3; ++level) {
+        EXPECT_GE(catalogue->getPackageCount(level), 5) << level;
+        EXPECT_GE(catalogue->getPageCount(level), 2) << level;
         for (int index = 0; index < catalogue->getPackageCount(level); ++index) {
-            const Names& images = catalogue->getPackage(level, index).images;
-            EXPECT_EQ(images.size(), 4u);
-            EXPECT_TRUE(std::is_sorted(images.begin(), images.end()));
+            const Package& package = catalogue->getPackage(level, index);
+            SCOPED_TRACE(package.name);
+            EXPECT_FALSE(package.ownPictures);
+            EXPECT_TRUE(files->fileExists("music/" + package.name + ".mp3"));
+            EXPECT_TRUE(files->fileExists(package.preview));
+            EXPECT_GE(package.images.size(), 4u);
+            EXPECT_LE(package.images.size(), 8u);
+            EXPECT_TRUE(std::is_sorted(package.images.begin(), package.images.end()));
+            for (const std::string& image : package.images) {
+                EXPECT_TRUE(files->fileExists(image)) << image;
+            }
         }
     }
     EXPECT_EQ(catalogue->getStarTime(2), (std::vector<int>{15, 30}));
@@ -208,4 +218,64 @@ TEST_F(PackageDataManagerTest, DamagedScoreFilesStillGiveEightRowsAndThreeSounds
         EXPECT_EQ(catalogue->getStarTime(40), catalogue->getStarTime(9));
         EXPECT_EQ(catalogue->getMusic(0), catalogue->getMusic(1));
     }
+}
+
+// The player's packages come from "player/package.json" in the writable folder and follow the
+// shipped packages of their difficulty. They may only name files of the player's folder, and
+// pictures that are gone are left out; their names key records like any other picture.
+TEST_F(PackageDataManagerTest, PlayerPackagesFollowTheShippedOnesAndKeepRecords) {
+    for (const char* name : {"player/trip/01.jpg", "player/trip/02.jpg", "player/cats/01.jpg"}) {
+        data.write(name, "a picture");
+    }
+    content.write("e/secret.png", "shipped");
+    data.write("player/package.json", R"({"levels": [
+        [{"name": "Trip", "preview": "player/trip/preview.jpg",
+          "images": ["player/trip/02.jpg", "player/trip/01.jpg", "player/trip/03.jpg"]}],
+        [],
+        [{"name": "Cats", "preview": "player/cats/01.jpg",
+          "images": ["player/cats/01.jpg", "e/secret.png", "player/../e/secret.png", "/etc/passwd"]},
+         {"name": "Gone", "preview": "player/gone/01.jpg", "images": ["player/gone/01.jpg"]}],
+        [{"name": "Beyond", "images": ["player/trip/01.jpg"]}]]})");
+    restart();
+    PackageDataManager* catalogue = PackageDataManager::getInstance();
+    ASSERT_EQ(catalogue->getPackageCount(0), 2);
+    EXPECT_EQ(catalogue->getPackage(0, 0).name, "Easy");
+    EXPECT_FALSE(catalogue->getPackage(0, 0).ownPictures);
+    const Package& trip = catalogue->getPackage(0, 1);
+    EXPECT_EQ(trip.name, "Trip");
+    EXPECT_TRUE(trip.ownPictures);
+    EXPECT_EQ(trip.images, (Names{"player/trip/01.jpg", "player/trip/02.jpg"}));
+    EXPECT_EQ(catalogue->getPackageCount(1), 1);
+    ASSERT_EQ(catalogue->getPackageCount(2), 2)
+        << "a package whose pictures are all gone is left out";
+    EXPECT_EQ(catalogue->getPackage(2, 1).images, (Names{"player/cats/01.jpg"}));
+    // One line for the damaged entries of the player's file, none for the shipped one.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("player/package.json"), std::string::npos) << warnings[0];
+    // The pictures load through the normal content lookup, from the writable folder.
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile("player/trip/01.jpg"),
+              std::optional<std::string>("a picture"));
+
+    // A result is stored under the picture's name, survives a restart and sorts the package.
+    GameData::getInstance()->save("player/trip/01.jpg", GameRecord{2, 40, kGameLevelEasy});
+    EXPECT_NE(gameFile().find("\"player/trip/01.jpg\""), std::string::npos) << gameFile();
+    restart();
+    const GameRecord* stored =
+        GameData::getInstance()->getGameRecord(kGameLevelEasy, "player/trip/01.jpg");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->time, 40u);
+    EXPECT_EQ(PackageDataManager::getInstance()->getPackage(0, 1).images,
+              (Names{"player/trip/02.jpg", "player/trip/01.jpg"}));
+}
+
+TEST_F(PackageDataManagerTest, ADamagedPlayerCatalogueCostsOnlyThePlayersPackages) {
+    data.write("player/package.json", "{\"levels\": [[{\"name\": ");
+    restart();
+    PackageDataManager* catalogue = PackageDataManager::getInstance();
+    EXPECT_EQ(catalogue->getPackageCount(0), 1);
+    EXPECT_EQ(catalogue->getPackageCount(1), 1);
+    EXPECT_EQ(catalogue->getPackageCount(2), 1);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("player/package.json: not valid JSON"), std::string::npos)
+        << warnings[0];
 }

@@ -14,7 +14,7 @@ class AppStartTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        ASSERT_TRUE(app.onLaunched());
         stepFrames(1);
         launchScene = controller->getRunningScene();
     }
@@ -28,9 +28,8 @@ protected:
 };
 
 TEST_F(AppStartTest, LaunchSetsTheDesignScreenAndRunsTheMainMenu) {
-    EXPECT_EQ(controller->getView()->getDesignResolutionSize(), Size(720, 1280));
-    EXPECT_DOUBLE_EQ(controller->getAnimationInterval(), 0.016666666666666666);
-    EXPECT_FALSE(controller->isDisplayStats());
+    EXPECT_EQ(controller->getView()->getDesignSize(), Size(720, 1280));
+    EXPECT_DOUBLE_EQ(controller->getFrameInterval(), 0.016666666666666666);
     EXPECT_NE(dynamic_cast<MainScene*>(launchScene), nullptr);
     EXPECT_EQ(controller->getSceneCount(), 1u);
 }
@@ -61,8 +60,8 @@ TEST_F(AppStartTest, OtherKeysAndKeyPressesDoNothing) {
 }
 
 TEST_F(AppStartTest, BackgroundStopsFramesAndForegroundRestartsThem) {
-    app.applicationDidEnterBackground();
+    app.onBackground();
     EXPECT_FALSE(controller->isAnimating());
-    app.applicationWillEnterForeground();
+    app.onForeground();
     EXPECT_TRUE(controller->isAnimating());
 }

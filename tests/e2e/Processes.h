@@ -5,6 +5,9 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
 
 namespace e2e {
 
@@ -20,11 +23,45 @@ bool haveCommand(const char* name);
 // Sends SIGTERM to a child and waits for it.
 void stopProcess(pid_t pid);
 
-// An Xvfb server (1024 x 1024) on a free display of its own for the life of the object; the
-// display name is empty when the server could not start.
+// Starts `binary` with `args` in a window on `display`, with its output going to `logPath`, the
+// dummy audio driver and info log lines.
+pid_t startInWindow(const std::string& binary, const std::vector<std::string>& args,
+                    const std::string& display, const std::string& logPath);
+
+// Ends a child process when a test leaves early.
+struct ChildGuard {
+    pid_t& pid;
+    ~ChildGuard() {
+        if (pid > 0)
+            stopProcess(pid);
+    }
+};
+
+// The game's window on an X display, found by its title, and design units mapped to its pixels
+// (exact fit on each axis, y down in the window).
+struct GameWindow {
+    std::string display;
+    std::string id;
+    int width = 0;
+    int height = 0;
+
+    // Waits for the window; false (and `error` says why) when it cannot be found or measured.
+    bool find(const std::string& displayName, std::string& error);
+    // "x y" in window pixels of a point in design units.
+    std::string pixel(engine::Vec2 point) const;
+    // A real mouse drag from `from` to `to` (design units) in `steps` moves.
+    CommandResult drag(engine::Vec2 from, engine::Vec2 to, int steps = 6) const;
+    // A real mouse click at `point`.
+    CommandResult click(engine::Vec2 point) const;
+    // Writes what the X server shows of the window to `path` (needs ImageMagick's import).
+    CommandResult capture(const std::string& path) const;
+};
+
+// An Xvfb server (1024 x 1024 unless told) on a free display of its own for the life of the
+// object; the display name is empty when the server could not start.
 class XvfbServer {
 public:
-    XvfbServer();
+    explicit XvfbServer(int width = 1024, int height = 1024);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -25,6 +25,7 @@
 #include "engine/platform/Controller.h"
 #include "screens/PuzzleScene.h"
 #include "tests/e2e/DragPlan.h"
+#include "tests/e2e/PlayedGame.h"
 #include "tests/e2e/Processes.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/TempDir.h"
@@ -35,9 +36,7 @@ using testing_support::DragPlan;
 
 namespace {
 
-// The board area of "PuzzleScene.csb" in world units, and its centre.
-const engine::Rect kBoardArea(10, 20, 700, 1000);
-const Vec2 kBoardCentre(360, 520);
+using e2e::kBoardArea;
 
 class PuzzlePlayTest : public testing_support::ScreenFixture {
 protected:
@@ -45,7 +44,7 @@ protected:
         ScreenFixture::SetUp();
         // The game's own launch replaces the fixture's plain scene.
         Controller::getInstance()->reset();
-        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        ASSERT_TRUE(app.onLaunched());
         stepFrames(1);
         launchScene = Controller::getInstance()->getRunningScene();
     }
@@ -55,15 +54,22 @@ protected:
 
 TEST_F(PuzzlePlayTest, PuzzlesArePlayedToTheEndByDragsOverTheLaunchedGame) {
     ASSERT_NE(dynamic_cast<MainScene*>(launchScene), nullptr);
-    // The screen only refers to the package; the test keeps the copy alive, as the menus do.
-    const Package meadowPackage = PackageDataManager::getInstance()->getPackage(0, 0);
+    // The screen only refers to the package; the test keeps the copies alive, as the menus do.
+    PackageDataManager* catalogue = PackageDataManager::getInstance();
+    const Package meadowPackage = catalogue->getPackage(kGameLevelEasy, 0);
+    const Package forestPackage = catalogue->getPackage(kGameLevelMedium, 0);
     ASSERT_GE(meadowPackage.images.size(), 1u);
-    const std::string picture = meadowPackage.images[0];
+    ASSERT_GE(forestPackage.images.size(), 1u);
 
-    for (int n : {2, 3}) {
+    // Easy boards and medium ones, whose many pieces lie over each other so that most are put
+    // together where they lie rather than in the middle.
+    for (int n : {2, 3, 6}) {
         SCOPED_TRACE(n);
         const int adsBefore = ads;
-        PuzzleScene* scene = openPuzzle(meadowPackage, kGameLevelEasy, 0, n);
+        const GameLevel level = n <= 3 ? kGameLevelEasy : kGameLevelMedium;
+        const Package& package = n <= 3 ? meadowPackage : forestPackage;
+        const std::string picture = package.images[0];
+        PuzzleScene* scene = openPuzzle(package, level, 0, n);
         Puzzle* board = scene->getPuzzle();
         ASSERT_NE(board, nullptr);
         ASSERT_EQ(board->getGridSize(), n);
@@ -92,7 +98,7 @@ TEST_F(PuzzlePlayTest, PuzzlesArePlayedToTheEndByDragsOverTheLaunchedGame) {
         // The panel, the stored result and one advertisement.
         ASSERT_NE(scene->getChildByName(PuzzleScene::kGameOverName), nullptr);
         EXPECT_EQ(ads, adsBefore + 1);
-        const GameRecord* stored = GameData::getInstance()->getGameRecord(0, picture);
+        const GameRecord* stored = GameData::getInstance()->getGameRecord(level, picture);
         ASSERT_NE(stored, nullptr);
         EXPECT_GE(stored->stars, 1u);
         const std::string file = dataDir.read("game.json");
@@ -109,69 +115,8 @@ TEST_F(PuzzlePlayTest, PuzzlesArePlayedToTheEndByDragsOverTheLaunchedGame) {
 
 // ---- the real binary ---------------------------------------------------------------------------
 
-using e2e::haveCommand;
 using e2e::run;
 using Result = e2e::CommandResult;
-
-// Starts the binary in a window on `display` with its output going to `logPath`.
-pid_t startGame(const std::string& display, const std::string& dataDir,
-                const std::string& logPath) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(log, 1);
-        dup2(log, 2);
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("JIGSAW_LOG", "info", 1);
-        execl(JIGSAW_BINARY, JIGSAW_BINARY, "--data-dir", dataDir.c_str(), "--play",
-              "pictures/meadow/1.jpg", "--level", "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-// Ends a child process when the test leaves early.
-struct ChildGuard {
-    pid_t& pid;
-    ~ChildGuard() {
-        if (pid > 0)
-            e2e::stopProcess(pid);
-    }
-};
-
-// What the developer start logged: the grid size, the piece size and every piece's place.
-struct LoggedBoard {
-    int n = 0;
-    float w = 0, h = 0;
-    std::vector<Vec2> pieces;
-};
-
-bool parseBoard(const std::string& log, LoggedBoard& board) {
-    std::istringstream lines(log);
-    std::string line;
-    board = LoggedBoard{};
-    while (std::getline(lines, line)) {
-        int n = 0, index = 0;
-        float a = 0, b = 0;
-        const size_t board_at = line.find(" board, piece size ");
-        if (board_at != std::string::npos) {
-            size_t colon = line.rfind(": ", board_at);
-            if (colon != std::string::npos &&
-                std::sscanf(line.c_str() + colon + 2, "%d x %*d board, piece size %f x %f", &n, &a,
-                            &b) == 3) {
-                board.n = n;
-                board.w = a;
-                board.h = b;
-            }
-        } else if (std::sscanf(line.c_str(), "I/play: piece %d at %f %f", &index, &a, &b) == 3) {
-            if (index == static_cast<int>(board.pieces.size()))
-                board.pieces.emplace_back(a, b);
-        }
-    }
-    return board.n > 0 && static_cast<int>(board.pieces.size()) == board.n * board.n;
-}
 
 TEST(PuzzleBinary, PlayOptionOpensThePictureOrNamesWhatIsWrong) {
     testing_support::TempDir dir;
@@ -196,76 +141,23 @@ TEST(PuzzleBinary, PlayOptionOpensThePictureOrNamesWhatIsWrong) {
     }
 }
 
+// The game's developer start of a meadow picture, in a window, started until its board is 2 x 2.
+void launchTwoByTwo(e2e::PlayedGame& game) {
+    game.launchUntilBoardOf(2, {"--play", "pictures/meadow/1.jpg", "--level", "0"});
+}
+
 TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
+    if (!e2e::haveXvfb())
         GTEST_SKIP() << "Xvfb or xdotool missing";
-    testing_support::TempDir dir;
-    const e2e::XvfbServer server;
-    const std::string& display = server.display();
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    const std::string env = "env DISPLAY=" + display + " ";
-    const std::string logPath = dir.path() + "log.txt";
-
-    // Level 0 draws 2 x 2 or 3 x 3; start again until the board is 2 x 2.
-    pid_t game = -1;
-    ChildGuard gameGuard{game};
-    LoggedBoard board;
-    for (int attempt = 0; attempt < 12 && game < 0; ++attempt) {
-        pid_t pid = startGame(display, dir.path() + "data", logPath);
-        ChildGuard attemptGuard{pid};
-        bool parsed = false;
-        for (int i = 0; i < 100 && !parsed; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            parsed = parseBoard(dir.read("log.txt"), board);
-        }
-        ASSERT_TRUE(parsed) << dir.read("log.txt");
-        if (board.n == 2)
-            std::swap(game, pid);
-    }
-    ASSERT_GT(game, 0) << "never drew a 2 x 2 board";
-
-    Result found = run(env + "xdotool search --sync --name Jigsaw");
-    ASSERT_EQ(found.status, 0) << found.output;
-    const std::string window = found.output.substr(0, found.output.find('\n'));
-    Result geometry = run(env + "xdotool getwindowgeometry " + window);
-    int width = 0, height = 0;
-    const size_t at = geometry.output.find("Geometry: ");
-    ASSERT_NE(at, std::string::npos) << geometry.output;
-    ASSERT_EQ(std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
-    // Exact fit: design units to window pixels on each axis on its own, y down in the window.
-    auto pixel = [&](Vec2 p) {
-        long x = std::lround(p.x * static_cast<float>(width) / 720.0f);
-        long y = std::lround((1280.0f - p.y) * static_cast<float>(height) / 1280.0f);
-        return std::to_string(x) + " " + std::to_string(y);
-    };
+    e2e::PlayedGame game;
+    ASSERT_NO_FATAL_FAILURE(launchTwoByTwo(game));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-
-    DragPlan plan(board.n, board.w, board.h, board.pieces, kBoardArea, kBoardCentre);
-    std::optional<std::vector<DragPlan::Drag>> drags = plan.solve();
-    ASSERT_TRUE(drags) << "no order of drags found for\n" << dir.read("log.txt");
-    for (const DragPlan::Drag& step : *drags) {
-        const DragPlan::Drag* next = &step;
-        std::string command = env + "xdotool mousemove --window " + window + " " +
-                              pixel(next->from) + " sleep 0.1 mousedown 1 sleep 0.1";
-        for (int step = 1; step <= 6; ++step) {
-            Vec2 p = next->from + (next->to - next->from) * (static_cast<float>(step) / 6.0f);
-            command += " mousemove --window " + window + " " + pixel(p) + " sleep 0.05";
-        }
-        command += " sleep 0.1 mouseup 1 sleep 0.2";
-        Result moved = run(command);
-        ASSERT_EQ(moved.status, 0) << moved.output;
-        plan.apply(*next);
-    }
-    ASSERT_EQ(plan.groupCount(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_NO_FATAL_FAILURE(game.solve(game.board));
 
     // The game-over panel as the X server shows it (kept next to the test binary to look at).
-    if (haveCommand("import")) {
-        Result shot = run(env + "import -window " + window + " puzzle-solved-xvfb.png");
-        EXPECT_EQ(shot.status, 0) << shot.output;
-    }
-    const std::string log = dir.read("log.txt");
-    const std::string records = dir.read("data/game.json");
+    game.screenshot("puzzle-solved-xvfb.png");
+    const std::string log = game.log();
+    const std::string records = game.dir.read("data/game.json");
     EXPECT_NE(records.find("pictures/meadow/1.jpg"), std::string::npos) << records << log;
     size_t adAt = log.find("an advertisement would be shown here");
     EXPECT_NE(adAt, std::string::npos) << log;
@@ -273,19 +165,41 @@ TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
 
     // Escape leaves the puzzle for the main menu, and a second one leaves the game.
     for (int i = 0; i < 2; ++i) {
-        run(env + "xdotool search --name Jigsaw windowfocus --sync key Escape");
+        game.key("Escape");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    int status = -1;
-    bool ended = false;
-    for (int i = 0; i < 50 && !ended; ++i) {
-        ended = waitpid(game, &status, WNOHANG) == game;
-        if (!ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(game.waitForExit(), 0) << "the game did not end well on Escape\n" << game.log();
+}
+
+// The player drags the window to 900 x 800: it takes the design's shape again (here the width
+// wins and the height follows until the 1024-pixel screen is full), and the mouse still lands
+// where it should on the larger window.
+TEST(PuzzleBinary, ResizedWindowKeepsItsShapeAndDragsStillLand) {
+    if (!e2e::haveXvfb())
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    e2e::PlayedGame game;
+    ASSERT_NO_FATAL_FAILURE(launchTwoByTwo(game));
+    ASSERT_EQ(game.window.width, 450);
+    ASSERT_EQ(game.window.height, 800);
+
+    Result resized = run(game.env + "xdotool windowsize " + game.window.id + " 900 800");
+    ASSERT_EQ(resized.status, 0) << resized.output;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_NO_FATAL_FAILURE(game.measure());
+        if (game.window.width != 900)
+            break;
     }
-    ASSERT_TRUE(ended) << "the game did not end on Escape\n" << dir.read("log.txt");
-    game = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.read("log.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(game.measure());
+    EXPECT_NEAR(game.window.height, game.window.width * 16.0 / 9.0, 3.0)
+        << game.window.width << " x " << game.window.height;
+    EXPECT_GT(game.window.width, 450);
+    EXPECT_LE(game.window.height, 1024);
+
+    ASSERT_NO_FATAL_FAILURE(game.solve(game.board));
+    const std::string records = game.dir.read("data/game.json");
+    EXPECT_NE(records.find("pictures/meadow/1.jpg"), std::string::npos) << records << game.log();
 }
 
 }  // namespace

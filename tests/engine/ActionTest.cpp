@@ -24,9 +24,9 @@ protected:
 
 TEST_F(ActionTest, HalfSecondMoveAndScaleTogetherFinishAfterThirtyFrames) {
     int calls = 0;
-    node->runAction(Spawn::create(
-        {MoveTo::create(0.5f, Vec2(300, 150)),
-         Sequence::create({ScaleTo::create(0.5f, 2.0f, 4.0f), CallFunc::create([&] { ++calls; })})}));
+    node->runAction(Together::create({MoveTo::create(0.5f, Vec2(300, 150)),
+                                      Sequence::create({ScaleTo::create(0.5f, 2.0f, 4.0f),
+                                                        CallFunction::create([&] { ++calls; })})}));
     stepFrames(15);
     EXPECT_NEAR(node->getPositionX(), 150, 0.5f);
     EXPECT_NEAR(node->getScaleY(), 2.5f, 0.01f);
@@ -36,17 +36,18 @@ TEST_F(ActionTest, HalfSecondMoveAndScaleTogetherFinishAfterThirtyFrames) {
     EXPECT_FLOAT_EQ(node->getScaleX(), 2.0f);
     EXPECT_FLOAT_EQ(node->getScaleY(), 4.0f);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(node->getActionCount(), 0u);
     stepFrames(5);
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ActionTest, SequenceStartsEachActionWhereThePreviousEnded) {
     std::vector<Vec2> seen;
-    node->runAction(Sequence::create({MoveTo::create(0.25f, Vec2(100, 0)),
-                                      CallFunc::create([&] { seen.push_back(node->getPosition()); }),
-                                      MoveTo::create(0.25f, Vec2(100, 100)),
-                                      CallFunc::create([&] { seen.push_back(node->getPosition()); })}));
+    node->runAction(
+        Sequence::create({MoveTo::create(0.25f, Vec2(100, 0)),
+                          CallFunction::create([&] { seen.push_back(node->getPosition()); }),
+                          MoveTo::create(0.25f, Vec2(100, 100)),
+                          CallFunction::create([&] { seen.push_back(node->getPosition()); })}));
     stepFrames(31);
     EXPECT_EQ(seen, (std::vector<Vec2>{Vec2(100, 0), Vec2(100, 100)}));
 }
@@ -57,9 +58,11 @@ TEST_F(ActionTest, ACallThatRemovesItsNodeEndsTheSequenceSafely) {
     holder->addChild(child);
     node->addChild(holder.get());
     int after = 0;
-    child->runAction(Sequence::create({DelayTime::create(0.1f),
-                                       CallFunc::create([&] { holder->removeFromParent(); holder.reset(); }),
-                                       CallFunc::create([&] { ++after; })}));
+    child->runAction(Sequence::create({Delay::create(0.1f), CallFunction::create([&] {
+                                           holder->removeFromParent();
+                                           holder.reset();
+                                       }),
+                                       CallFunction::create([&] { ++after; })}));
     stepFrames(10);
     EXPECT_EQ(after, 0);  // the node and its actions went away in the first call
 }

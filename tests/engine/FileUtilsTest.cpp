@@ -40,7 +40,33 @@ TEST_F(FileUtilsTest, ContentNamesResolveInsideTheContentFolderOnly) {
     // Absolute paths are read as they are (the writable folder's files).
     std::string absolute = data.write("game.json", "{}");
     EXPECT_EQ(files->getStringFromFile(absolute), std::optional<std::string>("{}"));
-    EXPECT_FALSE(files->isFileExist(data.path() + "nothing.json"));
+    EXPECT_FALSE(files->fileExists(data.path() + "nothing.json"));
+}
+
+// A mounted prefix resolves in its own folder (an empty folder meaning the writable one), with
+// the same refusals as any content name; other names stay in the content folder.
+TEST_F(FileUtilsTest, MountedPrefixesResolveInTheirOwnFolder) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string oldWritable = files->getWritablePath();
+    content.write("player/a.txt", "shipped");
+    data.write("player/a.txt", "written");
+    files->setWritablePath(data.path());
+    ASSERT_EQ(files->getStringFromFile("player/a.txt"), std::optional<std::string>("shipped"))
+        << "nothing is mounted yet";
+    files->mountFolder("player/", "");
+    EXPECT_EQ(files->getStringFromFile("player/a.txt"), std::optional<std::string>("written"));
+    EXPECT_EQ(files->getStringFromFile("pictures/a.txt"), std::optional<std::string>("picture"));
+    EXPECT_EQ(files->fullPathForFilename("player/../pictures/a.txt"), std::nullopt);
+    EXPECT_EQ(files->fullPathForFilename("player/missing.txt"), std::nullopt);
+    // The writable folder is read when a name is looked up, not when it was mounted.
+    TempDir other;
+    other.write("player/a.txt", "elsewhere");
+    files->setWritablePath(other.path());
+    EXPECT_EQ(files->getStringFromFile("player/a.txt"), std::optional<std::string>("elsewhere"));
+    files->mountFolder("player/", content.path() + "pictures");
+    EXPECT_EQ(files->fullPathForFilename("player/a.txt"), std::nullopt) << "the mount was replaced";
+    files->mountFolder("player/", "");
+    files->setWritablePath(oldWritable);
 }
 
 TEST_F(FileUtilsTest, AtomicWriteReplacesTheWholeFile) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/EventDispatcher.h"
@@ -22,8 +23,8 @@ struct Recorder {
 };
 
 // Binds a touch listener to `node` that takes touches when `takes` and records every call.
-EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool takes, Recorder& log) {
-    auto* listener = EventListenerTouchOneByOne::create();
+TouchListener* listen(Node* node, const std::string& name, bool takes, Recorder& log) {
+    auto* listener = TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [&log, name, takes](Touch*, Event*) {
         log.calls.push_back(name + " began");
@@ -34,8 +35,7 @@ EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool tak
     listener->onTouchCancelled = [&log, name](Touch*, Event*) {
         log.calls.push_back(name + " cancelled");
     };
-    Controller::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        listener, node);
+    Controller::getInstance()->getEventDispatcher()->addListenerForNode(listener, node);
     return listener;
 }
 
@@ -63,12 +63,12 @@ TEST_F(InputTest, TopmostNodeIsAskedFirstAndATakenTouchIsSwallowed) {
     listen(below, "below", true, log);
     listen(above, "above", true, log);
     drag(Vec2(10, 10), Vec2(20, 20), 2);
-    EXPECT_EQ(log.calls,
-              (std::vector<std::string>{"above began", "above moved", "above moved", "above ended"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"above began", "above moved", "above moved",
+                                                   "above ended"}));
 
     // Raising the lower node changes who is asked first.
     log.calls.clear();
-    below->setLocalZOrder(5);
+    below->setDrawOrder(5);
     tap(Vec2(1, 1));
     EXPECT_EQ(log.calls, (std::vector<std::string>{"below began", "below ended"}));
 }
@@ -79,9 +79,9 @@ TEST_F(InputTest, AnUntakenTouchFallsThroughAndGetsNoFollowUps) {
     drag(Vec2(10, 10), Vec2(20, 20), 1);
     touchBegin(Vec2(5, 5));
     touchCancel();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"above began", "below began", "below moved",
-                                                   "below ended", "above began", "below began",
-                                                   "below cancelled"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"above began", "below began", "below moved", "below ended",
+                                        "above began", "below began", "below cancelled"}));
 }
 
 TEST_F(InputTest, HiddenOrStoppedNodesAreNotAsked) {
@@ -92,6 +92,34 @@ TEST_F(InputTest, HiddenOrStoppedNodesAreNotAsked) {
     scene->removeChild(above, false);  // off the running scene
     tap(Vec2(1, 1));
     EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(InputTest, NestedNodesAreAskedInReverseDrawingOrder) {
+    // below is drawn before its children of positive order and after those of negative order;
+    // above and everything in it is drawn after below's whole branch.
+    Node* behind = Node::create();
+    Node* front = Node::create();
+    Node* deep = Node::create();
+    below->addChild(behind, -1);
+    below->addChild(front, 1);
+    front->addChild(deep, -2);
+    Node* hiddenBranch = Node::create();
+    Node* inHidden = Node::create();
+    above->addChild(hiddenBranch);
+    hiddenBranch->addChild(inHidden);
+    hiddenBranch->setVisible(false);
+    stepFrames(1);
+    for (auto [node, name] : {std::pair<Node*, const char*>{deep, "deep"},
+                              {below, "below"},
+                              {above, "above"},
+                              {front, "front"},
+                              {inHidden, "hidden"},
+                              {behind, "behind"}}) {
+        listen(node, name, false, log);
+    }
+    tap(Vec2(1, 1));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"above began", "front began", "deep began",
+                                                   "below began", "behind began"}));
 }
 
 TEST_F(InputTest, TwoFingersAreReportedSeparately) {
@@ -108,11 +136,11 @@ TEST_F(InputTest, TwoFingersAreReportedSeparately) {
 TEST_F(InputTest, KeyListenersRunByFixedPriority) {
     EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
     auto add = [&](int priority, const std::string& name) {
-        auto* listener = EventListenerKeyboard::create();
+        auto* listener = KeyListener::create();
         listener->onKeyReleased = [this, name](KeyCode key, Event*) {
             log.calls.push_back(name + " " + std::to_string(static_cast<int>(key)));
         };
-        dispatcher->addEventListenerWithFixedPriority(listener, priority);
+        dispatcher->addListenerWithPriority(listener, priority);
     };
     add(5, "late");
     add(-1, "early");

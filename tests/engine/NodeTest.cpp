@@ -63,14 +63,14 @@ TEST_F(NodeTest, EqualZDrawsInOrderOfArrivalAndRezeroingDoesNotMove) {
         return out;
     };
     EXPECT_EQ(order(), (std::vector<Node*>{a, b, c}));
-    a->setLocalZOrder(1);
+    a->setDrawOrder(1);
     EXPECT_EQ(order(), (std::vector<Node*>{b, c, a}));
-    b->setLocalZOrder(1);  // arrives at z 1 after a
+    b->setDrawOrder(1);  // arrives at z 1 after a
     EXPECT_EQ(order(), (std::vector<Node*>{c, a, b}));
-    a->setLocalZOrder(1);  // the value it has: no change
+    a->setDrawOrder(1);  // the value it has: no change
     EXPECT_EQ(order(), (std::vector<Node*>{c, a, b}));
-    a->setLocalZOrder(0);
-    a->setLocalZOrder(1);
+    a->setDrawOrder(0);
+    a->setDrawOrder(1);
     EXPECT_EQ(order(), (std::vector<Node*>{c, b, a}));
 }
 

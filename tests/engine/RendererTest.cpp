@@ -1,12 +1,12 @@
-// Renderer: blend factors by read-back, batching of consecutive quads, render-texture order,
-// render textures sharing atlas pages.
+// Renderer: blend factors by read-back, copying at submit (a node drawn twice), batching of
+// consecutive quads and its 16-bit index windows, render-texture order, render textures sharing
+// atlas pages.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/scene/RenderTexture.h"
@@ -22,7 +22,7 @@ namespace {
 // A node whose draw hook submits one triangle command covering its whole content size.
 class QuadTriangles : public Node {
 public:
-    QuadTriangles(Texture* textureIn, BlendFunc blendIn, Color4B colorIn)
+    QuadTriangles(Texture* textureIn, BlendFunc blendIn, RgbaColor colorIn)
         : texture(textureIn), blend(blendIn) {
         const float w = 8, h = 8;
         vertices[0] = {{0, 0, 0}, colorIn, {0, 1}};
@@ -31,7 +31,7 @@ public:
         vertices[3] = {{w, h, 0}, colorIn, {1, 0}};
     }
     void draw(Renderer* renderer, const Mat4& transform) override {
-        command.init(0.0f, texture->getName(), ShaderProgram::getPositionTextureColor(), blend,
+        command.init(0.0f, texture->getName(), ShaderProgram::getBuiltin(), blend,
                      {vertices, indices, 4, 6}, transform);
         renderer->addCommand(&command);
     }
@@ -39,16 +39,16 @@ public:
 private:
     RefPtr<Texture> texture;
     BlendFunc blend;
-    V3F_C4B_T2F vertices[4];
+    Vertex vertices[4];
     uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
-    TrianglesCommand command;
+    TriangleDrawCommand command;
 };
 
 struct BlendCase {
     const char* name;
     BlendFunc blend;
-    Color4B source;  // the drawn colour (texture white x vertex colour)
-    Color4B expected;
+    RgbaColor source;  // the drawn colour (texture white x vertex colour)
+    RgbaColor expected;
 };
 
 }  // namespace
@@ -57,15 +57,24 @@ class RendererTest : public EngineTest {};
 
 TEST_F(RendererTest, BlendFactorsOfThePieceImagesCombineAsGlDefinesThem) {
     // The target starts as opaque (200, 100, 50); the drawn source has alpha 128 (or 255).
-    const Color4B target{200, 100, 50, 255};
+    const RgbaColor target{200, 100, 50, 255};
     const std::vector<BlendCase> cases = {
-        {"ONE/ZERO replaces", {GL_ONE, GL_ZERO}, {10, 20, 30, 128}, {10, 20, 30, 128}},
-        {"ZERO/SRC_ALPHA keeps alpha", {GL_ZERO, GL_SRC_ALPHA}, {255, 255, 255, 128},
+        {"ONE/ZERO replaces",
+         {BlendFactor::One, BlendFactor::Zero},
+         {10, 20, 30, 128},
+         {10, 20, 30, 128}},
+        {"ZERO/SRC_ALPHA keeps alpha",
+         {BlendFactor::Zero, BlendFactor::SourceAlpha},
+         {255, 255, 255, 128},
          {100, 50, 25, 128}},
-        {"ZERO/ONE_MINUS_SRC_ALPHA erases", {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA}, {255, 255, 255, 128},
+        {"ZERO/ONE_MINUS_SRC_ALPHA erases",
+         {BlendFactor::Zero, BlendFactor::OneMinusSourceAlpha},
+         {255, 255, 255, 128},
          {99, 49, 24, 127}},
-        {"SRC_ALPHA/ONE_MINUS_SRC_ALPHA mixes", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-         {0, 0, 255, 255}, {0, 0, 255, 255}},
+        {"SRC_ALPHA/ONE_MINUS_SRC_ALPHA mixes",
+         {BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha},
+         {0, 0, 255, 255},
+         {0, 0, 255, 255}},
     };
     Texture* white = Controller::getInstance()->getRenderer()->getWhiteTexture();
     for (const BlendCase& c : cases) {
@@ -77,7 +86,7 @@ TEST_F(RendererTest, BlendFactorsOfThePieceImagesCombineAsGlDefinesThem) {
         node->release();
         node->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
         rt->end();
-        Color4B got = testing_support::readPixels(rt).at(4, 4);
+        RgbaColor got = testing_support::readPixels(rt).at(4, 4);
         EXPECT_NEAR(got.r, c.expected.r, 1);
         EXPECT_NEAR(got.g, c.expected.g, 1);
         EXPECT_NEAR(got.b, c.expected.b, 1);
@@ -89,7 +98,7 @@ TEST_F(RendererTest, NineHundredQuadsOfOneTextureAreOneDrawCall) {
     // A 30 x 30 mosaic of 4 x 4 sprites, all of one texture, drawn into a 120 x 120 target.
     std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
     Texture* texture = testing_support::makeTexture(2, 2, rgba);
-    texture->setAliasTexParameters();
+    texture->setNearestFiltering();
     Node* root = Node::create();
     for (int row = 0; row < 30; ++row) {
         for (int col = 0; col < 30; ++col) {
@@ -113,10 +122,66 @@ TEST_F(RendererTest, NineHundredQuadsOfOneTextureAreOneDrawCall) {
     testing_support::Pixels pixels = testing_support::readPixels(rt);
     for (int cell = 0; cell < 30; cell += 7) {
         int x = cell * 4, y = cell * 4;
-        EXPECT_EQ(pixels.at(x, y + 3), (Color4B{255, 0, 0, 255}));
-        EXPECT_EQ(pixels.at(x + 3, y + 3), (Color4B{0, 255, 0, 255}));
-        EXPECT_EQ(pixels.at(x, y), (Color4B{0, 0, 255, 255}));
-        EXPECT_EQ(pixels.at(x + 3, y), (Color4B{255, 255, 0, 255}));
+        EXPECT_EQ(pixels.at(x, y + 3), (RgbaColor{255, 0, 0, 255}));
+        EXPECT_EQ(pixels.at(x + 3, y + 3), (RgbaColor{0, 255, 0, 255}));
+        EXPECT_EQ(pixels.at(x, y), (RgbaColor{0, 0, 255, 255}));
+        EXPECT_EQ(pixels.at(x + 3, y), (RgbaColor{255, 255, 0, 255}));
+    }
+}
+
+TEST_F(RendererTest, ANodeDrawnTwiceIntoOneTargetShowsAtBothPlaces) {
+    // One sprite visited at x = 0, then moved and visited again at x = 6, before the target runs:
+    // the first draw must keep the place it was submitted at.
+    Sprite* sprite =
+        Sprite::createWithTexture(testing_support::makeSolidTexture(2, 2, {255, 0, 0, 255}));
+    sprite->setAnchorPoint(Vec2(0, 0));
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(8, 2);
+    renderer->resetDrawCallCount();
+    rt->beginWithClear(0, 0, 0, 0);
+    sprite->setPosition(0, 0);
+    sprite->visit(renderer, Mat4::identity());
+    sprite->setPosition(6, 0);
+    sprite->visit(renderer, Mat4::identity());
+    rt->end();
+    const testing_support::Pixels pixels = testing_support::readPixels(rt);
+    EXPECT_EQ(pixels.at(1, 1), (RgbaColor{255, 0, 0, 255}));
+    EXPECT_EQ(pixels.at(3, 1), (RgbaColor{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(7, 1), (RgbaColor{255, 0, 0, 255}));
+    EXPECT_EQ(renderer->getDrawCallCount(), 1u);  // both copies in one batch
+}
+
+TEST_F(RendererTest, APassOfMoreVerticesThanSixteenBitIndicesReachDrawsEveryQuad) {
+    // 20 000 one-pixel quads (80 000 vertices) of one texture: the pass needs two index windows,
+    // and the quads past the first 65 536 vertices must land where they were put, not wrap.
+    constexpr int kSide = 100;
+    constexpr int kLayers = 2;  // 100 x 100 quads, twice over, green over red
+    Texture* white = testing_support::makeSolidTexture(1, 1, {255, 255, 255, 255});
+    Node* root = Node::create();
+    for (int layer = 0; layer < kLayers; ++layer) {
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                Sprite* dot = Sprite::createWithTexture(white);
+                dot->setAnchorPoint(Vec2(0, 0));
+                dot->setPosition(static_cast<float>(x), static_cast<float>(y));
+                dot->setColor(layer == 0 ? RgbColor{255, 0, 0} : RgbColor{0, 255, 0});
+                root->addChild(dot);
+            }
+        }
+    }
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(kSide, kSide);
+    renderer->resetDrawCallCount();
+    rt->beginWithClear(0, 0, 0, 0);
+    root->visit(renderer, Mat4::identity());
+    rt->end();
+    EXPECT_EQ(renderer->getDrawCallCount(), 2u);
+    const testing_support::Pixels pixels = testing_support::readPixels(rt);
+    for (int y = 0; y < kSide; y += 9) {
+        for (int x = 0; x < kSide; x += 11) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            EXPECT_EQ(pixels.at(x, y), (RgbaColor{0, 255, 0, 255}));
+        }
     }
 }
 
@@ -127,7 +192,7 @@ TEST_F(RendererTest, ChangingTextureOrBlendEndsTheBatch) {
     Texture* order[] = {a, a, b, a};
     for (Texture* texture : order) root->addChild(Sprite::createWithTexture(texture));
     Sprite* additive = Sprite::createWithTexture(a);
-    additive->setBlendFunc({GL_ONE, GL_ONE});
+    additive->setBlendFunc({BlendFactor::One, BlendFactor::One});
     root->addChild(additive);
     Renderer* renderer = Controller::getInstance()->getRenderer();
     RenderTexture* rt = RenderTexture::create(4, 4);
@@ -150,11 +215,11 @@ TEST_F(RendererTest, AtlasSlotsAreSeparatePicturesDrawnInOneCall) {
     EXPECT_NE(slots[4]->getTexture(), slots[0]->getTexture());
 
     Renderer* renderer = Controller::getInstance()->getRenderer();
-    const Color4B colours[] = {
+    const RgbaColor colours[] = {
         {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
     Texture* white = testing_support::makeSolidTexture(2, 2, {255, 255, 255, 255});
     for (int i = 0; i < 4; ++i) {
-        const Color4F c{colours[i].r / 255.0f, colours[i].g / 255.0f, colours[i].b / 255.0f, 1};
+        const FloatColor c{colours[i].r / 255.0f, colours[i].g / 255.0f, colours[i].b / 255.0f, 1};
         slots[i]->beginWithClear(c.r, c.g, c.b, c.a);
         if (i == 0) {
             // White over the slot's top row only, and far beyond its sides: it must stay inside.
@@ -173,7 +238,7 @@ TEST_F(RendererTest, AtlasSlotsAreSeparatePicturesDrawnInOneCall) {
         ASSERT_EQ(pixels.height, 4);
         EXPECT_EQ(pixels.at(2, 0), colours[i]);
         EXPECT_EQ(pixels.at(5, 2), colours[i]);
-        EXPECT_EQ(pixels.at(0, 3), i == 0 ? (Color4B{255, 255, 255, 255}) : colours[i]);
+        EXPECT_EQ(pixels.at(0, 3), i == 0 ? (RgbaColor{255, 255, 255, 255}) : colours[i]);
     }
 
     // Shown side by side, the four slots of one page are one draw call and each shows its own
@@ -194,7 +259,7 @@ TEST_F(RendererTest, AtlasSlotsAreSeparatePicturesDrawnInOneCall) {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pixels.at(i * 6 + 3, 1), colours[i]);
-        EXPECT_EQ(pixels.at(i * 6 + 3, 3), i == 0 ? (Color4B{255, 255, 255, 255}) : colours[i]);
+        EXPECT_EQ(pixels.at(i * 6 + 3, 3), i == 0 ? (RgbaColor{255, 255, 255, 255}) : colours[i]);
     }
 }
 

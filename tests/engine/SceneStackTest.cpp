@@ -33,7 +33,9 @@ private:
     std::string label;
 };
 
-LoggingScene* makeScene(const char* name) { return makeAutoreleased<LoggingScene>(name); }
+LoggingScene* makeScene(const char* name) {
+    return makeAutoreleased<LoggingScene>(name);
+}
 
 class CountingNode : public Node {
 public:

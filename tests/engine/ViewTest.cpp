@@ -1,4 +1,4 @@
-// The exact-fit mapping from window coordinates to design units.
+// The mapping from window coordinates to design units, and the window's kept shape.
 
 #include <gtest/gtest.h>
 
@@ -16,29 +16,74 @@ protected:
     }
 };
 
-TEST_F(ViewTest, ExactFitStretchesEachAxisOnItsOwn) {
+// A window of the design's shape is the design area; any other keeps the design's shape in the
+// middle with bars beside it, and the bars lie outside the design area.
+TEST_F(ViewTest, DesignAreaFillsAWindowOfItsShapeAndIsCentredInAnyOther) {
     struct Case {
         int width, height;
+        PixelRect area;
     };
     View* view = Controller::getInstance()->getView();
-    for (Case c : {Case{450, 800}, Case{1280, 720}, Case{800, 600}}) {
+    for (Case c : {Case{450, 800, {0, 0, 450, 800}}, Case{720, 1280, {0, 0, 720, 1280}},
+                   Case{451, 800, {0, 0, 451, 800}}, Case{576, 1025, {0, 0, 576, 1025}},
+                   Case{1280, 720, {437, 0, 405, 720}}, Case{800, 600, {231, 0, 338, 600}},
+                   Case{450, 1000, {0, 100, 450, 800}}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         view->setFrameSize(c.width, c.height);
         ASSERT_EQ(view->getFrameSize(), Size(c.width, c.height));
-        EXPECT_FLOAT_EQ(view->getScaleX(), c.width / 720.0f);
-        EXPECT_FLOAT_EQ(view->getScaleY(), c.height / 1280.0f);
-        // Corners of the window are corners of the design area: nothing is letter-boxed.
-        Vec2 topLeft = view->convertWindowToDesign(0, 0);
-        Vec2 bottomRight = view->convertWindowToDesign(c.width, c.height);
-        Vec2 middle = view->convertWindowToDesign(c.width / 2.0f, c.height / 2.0f);
-        EXPECT_FLOAT_EQ(topLeft.x, 0);
-        EXPECT_FLOAT_EQ(topLeft.y, 1280);
-        EXPECT_FLOAT_EQ(bottomRight.x, 720);
-        EXPECT_FLOAT_EQ(bottomRight.y, 0);
-        EXPECT_FLOAT_EQ(middle.x, 360);
-        EXPECT_FLOAT_EQ(middle.y, 640);
+        const PixelRect area = view->getViewport();
+        EXPECT_EQ(area, c.area) << area.x << " " << area.y << " " << area.width << " "
+                                << area.height;
+
+        // The corners of the area are the corners of the design, its middle the middle.
+        const float left = static_cast<float>(area.x);
+        const float top = static_cast<float>(c.height - area.y - area.height);
+        Vec2 topLeft = view->convertWindowToDesign(left, top);
+        Vec2 bottomRight = view->convertWindowToDesign(left + static_cast<float>(area.width),
+                                                       top + static_cast<float>(area.height));
+        Vec2 middle =
+            view->convertWindowToDesign(left + area.width / 2.0f, top + area.height / 2.0f);
+        EXPECT_NEAR(topLeft.x, 0, 1e-3);
+        EXPECT_NEAR(topLeft.y, 1280, 1e-3);
+        EXPECT_NEAR(bottomRight.x, 720, 1e-3);
+        EXPECT_NEAR(bottomRight.y, 0, 1e-3);
+        EXPECT_NEAR(middle.x, 360, 1e-3);
+        EXPECT_NEAR(middle.y, 640, 1e-3);
+        EXPECT_FLOAT_EQ(view->getScaleX(), area.width / 720.0f);
+        EXPECT_FLOAT_EQ(view->getScaleY(), area.height / 1280.0f);
+        if (area.x > 0) {
+            EXPECT_LT(view->convertWindowToDesign(left - 1, top).x, 0);
+            EXPECT_GT(view->convertWindowToDesign(left + area.width + 1, top).x, 720);
+        }
+
         Renderer::Target target = view->getScreenTarget();
+        EXPECT_EQ(target.originX, area.x);
+        EXPECT_EQ(target.originY, area.y);
+        EXPECT_EQ(target.pixelWidth, area.width);
+        EXPECT_EQ(target.pixelHeight, area.height);
         EXPECT_FLOAT_EQ(target.pixelsPerUnitX * 720, static_cast<float>(target.pixelWidth));
         EXPECT_FLOAT_EQ(target.pixelsPerUnitY * 1280, static_cast<float>(target.pixelHeight));
+    }
+}
+
+TEST(ViewShape, ResizedWindowKeepsTheSideChangedMostAndFitsTheScreen) {
+    struct Case {
+        const char* what;
+        Size asked;
+        Size room;
+        Size kept;
+    };
+    const Size design(720, 1280);
+    const Size previous(450, 800);
+    for (const Case& c : {
+             Case{"wider", {900, 800}, {1920, 1800}, {900, 1600}},
+             Case{"wider than the screen", {900, 800}, {1024, 1024}, {576, 1024}},
+             Case{"taller", {460, 1000}, {1920, 1800}, {563, 1000}},
+             Case{"narrower", {300, 790}, {1920, 1800}, {300, 533}},
+             Case{"too small", {100, 100}, {1920, 1800}, {180, 320}},
+             Case{"unknown screen", {900, 800}, {0, 0}, {900, 1600}},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(keepDesignShape(previous, c.asked, design, c.room), c.kept);
     }
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
@@ -41,7 +40,7 @@ Texture* makeHardMask() {
         }
     }
     Texture* mask = testing_support::makeTexture(kMaskSize, kMaskSize, rgba);
-    mask->setAliasTexParameters();
+    mask->setNearestFiltering();
     return mask;
 }
 
@@ -55,7 +54,7 @@ Texture* makePicture() {
         }
     }
     Texture* picture = testing_support::makeTexture(kTargetWidth, kTargetHeight, rgba);
-    picture->setAliasTexParameters();
+    picture->setNearestFiltering();
     return picture;
 }
 
@@ -76,12 +75,12 @@ testing_support::Pixels drawMaskOverPicture(Texture* picture, const Edge& edge) 
     return testing_support::readPixels(target);
 }
 
-Color4B sum(Color4B a, Color4B b) {
-    return Color4B{static_cast<uint8_t>(a.r + b.r), static_cast<uint8_t>(a.g + b.g),
-                   static_cast<uint8_t>(a.b + b.b), static_cast<uint8_t>(a.a + b.a)};
+RgbaColor sum(RgbaColor a, RgbaColor b) {
+    return RgbaColor{static_cast<uint8_t>(a.r + b.r), static_cast<uint8_t>(a.g + b.g),
+                     static_cast<uint8_t>(a.b + b.b), static_cast<uint8_t>(a.a + b.a)};
 }
 
-constexpr Color4B kCleared{0, 0, 0, 0};
+constexpr RgbaColor kCleared{0, 0, 0, 0};
 
 }  // namespace
 
@@ -101,9 +100,9 @@ TEST_F(AlphaItemRenderTest, PartnerKindsOverOnePictureAddUpToItPixelForPixel) {
         int divided = 0;
         for (int y = 0; y < kTargetHeight; ++y) {
             for (int x = 0; x < kTargetWidth; ++x) {
-                Color4B pic = original.at(x, y);
-                Color4B pa = a.at(x, y);
-                Color4B pb = b.at(x, y);
+                RgbaColor pic = original.at(x, y);
+                RgbaColor pa = a.at(x, y);
+                RgbaColor pb = b.at(x, y);
                 if (pa == pic && pb == pic)
                     continue;  // outside the diamond
                 ++divided;
@@ -180,7 +179,7 @@ TEST_F(AlphaItemRenderTest, SideWithoutMaskDrawsNothing) {
     }
     target->end();
     EXPECT_EQ(renderer->getDrawCallCount(), 0u);
-    EXPECT_EQ(testing_support::readPixels(target).at(4, 4), (Color4B{128, 128, 128, 255}));
+    EXPECT_EQ(testing_support::readPixels(target).at(4, 4), (RgbaColor{128, 128, 128, 255}));
 }
 
 TEST_F(AlphaItemRenderTest, MirroredKindsSwapTheTextureCoordinatesOfTheSideCorners) {
@@ -192,9 +191,12 @@ TEST_F(AlphaItemRenderTest, MirroredKindsSwapTheTextureCoordinatesOfTheSideCorne
         BlendFunc blend;
     };
     const Layout layouts[] = {
-        {0, false, {GL_ZERO, GL_SRC_ALPHA}}, {1, false, {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA}},
-        {2, false, {GL_ZERO, GL_ONE}},       {3, true, {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA}},
-        {4, true, {GL_ZERO, GL_SRC_ALPHA}},  {-1, false, {GL_ZERO, GL_SRC_ALPHA}},
+        {0, false, {BlendFactor::Zero, BlendFactor::SourceAlpha}},
+        {1, false, {BlendFactor::Zero, BlendFactor::OneMinusSourceAlpha}},
+        {2, false, {BlendFactor::Zero, BlendFactor::One}},
+        {3, true, {BlendFactor::Zero, BlendFactor::OneMinusSourceAlpha}},
+        {4, true, {BlendFactor::Zero, BlendFactor::SourceAlpha}},
+        {-1, false, {BlendFactor::Zero, BlendFactor::SourceAlpha}},
     };
     RenderTexture* target = RenderTexture::create(8, 8);
     target->beginWithClear(0, 0, 0, 0);
@@ -207,7 +209,7 @@ TEST_F(AlphaItemRenderTest, MirroredKindsSwapTheTextureCoordinatesOfTheSideCorne
         node->visit(renderer, Mat4::identity());
         ASSERT_EQ(node->getVertexCount(), 4);
         ASSERT_EQ(node->getIndexCount(), 6);
-        const V3F_C4B_T2F* v = node->getVertices();
+        const Vertex* v = node->getVertices();
         const float expected[4][4] = {
             {0, 2, 0, 0},
             {3, 0, l.transposed ? 0.0f : 1.0f, l.transposed ? 1.0f : 0.0f},
@@ -215,11 +217,11 @@ TEST_F(AlphaItemRenderTest, MirroredKindsSwapTheTextureCoordinatesOfTheSideCorne
             {-3, 0, l.transposed ? 1.0f : 0.0f, l.transposed ? 0.0f : 1.0f},
         };
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(v[i].vertices.x, expected[i][0]) << i;
-            EXPECT_EQ(v[i].vertices.y, expected[i][1]) << i;
-            EXPECT_EQ(v[i].texCoords.u, expected[i][2]) << i;
-            EXPECT_EQ(v[i].texCoords.v, expected[i][3]) << i;
-            EXPECT_EQ(v[i].colors, (Color4B{255, 255, 255, 255}));
+            EXPECT_EQ(v[i].position.x, expected[i][0]) << i;
+            EXPECT_EQ(v[i].position.y, expected[i][1]) << i;
+            EXPECT_EQ(v[i].texCoord.u, expected[i][2]) << i;
+            EXPECT_EQ(v[i].texCoord.v, expected[i][3]) << i;
+            EXPECT_EQ(v[i].color, (RgbaColor{255, 255, 255, 255}));
         }
         EXPECT_EQ(std::vector<uint16_t>(node->getIndices(), node->getIndices() + 6),
                   (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));

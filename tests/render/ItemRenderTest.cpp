@@ -113,8 +113,8 @@ TEST_F(ItemRenderTest, CornersAndFanFollowTheBorderSidesOfTheCell) {
         ASSERT_EQ(mesh->getVertexCount(), static_cast<int>(c.corners.size()));
         for (size_t i = 0; i < c.corners.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_FLOAT_EQ(mesh->getVertices()[i].vertices.x, c.corners[i].x * cw);
-            EXPECT_FLOAT_EQ(mesh->getVertices()[i].vertices.y, c.corners[i].y * ch);
+            EXPECT_FLOAT_EQ(mesh->getVertices()[i].position.x, c.corners[i].x * cw);
+            EXPECT_FLOAT_EQ(mesh->getVertices()[i].position.y, c.corners[i].y * ch);
         }
         ASSERT_EQ(mesh->getIndexCount(), static_cast<int>(c.indices.size()));
         EXPECT_EQ(
@@ -123,9 +123,9 @@ TEST_F(ItemRenderTest, CornersAndFanFollowTheBorderSidesOfTheCell) {
         // Each cell corner that comes twice in a row gives the fan one triangle of no area.
         int flat = 0;
         for (int t = 0; t < mesh->getIndexCount(); t += 3) {
-            const Vec3& a = mesh->getVertices()[mesh->getIndices()[t]].vertices;
-            const Vec3& b = mesh->getVertices()[mesh->getIndices()[t + 1]].vertices;
-            const Vec3& d = mesh->getVertices()[mesh->getIndices()[t + 2]].vertices;
+            const Vec3& a = mesh->getVertices()[mesh->getIndices()[t]].position;
+            const Vec3& b = mesh->getVertices()[mesh->getIndices()[t + 1]].position;
+            const Vec3& d = mesh->getVertices()[mesh->getIndices()[t + 2]].position;
             flat += (b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y) == 0.0f;
         }
         EXPECT_EQ(flat, c.gridSize == 1 ? 4 : (c.corners.size() == 6 ? 1 : 0));
@@ -152,15 +152,15 @@ TEST_F(ItemRenderTest, TextureCoordinatesShowThePictureInPlaceAndStayInside) {
                 EXPECT_FLOAT_EQ(mesh->getCellCenterX(), (column + 0.5f) * (W / b.gridSize));
                 EXPECT_FLOAT_EQ(mesh->getCellCenterY(), (row + 0.5f) * (H / b.gridSize));
                 for (int i = 0; i < mesh->getVertexCount(); ++i) {
-                    const V3F_C4B_T2F& v = mesh->getVertices()[i];
-                    EXPECT_GE(v.texCoords.u, 0.0f);
-                    EXPECT_LE(v.texCoords.u, 1.0f);
-                    EXPECT_GE(v.texCoords.v, 0.0f);
-                    EXPECT_LE(v.texCoords.v, 1.0f);
-                    EXPECT_NEAR(v.texCoords.u, (mesh->getCellCenterX() + v.vertices.x) / W, 1e-6);
-                    EXPECT_NEAR(v.texCoords.v, (mesh->getCellCenterY() - v.vertices.y) / H, 1e-6);
-                    EXPECT_EQ(v.vertices.z, 0.0f);
-                    EXPECT_EQ(v.colors, (Color4B{255, 255, 255, 255}));
+                    const Vertex& v = mesh->getVertices()[i];
+                    EXPECT_GE(v.texCoord.u, 0.0f);
+                    EXPECT_LE(v.texCoord.u, 1.0f);
+                    EXPECT_GE(v.texCoord.v, 0.0f);
+                    EXPECT_LE(v.texCoord.v, 1.0f);
+                    EXPECT_NEAR(v.texCoord.u, (mesh->getCellCenterX() + v.position.x) / W, 1e-6);
+                    EXPECT_NEAR(v.texCoord.v, (mesh->getCellCenterY() - v.position.y) / H, 1e-6);
+                    EXPECT_EQ(v.position.z, 0.0f);
+                    EXPECT_EQ(v.color, (RgbaColor{255, 255, 255, 255}));
                 }
             }
         }
@@ -178,7 +178,7 @@ TEST_F(ItemRenderTest, DrawsThePictureRegionUprightAndNothingOutsideTheMesh) {
         }
     }
     Texture* picture = testing_support::makeTexture(30, 30, rgba);
-    picture->setAliasTexParameters();
+    picture->setNearestFiltering();
     ItemRender* mesh = ItemRender::create();
     mesh->setParam(1, 0, 3, picture);
     RenderTexture* target = RenderTexture::create(20, 20);
@@ -193,7 +193,7 @@ TEST_F(ItemRenderTest, DrawsThePictureRegionUprightAndNothingOutsideTheMesh) {
     auto expected = [&](int x, int y) {
         int px = 15 + (x - 10);
         int py = 5 - (y - 10) - 1;
-        return Color4B{static_cast<uint8_t>(px * 8), static_cast<uint8_t>(py * 8), 77, 255};
+        return RgbaColor{static_cast<uint8_t>(px * 8), static_cast<uint8_t>(py * 8), 77, 255};
     };
     // Inside the cell (target x 5..14, y 5..14) and inside the lower triangle (y 0..4, near x 10).
     for (int y = 5; y < 15; ++y) {
@@ -203,10 +203,10 @@ TEST_F(ItemRenderTest, DrawsThePictureRegionUprightAndNothingOutsideTheMesh) {
     EXPECT_EQ(pixels.at(2, 10), expected(2, 10));
     EXPECT_EQ(pixels.at(17, 10), expected(17, 10));
     // The top side is on the border: the strip above the cell keeps the clear colour.
-    EXPECT_EQ(pixels.at(10, 17), (Color4B{255, 255, 255, 255}));
+    EXPECT_EQ(pixels.at(10, 17), (RgbaColor{255, 255, 255, 255}));
     // Beyond the diamond's edges nothing is drawn.
-    EXPECT_EQ(pixels.at(1, 1), (Color4B{255, 255, 255, 255}));
-    EXPECT_EQ(pixels.at(18, 1), (Color4B{255, 255, 255, 255}));
+    EXPECT_EQ(pixels.at(1, 1), (RgbaColor{255, 255, 255, 255}));
+    EXPECT_EQ(pixels.at(18, 1), (RgbaColor{255, 255, 255, 255}));
 }
 
 TEST_F(ItemRenderTest, WithoutParametersOrPictureNothingIsDrawn) {

@@ -4,6 +4,8 @@
 
 #include "render/ItemTextureManager.h"
 
+#include "render/PieceImageBatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -58,20 +59,20 @@ MaskPicture makeKnobMask() {
         }
     }
     mask.texture = testing_support::makeTexture(mask.size, mask.size, rgba);
-    mask.texture->setAliasTexParameters();
+    mask.texture->setNearestFiltering();
     return mask;
 }
 
 // The game's own mask, read back through a render texture.
 MaskPicture loadContentMask() {
     MaskPicture mask;
-    mask.texture = Controller::getInstance()->getTextureCache()->addImage("alpha.png");
+    mask.texture = Controller::getInstance()->getTextureCache()->getOrLoad("alpha.png");
     if (!mask.texture)
         return mask;
-    const int size = mask.texture->getPixelsWide();
+    const int size = mask.texture->getPixelWidth();
     Sprite* sprite = Sprite::createWithTexture(mask.texture);
     sprite->setAnchorPoint(Vec2(0, 0));
-    sprite->setBlendFunc(BlendFunc::disable());
+    sprite->setBlendFunc(BlendFunc::replace());
     RenderTexture* target = RenderTexture::create(size, size);
     target->beginWithClear(0, 0, 0, 0);
     sprite->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
@@ -170,9 +171,9 @@ constexpr uint8_t kRed = 100;
 
 // Constant red (so a doubled pixel shows in an additive composite) and smooth green and blue
 // ramps (so a misplaced or mirrored piece shows, while sub-pixel shifts stay within a level).
-Color4B pictureAt(int W, int H, int x, int y) {
-    return Color4B{kRed, static_cast<uint8_t>(20 + 100 * x / (W - 1)),
-                   static_cast<uint8_t>(20 + 100 * y / (H - 1)), 255};
+RgbaColor pictureAt(int W, int H, int x, int y) {
+    return RgbaColor{kRed, static_cast<uint8_t>(20 + 100 * x / (W - 1)),
+                     static_cast<uint8_t>(20 + 100 * y / (H - 1)), 255};
 }
 
 Texture* makeRampPicture(int W, int H) {
@@ -180,7 +181,7 @@ Texture* makeRampPicture(int W, int H) {
     rgba.reserve(static_cast<size_t>(W) * H * 4);
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-            Color4B c = pictureAt(W, H, x, y);
+            RgbaColor c = pictureAt(W, H, x, y);
             rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
         }
     }
@@ -212,7 +213,30 @@ struct BoardCase {
     // When positive, the images go into an atlas whose pages are sized for this many of them
     // (fewer than the pieces spreads them over several pages).
     int atlasExpected = 0;
+    // Whether the images are made together, as a board makes them, or one call each.
+    bool batched = false;
 };
+
+// The images of every piece of `cut`, in grid order: one getTextrue call each, or all in one
+// batch as a board makes them.
+std::vector<RenderTexture*> makePieceImages(const Cut& cut, Texture* picture,
+                                            RenderTextureAtlas* atlas, bool batched) {
+    const int n = cut.gridSize;
+    std::vector<RenderTexture*> pieces;
+    PieceImageBatch batch(picture, n, atlas);
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const int i = gridIndex(row, column, n);
+            pieces.push_back(batched ? batch.add(column, row, cut.top[i], cut.bottom[i],
+                                                 cut.left[i], cut.right[i])
+                                     : ItemTextureManager::getInstance()->getTextrue(
+                                           column, row, n, picture, cut.top[i], cut.bottom[i],
+                                           cut.left[i], cut.right[i], atlas));
+        }
+    }
+    batch.render();
+    return pieces;
+}
 
 }  // namespace
 
@@ -234,16 +258,8 @@ void ItemTextureManagerTest::expectPictureReassembles(const BoardCase& c, const 
                                            c.atlasExpected);
         ASSERT_NE(atlas, nullptr);
     }
-    std::vector<RenderTexture*> pieces;
-    for (int row = 0; row < n; ++row) {
-        for (int column = 0; column < n; ++column) {
-            const int i = gridIndex(row, column, n);
-            pieces.push_back(ItemTextureManager::getInstance()->getTextrue(
-                column, row, n, picture, cut.top[i], cut.bottom[i], cut.left[i], cut.right[i],
-                atlas));
-            ASSERT_NE(pieces.back(), nullptr);
-        }
-    }
+    const std::vector<RenderTexture*> pieces = makePieceImages(cut, picture, atlas, c.batched);
+    for (const RenderTexture* piece : pieces) ASSERT_NE(piece, nullptr);
     if (atlas) {
         // Every image is a slot of a page, and the pages are as many as their sizing asks.
         const int pages = (n * n + c.atlasExpected - 1) / c.atlasExpected;
@@ -252,7 +268,8 @@ void ItemTextureManagerTest::expectPictureReassembles(const BoardCase& c, const 
     }
     const testing_support::Pixels over =
         composeBoard(pieces, W, H, n, BlendFunc::alphaPremultiplied());
-    const testing_support::Pixels added = composeBoard(pieces, W, H, n, BlendFunc{GL_ONE, GL_ONE});
+    const testing_support::Pixels added =
+        composeBoard(pieces, W, H, n, BlendFunc{BlendFactor::One, BlendFactor::One});
 
     std::vector<int> owner(static_cast<size_t>(W) * H);
     for (int y = 0; y < H; ++y) {
@@ -282,10 +299,10 @@ void ItemTextureManagerTest::expectPictureReassembles(const BoardCase& c, const 
             if (nearJoint || pictureCorner)
                 continue;
             ++checked;
-            const Color4B want = pictureAt(W, H, x, y);
+            const RgbaColor want = pictureAt(W, H, x, y);
             // The composites are read bottom row first.
-            const Color4B got = over.at(x, H - 1 - y);
-            const Color4B sum = added.at(x, H - 1 - y);
+            const RgbaColor got = over.at(x, H - 1 - y);
+            const RgbaColor sum = added.at(x, H - 1 - y);
             const bool hole = got.a != 255;
             const bool twice = sum.r > kRed + 2;
             const bool off = std::abs(got.r - want.r) > 2 || std::abs(got.g - want.g) > 2 ||
@@ -317,9 +334,13 @@ TEST_F(ItemTextureManagerTest, PiecesAtTheirCellCentresReassembleThePicture) {
         {517, 389, 5, 3},
         {720, 720, 9, 4},
         {1000, 701, 9, 5},
-        // The same cuts with the images in shared atlas pages, as the board makes them.
+        // The same cuts with the images in shared atlas pages, one call each and all together
+        // as the board makes them.
         {517, 389, 5, 3, 25},
         {1000, 701, 9, 5, 30},
+        {517, 389, 5, 3, 25, true},
+        {1000, 701, 9, 5, 30, true},
+        {720, 720, 9, 4, 0, true},
     };
     for (const BoardCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);
@@ -339,8 +360,8 @@ TEST_F(ItemTextureManagerTest, TargetsAreTwiceTheCellCutTowardZero) {
         RenderTexture* image = ItemTextureManager::getInstance()->getTextrue(
             0, 0, c.gridSize, picture, {}, {}, {}, {});
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->getPixelsWide(), c.expectedWidth);
-        EXPECT_EQ(image->getPixelsHigh(), c.expectedHeight);
+        EXPECT_EQ(image->getPixelWidth(), c.expectedWidth);
+        EXPECT_EQ(image->getPixelHeight(), c.expectedHeight);
     }
 }
 
@@ -367,13 +388,13 @@ TEST_F(ItemTextureManagerTest, CornerPieceKeepsItsOuterStripsEmptyApartFromTheRi
     testing_support::Pixels pixels = testing_support::readPixels(image);
     ASSERT_EQ(pixels.width, 100);
     // The cell spans x 25..74 and y 25..74 (y from the bottom).
-    EXPECT_EQ(pixels.at(50, 50), (Color4B{0, 0, 255, 255}));
-    EXPECT_EQ(pixels.at(26, 73), (Color4B{0, 0, 255, 255}));
+    EXPECT_EQ(pixels.at(50, 50), (RgbaColor{0, 0, 255, 255}));
+    EXPECT_EQ(pixels.at(26, 73), (RgbaColor{0, 0, 255, 255}));
     EXPECT_EQ(pixels.at(23, 60).a, 255);  // rim, 2 px left of the cell
     EXPECT_EQ(pixels.at(60, 76).a, 255);  // rim, 2 px above the cell
-    EXPECT_EQ(pixels.at(22, 60), (Color4B{0, 0, 0, 0}));
-    EXPECT_EQ(pixels.at(60, 77), (Color4B{0, 0, 0, 0}));
-    EXPECT_EQ(pixels.at(10, 90), (Color4B{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(22, 60), (RgbaColor{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(60, 77), (RgbaColor{0, 0, 0, 0}));
+    EXPECT_EQ(pixels.at(10, 90), (RgbaColor{0, 0, 0, 0}));
     // The bottom side is cut: the mesh reaches half a cell below the cell's middle.
     EXPECT_EQ(pixels.at(50, 5).a, 255);
 }
@@ -390,9 +411,53 @@ TEST_F(ItemTextureManagerTest, BadArgumentsGiveNullAndALogLine) {
 TEST_F(ItemTextureManagerTest, PiecesCutWithTheGameMaskReassembleThePicture) {
     const MaskPicture mask = loadContentMask();
     ASSERT_NE(mask.texture, nullptr) << "content/alpha.png must load";
-    ASSERT_EQ(mask.texture->getPixelsWide(), mask.texture->getPixelsHigh());
-    for (const BoardCase& c : {BoardCase{600, 400, 4, 11}, BoardCase{900, 900, 9, 12}}) {
+    ASSERT_EQ(mask.texture->getPixelWidth(), mask.texture->getPixelHeight());
+    for (const BoardCase& c : {BoardCase{600, 400, 4, 11}, BoardCase{900, 900, 9, 12},
+                               BoardCase{900, 900, 9, 12, 81, true}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);
         expectPictureReassembles(c, mask);
+    }
+}
+
+TEST_F(ItemTextureManagerTest, ImagesMadeTogetherMatchImagesMadeOneByOne) {
+    // With the game's mask (whose tabs bound the rims of a batch), several atlas pages, a picture
+    // that is not square, and pages too large for one shape pass (drawn a row at a time).
+    const MaskPicture mask = loadContentMask();
+    ASSERT_NE(mask.texture, nullptr) << "content/alpha.png must load";
+    struct MatchCase {
+        int width, height, gridSize;
+        unsigned seed;
+        int atlasExpected;
+    };
+    for (const MatchCase& c : {MatchCase{600, 400, 4, 21, 16}, MatchCase{700, 700, 7, 22, 20},
+                               MatchCase{1500, 1400, 3, 23, 9}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);
+        const int n = c.gridSize;
+        Texture* picture = makeRampPicture(c.width, c.height);
+        const Cut cut = makeCut(n, mask.texture, c.seed);
+        const float cw = static_cast<float>(c.width) / n, ch = static_cast<float>(c.height) / n;
+        auto atlas = [&] {
+            return RenderTextureAtlas::create(static_cast<int>(cw + cw), static_cast<int>(ch + ch),
+                                              c.atlasExpected);
+        };
+        const std::vector<RenderTexture*> single = makePieceImages(cut, picture, nullptr, false);
+        const std::vector<RenderTexture*> batched = makePieceImages(cut, picture, atlas(), true);
+        int opaque = 0, differing = 0, worst = 0;
+        for (size_t k = 0; k < single.size(); ++k) {
+            ASSERT_NE(single[k], nullptr);
+            ASSERT_NE(batched[k], nullptr);
+            const testing_support::Pixels want = testing_support::readPixels(single[k]);
+            const testing_support::Pixels got = testing_support::readPixels(batched[k]);
+            ASSERT_EQ(want.rgba.size(), got.rgba.size());
+            for (size_t i = 0; i < want.rgba.size(); ++i) {
+                const int difference = std::abs(want.rgba[i] - got.rgba[i]);
+                worst = std::max(worst, difference);
+                differing += difference > 0;
+                opaque += i % 4 == 3 && want.rgba[i] == 255;
+            }
+        }
+        // A rounding step of the masks' order may differ, nothing more.
+        EXPECT_LE(worst, 2) << differing << " channels differ";
+        EXPECT_GT(opaque, c.width * c.height / 2);
     }
 }

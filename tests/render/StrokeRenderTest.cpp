@@ -34,7 +34,7 @@ RenderTexture* drawIntoTarget(Texture* picture, Vec2 at, int width, int height) 
 // Copies `shape` through a stroke node into a target of its size.
 RenderTexture* stroke(RenderTexture* shape) {
     StrokeRender* node = StrokeRender::create(shape->getSprite()->getTexture());
-    RenderTexture* target = RenderTexture::create(shape->getPixelsWide(), shape->getPixelsHigh());
+    RenderTexture* target = RenderTexture::create(shape->getPixelWidth(), shape->getPixelHeight());
     target->beginWithClear(0, 0, 0, 0);
     node->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
     target->end();
@@ -46,7 +46,7 @@ RenderTexture* stroke(RenderTexture* shape) {
 class StrokeRenderTest : public EngineTest {};
 
 TEST_F(StrokeRenderTest, OneOpaquePixelBecomesFiveAndCopiesPastTheBorderAreLost) {
-    const Color4B red{255, 0, 0, 255};
+    const RgbaColor red{255, 0, 0, 255};
     Texture* dot = testing_support::makeSolidTexture(1, 1, red);
     struct Case {
         int x, y;
@@ -66,7 +66,7 @@ TEST_F(StrokeRenderTest, OneOpaquePixelBecomesFiveAndCopiesPastTheBorderAreLost)
             for (int x = 0; x < 16; ++x) {
                 bool lit = false;
                 for (auto [lx, ly] : c.lit) lit = lit || (lx == x && ly == y);
-                EXPECT_EQ(pixels.at(x, y), lit ? red : (Color4B{0, 0, 0, 0})) << x << "," << y;
+                EXPECT_EQ(pixels.at(x, y), lit ? red : (RgbaColor{0, 0, 0, 0})) << x << "," << y;
             }
         }
     }
@@ -81,7 +81,7 @@ TEST_F(StrokeRenderTest, FullyOpaqueImageComesOutUnchanged) {
         }
     }
     Texture* picture = testing_support::makeTexture(10, 12, rgba);
-    picture->setAliasTexParameters();
+    picture->setNearestFiltering();
     RenderTexture* shape = drawIntoTarget(picture, Vec2(0, 0), 10, 12);
     EXPECT_EQ(testing_support::readPixels(stroke(shape)).rgba,
               testing_support::readPixels(shape).rgba);
@@ -99,18 +99,18 @@ TEST_F(StrokeRenderTest, HoldsItsTextureAndDrawsFiveQuadsInOrder) {
     target->beginWithClear(0, 0, 0, 0);
     node->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
     target->end();
-    const V3F_C4B_T2F_Quad* quads = node->getQuads();
+    const VertexQuad* quads = node->getQuads();
     const float shifts[6][2] = {{0, 0}, {-2, 0}, {2, 0}, {0, 2}, {0, -2}, {0, 0}};
     for (int i = 0; i < StrokeRender::kQuadCount; ++i) {
         SCOPED_TRACE(i);
         const float dx = shifts[i][0], dy = shifts[i][1];
-        EXPECT_EQ(quads[i].bl.vertices.x, dx);
-        EXPECT_EQ(quads[i].bl.vertices.y, dy);
-        EXPECT_EQ(quads[i].tl.vertices.y, 4 + dy);
-        EXPECT_EQ(quads[i].br.vertices.x, 6 + dx);
-        EXPECT_EQ(quads[i].tr.vertices.x, 6 + dx);
-        EXPECT_EQ(quads[i].tr.vertices.y, 4 + dy);
-        EXPECT_EQ(quads[i].tl.texCoords.v, 1.0f);
-        EXPECT_EQ(quads[i].br.texCoords.u, 1.0f);
+        EXPECT_EQ(quads[i].bl.position.x, dx);
+        EXPECT_EQ(quads[i].bl.position.y, dy);
+        EXPECT_EQ(quads[i].tl.position.y, 4 + dy);
+        EXPECT_EQ(quads[i].br.position.x, 6 + dx);
+        EXPECT_EQ(quads[i].tr.position.x, 6 + dx);
+        EXPECT_EQ(quads[i].tr.position.y, 4 + dy);
+        EXPECT_EQ(quads[i].tl.texCoord.v, 1.0f);
+        EXPECT_EQ(quads[i].br.texCoord.u, 1.0f);
     }
 }

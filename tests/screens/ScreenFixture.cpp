@@ -1,5 +1,12 @@
 #include "tests/screens/ScreenFixture.h"
 
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
 #include "app/Sound.h"
 #include "board/Puzzle.h"
 #include "board/PuzzleContainer.h"
@@ -8,9 +15,11 @@
 #include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
+#include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/scene/Scene.h"
+#include "screens/PageWithIndex.h"
 #include "screens/PuzzleScene.h"
 
 namespace testing_support {
@@ -38,6 +47,31 @@ std::string describe(const AudioRequest& request) {
 }
 
 }  // namespace
+
+void makeContentWithCatalogue(const std::string& folder, const std::string& catalogue) {
+    const std::string content = JIGSAW_CONTENT_DIR;
+    DIR* dir = opendir(content.c_str());
+    ASSERT_NE(dir, nullptr) << content;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || name == "package.json")
+            continue;
+        ASSERT_EQ(symlink((content + "/" + name).c_str(), (folder + "/" + name).c_str()), 0)
+            << name;
+    }
+    closedir(dir);
+    std::ifstream in(std::string(JIGSAW_TEST_DATA_DIR) + "/screens/fixtures/" + catalogue);
+    ASSERT_TRUE(in) << catalogue;
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::ofstream(folder + "/package.json") << text.str();
+}
+
+void ScreenFixture::useCatalogue(const std::string& catalogue) {
+    makeContentWithCatalogue(contentDir.path(), catalogue);
+    engine::FileUtils::getInstance()->setContentRoot(contentDir.path());
+    PackageDataManager::resetInstance();
+}
 
 void ScreenFixture::SetUp() {
     EngineTest::SetUp();
@@ -92,6 +126,33 @@ void ScreenFixture::solveTwoByTwo(Puzzle* board) {
     const float h = board->getPuzzleItem(0)->getItemHeight();
     const Vec2 offsets[4] = {{0, 0}, {w, 0}, {0, -h}, {w, -h}};
     for (int i = 1; i < 4; ++i) drag(pieceAt(board, i), pieceAt(board, 0) + offsets[i]);
+}
+
+engine::Node* ScreenFixture::childAt(engine::Node* node, std::initializer_list<const char*> path) {
+    for (const char* name : path) {
+        if (!node)
+            return nullptr;
+        node = node->getChildByName(name);
+    }
+    return node;
+}
+
+PageWithIndex* ScreenFixture::pagedViewOf(engine::Node* screen) {
+    engine::Node* area = childAt(screen, {"PackageListScene", "Panel_1", "Panel_2", "packages"});
+    if (!area)
+        return nullptr;
+    for (engine::Node* child : area->getChildren()) {
+        if (auto* pages = dynamic_cast<PageWithIndex*>(child))
+            return pages;
+    }
+    return nullptr;
+}
+
+void ScreenFixture::swipePages(float dx) {
+    // The middle of the paged area of "PackageListScene.csb", in world units.
+    const Vec2 middle(360, 555);
+    drag(middle - Vec2(dx / 2, 0), middle + Vec2(dx / 2, 0), 6);
+    stepFrames(30);
 }
 
 std::vector<std::string> ScreenFixture::requestsOf(const std::string& prefix) const {

@@ -3,6 +3,7 @@
 // catalogue, every audio request recorded as "kind:path", the advertisement method counted, and
 // a plain scene at the bottom of the stack (standing in for the package screen).
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,19 @@
 #include "tests/support/EngineTest.h"
 
 namespace engine {
+class Node;
 class Scene;
 }  // namespace engine
 
+class PageWithIndex;
 class Puzzle;
 class PuzzleScene;
 
 namespace testing_support {
+
+// Fills `folder` with the project's content, linked entry by entry, except "package.json", which
+// is a copy of the fixture catalogue `catalogue` (a file of tests/screens/fixtures/).
+void makeContentWithCatalogue(const std::string& folder, const std::string& catalogue);
 
 class ScreenFixture : public EngineTest {
 protected:
@@ -35,6 +42,18 @@ protected:
     // The world position of piece `index`.
     static engine::Vec2 pieceAt(Puzzle* board, int index);
 
+    // Points the content at the project's content with the fixture catalogue `catalogue` (see
+    // makeContentWithCatalogue), with a fresh catalogue.
+    void useCatalogue(const std::string& catalogue);
+
+    // The node at `path` (names of children, one level each) under `node`, or null.
+    static engine::Node* childAt(engine::Node* node, std::initializer_list<const char*> path);
+    // The paged view with dots of a browsing screen, or null.
+    static PageWithIndex* pagedViewOf(engine::Node* screen);
+    // A swipe of `dx` across the middle of the browsing screens' paged area, and the frames the
+    // pages take to settle.
+    void swipePages(float dx);
+
     // Requests of one kind ("music:", "effect:", "stop").
     std::vector<std::string> requestsOf(const std::string& prefix) const;
     int countRequests(const std::string& request) const;
@@ -45,6 +64,7 @@ protected:
     std::vector<std::string> requests;
     int ads = 0;
     engine::Scene* base = nullptr;
+    TempDir contentDir;
 };
 
 }  // namespace testing_support

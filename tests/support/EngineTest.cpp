@@ -1,10 +1,12 @@
 #include "tests/support/EngineTest.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
 #include "engine/platform/View.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
 
@@ -19,6 +21,19 @@ void bootEngine() {
 
 void EngineTest::SetUp() {
     bootEngine();
+    // Errors left over from before this test are not its own.
+    Renderer::reportGlErrors("before the test");
+    logHook = addLogHook([this](LogLevel level, const std::string& tag, const std::string& text) {
+        if (level != LogLevel::Error)
+            return;
+        for (ExpectedErrors& expected : expectedErrors) {
+            if (expected.tag == tag && text.find(expected.text) != std::string::npos) {
+                ++expected.seen;
+                return;
+            }
+        }
+        unexpectedErrors.push_back(tag + ": " + text);
+    });
     FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     FileUtils::getInstance()->setWritablePath(dataDir.path());
 }
@@ -27,6 +42,18 @@ void EngineTest::TearDown() {
     Controller::getInstance()->reset();
     Controller::getInstance()->getTextureCache()->removeAllTextures();
     AutoreleasePool::getInstance()->clear();
+    Renderer::reportGlErrors("at the end of the test");
+    removeLogHook(logHook);
+    for (const std::string& line : unexpectedErrors)
+        ADD_FAILURE() << "unexpected error line: " << line;
+    for (const ExpectedErrors& expected : expectedErrors) {
+        EXPECT_GT(expected.seen, 0) << "an expected error line of \"" << expected.tag
+                                    << "\" containing \"" << expected.text << "\" never came";
+    }
+}
+
+void EngineTest::expectErrorLines(const std::string& tag, const std::string& text) {
+    expectedErrors.push_back({tag, text, 0});
 }
 
 void EngineTest::stepFrames(int count, float seconds) {
@@ -64,7 +91,7 @@ Texture* makeTexture(int width, int height, const std::vector<uint8_t>& rgba) {
     return Texture::createWithRGBA(rgba.data(), width, height);
 }
 
-Texture* makeSolidTexture(int width, int height, Color4B color) {
+Texture* makeSolidTexture(int width, int height, RgbaColor color) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) {
         rgba[i] = color.r;
@@ -75,15 +102,15 @@ Texture* makeSolidTexture(int width, int height, Color4B color) {
     return makeTexture(width, height, rgba);
 }
 
-Color4B Pixels::at(int x, int y) const {
+RgbaColor Pixels::at(int x, int y) const {
     size_t i = (static_cast<size_t>(y) * width + x) * 4;
-    return Color4B{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    return RgbaColor{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
 Pixels readPixels(const RenderTexture* target) {
     Pixels pixels;
-    pixels.width = target->getPixelsWide();
-    pixels.height = target->getPixelsHigh();
+    pixels.width = target->getPixelWidth();
+    pixels.height = target->getPixelHeight();
     pixels.rgba = target->readPixels();
     return pixels;
 }

@@ -92,7 +92,9 @@ bool parse(int argc, char** argv, Options& options) {
     return options.gridSize >= 1;
 }
 
-bool bootOffscreen() { return startHeadless("piecesheet"); }
+bool bootOffscreen() {
+    return startHeadless("piecesheet");
+}
 
 // A grey checkerboard of `width` x `height` pixels.
 Texture* makeCheckerboard(int width, int height) {
@@ -140,19 +142,19 @@ Cut makeCut(int n, Texture* mask) {
 int run(const Options& options) {
     FileUtils::getInstance()->setContentRoot(options.content);
     TextureCache* cache = Controller::getInstance()->getTextureCache();
-    Texture* picture = cache->addImage(options.picture);
-    Texture* mask = cache->addImage(options.mask);
+    Texture* picture = cache->getOrLoad(options.picture);
+    Texture* mask = cache->getOrLoad(options.mask);
     if (!picture || !mask) {
         std::fprintf(stderr, "piecesheet: cannot load %s\n", picture ? "the mask" : "the picture");
         return 1;
     }
     if (options.nearest)
-        picture->setAliasTexParameters();
+        picture->setNearestFiltering();
     setRandomSeed(options.seed);
 
     const int n = options.gridSize;
-    const int W = picture->getPixelsWide();
-    const int H = picture->getPixelsHigh();
+    const int W = picture->getPixelWidth();
+    const int H = picture->getPixelHeight();
     const float cellWidth = static_cast<float>(W) / n;
     const float cellHeight = static_cast<float>(H) / n;
     const int gap = options.gap >= 0

@@ -90,7 +90,7 @@ TEST_F(AudioEngineTest, UnusableDeviceFallsBackToTheDummyDriverWithOneLine) {
     EXPECT_TRUE(audio()->init());
     EXPECT_EQ(audio()->getOutput(), AudioOutput::Dummy);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("using the dummy driver"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("the game runs silent"), std::string::npos) << warnings[0];
 
     // Everything keeps working on the fallback, and the line is not repeated.
     EXPECT_NE(audio()->playEffect("music/blip.wav"), 0u);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using engine::FoundStaticMethod;
 using engine::JavaBridge;
-using engine::JavaMethodInfo;
 
 namespace {
 
@@ -19,12 +19,12 @@ TEST_F(JavaBridgeTest, RegisteredMethodIsFoundCalledAndItsReferenceDeleted) {
     JavaBridge::registerStaticMethod(kActivity, "showAd", "()V", [&calls] { ++calls; });
     int before = JavaBridge::getLiveLocalRefCount();
 
-    JavaMethodInfo info;
-    ASSERT_TRUE(JavaBridge::getStaticMethodInfo(info, kActivity, "showAd", "()V"));
+    FoundStaticMethod info;
+    ASSERT_TRUE(JavaBridge::findStaticMethod(info, kActivity, "showAd", "()V"));
     EXPECT_TRUE(info.classRef.isValid());
     EXPECT_EQ(JavaBridge::getLiveLocalRefCount(), before + 1);
     EXPECT_EQ(calls, 0);  // a lookup alone calls nothing
-    JavaBridge::callStaticVoidMethod(info);
+    JavaBridge::callStaticMethod(info);
     EXPECT_EQ(calls, 1);
 
     JavaBridge::deleteLocalRef(info.classRef);
@@ -52,10 +52,10 @@ TEST_F(JavaBridgeTest, LookupFailsUnlessClassNameAndSignatureAllMatch) {
     };
     int before = JavaBridge::getLiveLocalRefCount();
     for (const Case& c : misses) {
-        JavaMethodInfo info;
-        EXPECT_FALSE(JavaBridge::getStaticMethodInfo(info, c.className, c.method, c.signature));
+        FoundStaticMethod info;
+        EXPECT_FALSE(JavaBridge::findStaticMethod(info, c.className, c.method, c.signature));
         EXPECT_FALSE(info.classRef.isValid());
-        JavaBridge::callStaticVoidMethod(info);  // an empty info calls nothing
+        JavaBridge::callStaticMethod(info);  // an empty info calls nothing
     }
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(JavaBridge::getLiveLocalRefCount(), before);
@@ -64,8 +64,8 @@ TEST_F(JavaBridgeTest, LookupFailsUnlessClassNameAndSignatureAllMatch) {
 TEST_F(JavaBridgeTest, UnregisteredMethodIsNoLongerFound) {
     JavaBridge::registerStaticMethod(kActivity, "showAd", "()V", [] {});
     JavaBridge::unregisterStaticMethod(kActivity, "showAd", "()V");
-    JavaMethodInfo info;
-    EXPECT_FALSE(JavaBridge::getStaticMethodInfo(info, kActivity, "showAd", "()V"));
+    FoundStaticMethod info;
+    EXPECT_FALSE(JavaBridge::findStaticMethod(info, kActivity, "showAd", "()V"));
 }
 
 TEST_F(JavaBridgeTest, MethodMayReplaceItselfWhileRunning) {
@@ -74,9 +74,9 @@ TEST_F(JavaBridgeTest, MethodMayReplaceItselfWhileRunning) {
         ++calls;
         JavaBridge::registerStaticMethod(kActivity, "showAd", "()V", [] {});
     });
-    JavaMethodInfo info;
-    ASSERT_TRUE(JavaBridge::getStaticMethodInfo(info, kActivity, "showAd", "()V"));
-    JavaBridge::callStaticVoidMethod(info);
+    FoundStaticMethod info;
+    ASSERT_TRUE(JavaBridge::findStaticMethod(info, kActivity, "showAd", "()V"));
+    JavaBridge::callStaticMethod(info);
     JavaBridge::deleteLocalRef(info.classRef);
     EXPECT_EQ(calls, 1);
 }

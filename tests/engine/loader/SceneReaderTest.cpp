@@ -10,11 +10,11 @@
 #include "engine/base/Log.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
-#include "engine/ui/TextBMFont.h"
 #include "tests/support/EngineTest.h"
 
 using namespace engine;
@@ -72,11 +72,11 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
     EXPECT_FLOAT_EQ(panel->getScaleX(), 1.5f);
     EXPECT_FLOAT_EQ(panel->getScaleY(), 0.5f);
     EXPECT_FLOAT_EQ(panel->getRotation(), 30);
-    EXPECT_EQ(panel->getLocalZOrder(), 3);
-    EXPECT_EQ(panel->getColor(), (Color3B{10, 20, 30}));
+    EXPECT_EQ(panel->getDrawOrder(), 3);
+    EXPECT_EQ(panel->getColor(), (RgbColor{10, 20, 30}));
     EXPECT_EQ(panel->getOpacity(), 200);
-    EXPECT_EQ(panel->getBackGroundColorType(), Layout::BackGroundColorType::SOLID);
-    EXPECT_EQ(panel->getBackGroundColor(), (Color3B{255, 0, 0}));
+    EXPECT_EQ(panel->getBackgroundKind(), Layout::BackgroundKind::Solid);
+    EXPECT_EQ(panel->getBackgroundColor(), (RgbColor{255, 0, 0}));
     EXPECT_EQ(panel->getBackGroundColorOpacity(), 80);
     EXPECT_TRUE(panel->isClippingEnabled());
     EXPECT_TRUE(panel->isTouchEnabled());
@@ -87,7 +87,7 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
     EXPECT_EQ(close->getPressedFile(), "alpha.png");
     EXPECT_EQ(close->getDisabledFile(), "");
     EXPECT_EQ(close->getContentSize(), Size(512, 512));
-    EXPECT_FALSE(close->isPressedActionEnabled());
+    EXPECT_FALSE(close->isPressedZoomEnabled());
     EXPECT_FALSE(close->isEnabled());
     EXPECT_FALSE(close->isBright());
     EXPECT_TRUE(close->isTouchEnabled());  // buttons take touches unless the file says not
@@ -101,12 +101,12 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
     EXPECT_FLOAT_EQ(preview->getScaleX(), 2);
     EXPECT_FLOAT_EQ(preview->getScaleY(), 2);
 
-    auto* time = dynamic_cast<TextBMFont*>(panel->getChildByName("time"));
+    auto* time = dynamic_cast<BitmapText*>(panel->getChildByName("time"));
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->getString(), "00:00:00");
-    EXPECT_EQ(time->getFntFile(), "fonts/puzzle.fnt");
+    EXPECT_EQ(time->getFontFile(), "fonts/puzzle.fnt");
     EXPECT_GT(time->getContentSize().width, 0);
-    EXPECT_EQ(time->getColor(), (Color3B{255, 255, 0}));
+    EXPECT_EQ(time->getColor(), (RgbColor{255, 255, 0}));
     EXPECT_EQ(time->getAnchorPoint(), Vec2(0, 1));
 
     auto* star = dynamic_cast<Sprite*>(panel->getChildByName("star"));
@@ -146,7 +146,7 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
          "normal"},
         {"missing picture", R"({"type": "Button", "name": "bad", "normal": "img/none.png"})",
          "img/none.png"},
-        {"missing font", R"({"type": "TextBMFont", "name": "bad", "font": "fonts/none.fnt"})",
+        {"missing font", R"({"type": "BitmapText", "name": "bad", "font": "fonts/none.fnt"})",
          "fonts/none.fnt"},
         {"node that is no object", R"(42)", "#0"},
         {"children that are no list", R"({"name": "bad", "children": {}})", "children"},

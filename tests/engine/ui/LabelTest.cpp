@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/platform/Controller.h"
-#include "engine/scene/BMFont.h"
+#include "engine/scene/BitmapFont.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
-#include "engine/ui/TextBMFont.h"
+#include "engine/ui/BitmapText.h"
 #include "tests/engine/ui/UiTestScene.h"
 
 using namespace engine;
@@ -32,7 +32,7 @@ const char* kTinyFont =
 class LabelTest : public ui_test::UiTestScene {
 protected:
     void TearDown() override {
-        BMFont::purgeCache();
+        BitmapFont::clearCache();
         UiTestScene::TearDown();
     }
 
@@ -49,7 +49,7 @@ protected:
 }  // namespace
 
 TEST_F(LabelTest, ParsesTheTextFormat) {
-    std::optional<BMFont> font = BMFont::parse(kTinyFont, "/fonts/tiny.fnt");
+    std::optional<BitmapFont> font = BitmapFont::parse(kTinyFont, "/fonts/tiny.fnt");
     ASSERT_TRUE(font.has_value());
     EXPECT_EQ(font->getFace(), "Tiny Sans");
     EXPECT_EQ(font->getSize(), 8);
@@ -58,7 +58,7 @@ TEST_F(LabelTest, ParsesTheTextFormat) {
     ASSERT_EQ(font->getPageFiles().size(), 1u);
     EXPECT_EQ(font->getPageFiles()[0], "/fonts/tiny.png");  // next to the font file
     EXPECT_EQ(font->getGlyphCount(), 3u);
-    const BMFont::Glyph* v = font->getGlyph('V');
+    const BitmapFont::Glyph* v = font->getGlyph('V');
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->x, 4);
     EXPECT_EQ(v->width, 4);
@@ -86,16 +86,16 @@ TEST_F(LabelTest, RefusesTextThatIsNoFont) {
     for (const char* text : broken) {
         SCOPED_TRACE(text);
         warnings.clear();
-        EXPECT_FALSE(BMFont::parse(text, "bad.fnt").has_value());
+        EXPECT_FALSE(BitmapFont::parse(text, "bad.fnt").has_value());
         EXPECT_FALSE(warnings.empty());
     }
 }
 
 TEST_F(LabelTest, ShippedFontLoadsWithItsPage) {
-    std::shared_ptr<const BMFont> font = BMFont::load("fonts/puzzle.fnt");
+    std::shared_ptr<const BitmapFont> font = BitmapFont::load("fonts/puzzle.fnt");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->getPageFiles()[0], "fonts/puzzle.png");
-    EXPECT_NE(Controller::getInstance()->getTextureCache()->addImage(font->getPageFiles()[0]),
+    EXPECT_NE(Controller::getInstance()->getTextureCache()->getOrLoad(font->getPageFiles()[0]),
               nullptr);
     // Printable ASCII and the clock's characters are all there.
     for (char c : std::string("0123456789:ABCxyz ")) {
@@ -106,7 +106,7 @@ TEST_F(LabelTest, ShippedFontLoadsWithItsPage) {
 }
 
 TEST_F(LabelTest, SizeIsTheSumOfAdvancesAndKerning) {
-    std::shared_ptr<const BMFont> font = BMFont::load("fonts/puzzle.fnt");
+    std::shared_ptr<const BitmapFont> font = BitmapFont::load("fonts/puzzle.fnt");
     ASSERT_NE(font, nullptr);
     const std::string text = "AVA 12:05";
     int expected = 0;
@@ -117,7 +117,7 @@ TEST_F(LabelTest, SizeIsTheSumOfAdvancesAndKerning) {
         expected += font->getGlyph(c)->xAdvance;
         previous = c;
     }
-    Label* label = Label::createWithBMFont("fonts/puzzle.fnt", text);
+    Label* label = Label::createWithFont("fonts/puzzle.fnt", text);
     EXPECT_FLOAT_EQ(label->getContentSize().width, static_cast<float>(expected));
     EXPECT_FLOAT_EQ(label->getContentSize().height, static_cast<float>(font->getLineHeight()));
 
@@ -140,7 +140,7 @@ TEST_F(LabelTest, TinyFontLaysGlyphsOutWithOffsetsAndKerning) {
             p[3] = 255;
         }
     ASSERT_TRUE(savePixelsAsPng(rgba, 8, 8, folder + "tiny.png"));
-    Label* label = Label::createWithBMFont(folder + "tiny.fnt", "AV");
+    Label* label = Label::createWithFont(folder + "tiny.fnt", "AV");
     EXPECT_EQ(label->getContentSize(), Size(9, 10));  // 5 - 1 + 5
     label->setAnchorPoint(Vec2(0, 0));
     testing_support::Pixels pixels = render(label);
@@ -156,7 +156,7 @@ TEST_F(LabelTest, TinyFontLaysGlyphsOutWithOffsetsAndKerning) {
 }
 
 TEST_F(LabelTest, TextWidgetDrawsTintedGlyphsWhereTheTextIs) {
-    TextBMFont* text = TextBMFont::create("88:88", "fonts/puzzle.fnt");
+    BitmapText* text = BitmapText::create("88:88", "fonts/puzzle.fnt");
     text->setColor({255, 0, 0});
     text->setAnchorPoint(Vec2(0, 0));
     text->setPosition(10, 10);
@@ -166,7 +166,7 @@ TEST_F(LabelTest, TextWidgetDrawsTintedGlyphsWhereTheTextIs) {
     int inside = 0, outside = 0;
     for (int y = 0; y < pixels.height; ++y) {
         for (int x = 0; x < pixels.width; ++x) {
-            Color4B p = pixels.at(x, y);
+            RgbaColor p = pixels.at(x, y);
             if (p.a == 0)
                 continue;
             EXPECT_EQ(p.g, 0);  // white glyphs tinted red
@@ -179,7 +179,7 @@ TEST_F(LabelTest, TextWidgetDrawsTintedGlyphsWhereTheTextIs) {
 }
 
 TEST_F(LabelTest, MissingGlyphsAndBrokenTextAreLeftOutWithOneLine) {
-    Label* label = Label::createWithBMFont("fonts/puzzle.fnt", "A");
+    Label* label = Label::createWithFont("fonts/puzzle.fnt", "A");
     const float width = label->getContentSize().width;
     warnings.clear();
     label->setString("A\xE2\x82\xAC\xFF\xC3");  // a euro sign, then broken UTF-8
@@ -187,7 +187,7 @@ TEST_F(LabelTest, MissingGlyphsAndBrokenTextAreLeftOutWithOneLine) {
     EXPECT_EQ(warnings.size(), 1u);
 
     warnings.clear();
-    Label* none = Label::createWithBMFont("fonts/none.fnt", "12:00");
+    Label* none = Label::createWithFont("fonts/none.fnt", "12:00");
     EXPECT_EQ(none->getContentSize(), Size(0, 0));
     EXPECT_EQ(warnings.size(), 1u);
     render(none);  // draws nothing, and does not fail

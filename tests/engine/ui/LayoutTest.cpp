@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/Controller.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/ui/Layout.h"
@@ -26,16 +25,16 @@ protected:
         return testing_support::readPixels(rt);
     }
 
-    static Layout* solid(float x, float y, float w, float h, Color3B color) {
+    static Layout* solid(float x, float y, float w, float h, RgbColor color) {
         Layout* layout = Layout::create();
         layout->setPosition(x, y);
         layout->setContentSize(Size(w, h));
-        layout->setBackGroundColor(color);
+        layout->setBackgroundColor(color);
         return layout;
     }
 };
 
-bool isGreen(Color4B p) {
+bool isGreen(RgbaColor p) {
     return p.g > 250 && p.r < 5 && p.a > 250;
 }
 
@@ -43,10 +42,10 @@ bool isGreen(Color4B p) {
 
 TEST_F(LayoutTest, SolidBackgroundCoversTheBoxWithItsOpacity) {
     Layout* layout = solid(10, 20, 30, 20, {255, 0, 0});
-    layout->setBackGroundColorOpacity(128);
+    layout->setBackgroundOpacity(128);
     Pixels pixels = render(layout);
     // Premultiplied: half-transparent red over nothing stores (128, 0, 0, 128).
-    Color4B inside = pixels.at(10, 20);
+    RgbaColor inside = pixels.at(10, 20);
     EXPECT_NEAR(inside.r, 128, 1);
     EXPECT_EQ(inside.g, 0);
     EXPECT_NEAR(inside.a, 128, 1);
@@ -54,7 +53,7 @@ TEST_F(LayoutTest, SolidBackgroundCoversTheBoxWithItsOpacity) {
     EXPECT_EQ(pixels.at(40, 30).a, 0);
     EXPECT_EQ(pixels.at(20, 19).a, 0);
 
-    layout->setBackGroundColorType(Layout::BackGroundColorType::NONE);
+    layout->setBackgroundKind(Layout::BackgroundKind::None);
     EXPECT_EQ(render(layout).at(20, 30).a, 0);
 }
 
@@ -130,7 +129,7 @@ TEST_F(LayoutTest, ClippingFollowsTheWindowScale) {
     renderer->pushTarget(window);
     clip->visit(renderer, Mat4::identity());
     renderer->popTarget();
-    glDeleteFramebuffers(1, &framebuffer);
+    deleteFramebuffer(framebuffer);
 
     Pixels pixels = testing_support::readPixels(rt);
     EXPECT_TRUE(isGreen(pixels.at(5, 10)));

@@ -10,10 +10,10 @@
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
-#include "engine/ui/TextBMFont.h"
 #include "tests/engine/ui/UiTestScene.h"
 
 using namespace engine;
@@ -24,7 +24,7 @@ const char* kScene = R"({
   "root": { "name": "root", "size": [720, 1280], "children": [
     { "type": "Layout", "name": "background", "size": [720, 1280],
       "backgroundColor": [40, 60, 90] },
-    { "type": "TextBMFont", "name": "title", "position": [360, 1200], "font": "fonts/puzzle.fnt",
+    { "type": "BitmapText", "name": "title", "position": [360, 1200], "font": "fonts/puzzle.fnt",
       "text": "Widgets 12:34:56", "color": [255, 255, 255] },
     { "type": "Button", "name": "normal", "position": [180, 1000],
       "normal": "pictures/meadow/1.jpg", "scale": 0.3 },
@@ -42,11 +42,11 @@ const char* kScene = R"({
       "backgroundColor": [0, 0, 0], "backgroundOpacity": 120, "scrollThreshold": 80,
       "children": [
         { "type": "Layout", "name": "page0", "size": [600, 360], "children": [
-          { "type": "TextBMFont", "name": "label", "position": [300, 180],
+          { "type": "BitmapText", "name": "label", "position": [300, 180],
             "font": "fonts/puzzle.fnt", "text": "page 1 of 2", "color": [255, 220, 0] } ] },
         { "type": "Layout", "name": "page1", "size": [600, 360],
           "backgroundColor": [200, 60, 60], "children": [
-          { "type": "TextBMFont", "name": "label", "position": [300, 180],
+          { "type": "BitmapText", "name": "label", "position": [300, 180],
             "font": "fonts/puzzle.fnt", "text": "page 2 of 2" } ] } ] }
   ] } })";
 
@@ -77,7 +77,7 @@ TEST_F(ScreenshotTest, EveryWidgetOnOneScreen) {
     scene->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
     rt->end();
     testing_support::Pixels pixels = testing_support::readPixels(rt);
-    EXPECT_EQ(pixels.at(5, 1275), (Color4B{40, 60, 90, 255}));
-    EXPECT_FALSE(pixels.at(630, 700) == (Color4B{40, 60, 90, 255}));
-    EXPECT_EQ(pixels.at(650, 700), (Color4B{40, 60, 90, 255}));
+    EXPECT_EQ(pixels.at(5, 1275), (RgbaColor{40, 60, 90, 255}));
+    EXPECT_FALSE(pixels.at(630, 700) == (RgbaColor{40, 60, 90, 255}));
+    EXPECT_EQ(pixels.at(650, 700), (RgbaColor{40, 60, 90, 255}));
 }

@@ -34,7 +34,8 @@ protected:
     }
 
     // Puts a solid picture of `width` x `height` in the cache under `name`.
-    static void addPicture(const std::string& name, int width, int height, engine::Color4B color) {
+    static void addPicture(const std::string& name, int width, int height,
+                           engine::RgbaColor color) {
         engine::Controller::getInstance()->getTextureCache()->addTexture(
             name, testing_support::makeSolidTexture(width, height, color));
     }

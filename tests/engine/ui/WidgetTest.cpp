@@ -49,7 +49,7 @@ protected:
         // A 100 x 50 button centred on (200, 300): x 150..250, y 275..325.
         button = Button::create("test/normal.png", "test/pressed.png", "test/disabled.png");
         button->setPosition(200, 300);
-        button->addClickEventListener([this](Object* sender) { senders.push_back(sender); });
+        button->setClickHandler([this](Object* sender) { senders.push_back(sender); });
         scene->addChild(button);
     }
 
@@ -109,7 +109,7 @@ TEST_F(WidgetTest, TouchEnabledLayoutOverAButtonTakesTheTouch) {
     overlay->setContentSize(Size(720, 1280));
     overlay->setTouchEnabled(true);
     int overlayClicks = 0;
-    overlay->addClickEventListener([&](Object*) { ++overlayClicks; });
+    overlay->setClickHandler([&](Object*) { ++overlayClicks; });
     scene->addChild(overlay);
     tap({200, 300});
     EXPECT_TRUE(senders.empty());
@@ -168,25 +168,25 @@ TEST_F(WidgetTest, DisabledContainerSwitchesOffItsChildren) {
 
 TEST_F(WidgetTest, ButtonShowsPressedAndDisabledPictures) {
     TextureCache* cache = Controller::getInstance()->getTextureCache();
-    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/normal.png"));
+    EXPECT_EQ(button->getCurrentTexture(), cache->findTexture("test/normal.png"));
     touchBegin({200, 300});
-    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/pressed.png"));
+    EXPECT_EQ(button->getCurrentTexture(), cache->findTexture("test/pressed.png"));
     touchEnd({200, 300});
-    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/normal.png"));
+    EXPECT_EQ(button->getCurrentTexture(), cache->findTexture("test/normal.png"));
     button->setBright(false);
-    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/disabled.png"));
+    EXPECT_EQ(button->getCurrentTexture(), cache->findTexture("test/disabled.png"));
     // Not bright alone does not stop taps; the game disables as well when it means it.
     tap({200, 300});
     EXPECT_EQ(senders.size(), 2u);  // the press above was a click too
 
     // Empty names mean no picture: the normal one stands in for them.
     button->setBright(true);
-    button->loadTextures("test/disabled.png", "", "");
+    button->loadPictures("test/disabled.png", "", "");
     touchBegin({200, 300});
-    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/disabled.png"));
+    EXPECT_EQ(button->getCurrentTexture(), cache->findTexture("test/disabled.png"));
     touchEnd({200, 300});
     button->setBright(false);
-    EXPECT_EQ(button->getCurrentTexture(), cache->getTextureForKey("test/disabled.png"));
+    EXPECT_EQ(button->getCurrentTexture(), cache->findTexture("test/disabled.png"));
 }
 
 TEST_F(WidgetTest, PressedZoomGrowsThePictureWhileHeldUnlessSwitchedOff) {
@@ -196,23 +196,23 @@ TEST_F(WidgetTest, PressedZoomGrowsThePictureWhileHeldUnlessSwitchedOff) {
         rt->beginWithClear(0, 0, 0, 0);
         scene->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
         rt->end();
-        Color4B pixel = testing_support::readPixels(rt).at(x, y);
+        RgbaColor pixel = testing_support::readPixels(rt).at(x, y);
         return pixel.r > 200 && pixel.g < 50;
     };
-    button->loadTextures("test/normal.png", "", "");
+    button->loadPictures("test/normal.png", "", "");
     scene->removeChild(behind);
     EXPECT_FALSE(redAt(147, 300));
     touchBegin({200, 300});
     EXPECT_TRUE(redAt(147, 300));
     touchEnd({200, 300});
-    button->setPressedActionEnabled(false);
+    button->setPressedZoomEnabled(false);
     touchBegin({200, 300});
     EXPECT_FALSE(redAt(147, 300));
     touchEnd({200, 300});
 }
 
 TEST_F(WidgetTest, ClickHandlerMayRemoveItsOwnWidget) {
-    button->addClickEventListener([this](Object* sender) {
+    button->setClickHandler([this](Object* sender) {
         senders.push_back(sender);
         static_cast<Node*>(sender)->removeFromParent();
     });

@@ -10,15 +10,15 @@
 
 namespace engine {
 
-class TextBMFont : public Widget {
+class BitmapText : public Widget {
 public:
-    static TextBMFont* create();
-    static TextBMFont* create(const std::string& text, const std::string& fontFile);
+    static BitmapText* create();
+    static BitmapText* create(const std::string& text, const std::string& fontFile);
     bool init() override;
 
     // Switches to the font file `fontFile`; false (logged) when it cannot load.
-    bool setFntFile(const std::string& fontFile);
-    const std::string& getFntFile() const { return label->getBMFontFilePath(); }
+    bool setFontFile(const std::string& fontFile);
+    const std::string& getFontFile() const { return label->getFontFile(); }
     void setString(const std::string& value);
     const std::string& getString() const { return label->getString(); }
     // The label that draws the text (not a child: the widget's children are the game's).

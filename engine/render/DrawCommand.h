@@ -1,6 +1,6 @@
 #pragma once
-// Draw commands submitted by draw hooks. A command only points at its vertex data: the node that
-// submits it keeps the data (and the command) alive until the renderer has executed it.
+// Draw commands submitted by draw hooks. A command points at its vertex data only for the call that
+// submits it: the renderer copies the data then, so the command may be reused or dropped at once.
 
 #include <cstdint>
 #include <functional>
@@ -12,12 +12,12 @@ namespace engine {
 
 class ShaderProgram;
 
-class RenderCommand {
+class DrawCommand {
 public:
     enum class Type { Triangles, Quad, Custom };
 
-    explicit RenderCommand(Type typeIn) : type(typeIn) {}
-    virtual ~RenderCommand() = default;
+    explicit DrawCommand(Type typeIn) : type(typeIn) {}
+    virtual ~DrawCommand() = default;
 
     Type getType() const { return type; }
     float getGlobalOrder() const { return globalOrder; }
@@ -28,16 +28,16 @@ protected:
 };
 
 // An indexed triangle list with one texture, program and blend.
-class TrianglesCommand : public RenderCommand {
+class TriangleDrawCommand : public DrawCommand {
 public:
     struct Triangles {
-        const V3F_C4B_T2F* verts = nullptr;
+        const Vertex* verts = nullptr;
         const uint16_t* indices = nullptr;
         int vertCount = 0;
         int indexCount = 0;
     };
 
-    TrianglesCommand() : RenderCommand(Type::Triangles) {}
+    TriangleDrawCommand() : DrawCommand(Type::Triangles) {}
     void init(float globalOrderIn, unsigned textureNameIn, ShaderProgram* programIn,
               BlendFunc blendIn, const Triangles& trianglesIn, const Mat4& transformIn) {
         globalOrder = globalOrderIn;
@@ -56,11 +56,11 @@ public:
 };
 
 // One or more quads (two triangles each: bl-tl-br and tr-br-tl).
-class QuadCommand : public RenderCommand {
+class QuadDrawCommand : public DrawCommand {
 public:
-    QuadCommand() : RenderCommand(Type::Quad) {}
+    QuadDrawCommand() : DrawCommand(Type::Quad) {}
     void init(float globalOrderIn, unsigned textureNameIn, ShaderProgram* programIn,
-              BlendFunc blendIn, const V3F_C4B_T2F_Quad* quadsIn, int quadCountIn,
+              BlendFunc blendIn, const VertexQuad* quadsIn, int quadCountIn,
               const Mat4& transformIn) {
         globalOrder = globalOrderIn;
         textureName = textureNameIn;
@@ -74,15 +74,15 @@ public:
     unsigned textureName = 0;
     ShaderProgram* program = nullptr;
     BlendFunc blend;
-    const V3F_C4B_T2F_Quad* quads = nullptr;
+    const VertexQuad* quads = nullptr;
     int quadCount = 0;
     Mat4 transform;
 };
 
 // A function run in order with the draws, for state changes such as scissor clipping.
-class CustomCommand : public RenderCommand {
+class CallbackDrawCommand : public DrawCommand {
 public:
-    CustomCommand() : RenderCommand(Type::Custom) {}
+    CallbackDrawCommand() : DrawCommand(Type::Custom) {}
     void init(float globalOrderIn, std::function<void()> functionIn) {
         globalOrder = globalOrderIn;
         function = std::move(functionIn);

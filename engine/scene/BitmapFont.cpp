@@ -1,4 +1,4 @@
-#include "engine/scene/BMFont.h"
+#include "engine/scene/BitmapFont.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -89,15 +89,15 @@ bool isSafePageName(const std::string& name) {
     return true;
 }
 
-std::map<std::string, std::shared_ptr<const BMFont>>& fontCache() {
-    static std::map<std::string, std::shared_ptr<const BMFont>> cache;
+std::map<std::string, std::shared_ptr<const BitmapFont>>& fontCache() {
+    static std::map<std::string, std::shared_ptr<const BitmapFont>> cache;
     return cache;
 }
 
 }  // namespace
 
-std::optional<BMFont> BMFont::parse(const std::string& text, const std::string& fontPath) {
-    BMFont font;
+std::optional<BitmapFont> BitmapFont::parse(const std::string& text, const std::string& fontPath) {
+    BitmapFont font;
     bool haveCommon = false;
     int badLines = 0;
     std::stringstream lines(text);
@@ -183,7 +183,7 @@ std::optional<BMFont> BMFont::parse(const std::string& text, const std::string& 
     return font;
 }
 
-std::shared_ptr<const BMFont> BMFont::load(const std::string& fontPath) {
+std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fontPath) {
     auto& cache = fontCache();
     auto found = cache.find(fontPath);
     if (found != cache.end())
@@ -193,24 +193,24 @@ std::shared_ptr<const BMFont> BMFont::load(const std::string& fontPath) {
         ENGINE_LOG_WARN("font", "%s: cannot read the font file", fontPath.c_str());
         return nullptr;
     }
-    std::optional<BMFont> font = parse(*text, fontPath);
+    std::optional<BitmapFont> font = parse(*text, fontPath);
     if (!font)
         return nullptr;
-    auto shared = std::make_shared<const BMFont>(std::move(*font));
+    auto shared = std::make_shared<const BitmapFont>(std::move(*font));
     cache[fontPath] = shared;
     return shared;
 }
 
-void BMFont::purgeCache() {
+void BitmapFont::clearCache() {
     fontCache().clear();
 }
 
-const BMFont::Glyph* BMFont::getGlyph(uint32_t codepoint) const {
+const BitmapFont::Glyph* BitmapFont::getGlyph(uint32_t codepoint) const {
     auto found = glyphs.find(codepoint);
     return found == glyphs.end() ? nullptr : &found->second;
 }
 
-int BMFont::getKerning(uint32_t first, uint32_t second) const {
+int BitmapFont::getKerning(uint32_t first, uint32_t second) const {
     auto found = kernings.find({first, second});
     return found == kernings.end() ? 0 : found->second;
 }

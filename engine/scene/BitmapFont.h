@@ -13,7 +13,7 @@
 
 namespace engine {
 
-class BMFont {
+class BitmapFont {
 public:
     // One character: its rectangle on the page picture (pixels, origin top-left), where its
     // top-left corner goes relative to the pen (offsets, y down from the line top) and how far
@@ -32,12 +32,12 @@ public:
     // Parses the text of a ".fnt" file; `fontPath` (content name or absolute path of that file)
     // is used to find the page pictures next to it and to name the file in log lines. Nothing
     // (and one log line) when the text has no "common" line, no page or no character.
-    static std::optional<BMFont> parse(const std::string& text, const std::string& fontPath);
+    static std::optional<BitmapFont> parse(const std::string& text, const std::string& fontPath);
     // The font of a file, read and parsed on first use; null (and one log line) when the file
     // cannot be read or parsed.
-    static std::shared_ptr<const BMFont> load(const std::string& fontPath);
+    static std::shared_ptr<const BitmapFont> load(const std::string& fontPath);
     // Forgets the parsed fonts (tests that rewrite a font file).
-    static void purgeCache();
+    static void clearCache();
 
     const std::string& getFace() const { return face; }
     int getSize() const { return size; }

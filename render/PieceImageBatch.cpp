@@ -1,0 +1,463 @@
+#include "render/PieceImageBatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "render/AlphaItemRender.h"
+#include "render/ItemRender.h"
+#include "render/StrokeRender.h"
+
+using namespace engine;
+
+namespace {
+
+// The shared shape page, at least `width` x `height` pixels: the cached one when it is large
+// enough, else a larger one that replaces it. Null when GL refuses the size.
+Texture* shapePage(int width, int height) {
+    TextureCache* cache = Controller::getInstance()->getTextureCache();
+    Texture* page = cache->findTexture(PieceImageBatch::kShapePageKey);
+    if (page && page->getPixelWidth() >= width && page->getPixelHeight() >= height)
+        return page;
+    if (page) {
+        // Grown to cover both, unless that would pass the limit: then only what is asked.
+        const int grownWidth = std::max(width, page->getPixelWidth());
+        const int grownHeight = std::max(height, page->getPixelHeight());
+        if (static_cast<long>(grownWidth) * grownHeight <= PieceImageBatch::kShapePageMaxPixels) {
+            width = grownWidth;
+            height = grownHeight;
+        }
+    }
+    page = Texture::createEmpty(width, height);
+    if (!page)
+        return nullptr;
+    // The rim copies read it texel for texel.
+    page->setNearestFiltering();
+    cache->addTexture(PieceImageBatch::kShapePageKey, page);
+    return page;
+}
+
+// ---- where a mask can keep anything ----------------------------------------------------------
+
+// For each half of a mask picture (split by its main diagonal), the box of texture coordinates
+// (u right, v down) where the mask keeps anything, for both ways of keeping. Beyond a cut side
+// only the outer half of its mask can keep the mesh, so these boxes bound the tabs: a piece image
+// holds nothing outside its cell and the boxes of its sides' outer halves.
+}  // namespace
+
+struct PieceImageBatch::MaskReach {
+    static constexpr int kLowerLeft = 0;  // v > u
+    static constexpr int kUpperRight = 1;
+    static constexpr int kKeepsOpaque = 0;
+    static constexpr int kKeepsTransparent = 1;
+
+    bool known = false;
+    bool any[2][2] = {};
+    Rect box[2][2];
+    // How far from the diagonal (in |u - v|) the texels left out of the boxes lie: the diagonal
+    // is the side line, where every mask changes from keeping to not keeping.
+    float diagonal = 0.0f;
+};
+
+// Reads the mask back and finds its reach. Unknown (the batch then bounds pieces by their mesh)
+// when it cannot be read.
+PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
+    MaskReach reach;
+    const std::vector<uint8_t> pixels = readTexturePixels(mask);
+    const int w = mask->getPixelWidth();
+    const int h = mask->getPixelHeight();
+    if (pixels.empty() || w <= 0 || h <= 0)
+        return reach;
+    // A texel and a half each side of the diagonal, and one more for linear sampling.
+    const float nearDiagonal = 1.5f / static_cast<float>(std::min(w, h));
+    reach.diagonal = nearDiagonal + 1.0f / static_cast<float>(std::min(w, h));
+    int low[2][2][2], high[2][2][2];  // [half][mode][x or y]
+    for (int half = 0; half < 2; ++half) {
+        for (int mode = 0; mode < 2; ++mode) {
+            low[half][mode][0] = low[half][mode][1] = std::numeric_limits<int>::max();
+            high[half][mode][0] = high[half][mode][1] = -1;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t alpha = pixels[(static_cast<size_t>(y) * w + x) * 4 + 3];
+            // Texels on the diagonal belong to the side line, not to a tab.
+            const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+            if (std::abs(u - v) < nearDiagonal)
+                continue;
+            const int half = v > u ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
+            for (int mode : {MaskReach::kKeepsOpaque, MaskReach::kKeepsTransparent}) {
+                if (mode == MaskReach::kKeepsOpaque ? alpha == 0 : alpha == 255)
+                    continue;
+                low[half][mode][0] = std::min(low[half][mode][0], x);
+                low[half][mode][1] = std::min(low[half][mode][1], y);
+                high[half][mode][0] = std::max(high[half][mode][0], x);
+                high[half][mode][1] = std::max(high[half][mode][1], y);
+            }
+        }
+    }
+    for (int half = 0; half < 2; ++half) {
+        for (int mode = 0; mode < 2; ++mode) {
+            if (high[half][mode][0] < 0)
+                continue;
+            // One texel more on every side, for the smoothing of a linearly sampled mask.
+            const float u0 = std::max(0.0f, (low[half][mode][0] - 1.0f) / w);
+            const float v0 = std::max(0.0f, (low[half][mode][1] - 1.0f) / h);
+            const float u1 = std::min(1.0f, (high[half][mode][0] + 2.0f) / w);
+            const float v1 = std::min(1.0f, (high[half][mode][1] + 2.0f) / h);
+            reach.any[half][mode] = true;
+            reach.box[half][mode] = Rect(u0, v0, u1 - u0, v1 - v0);
+        }
+    }
+    reach.known = true;
+    return reach;
+}
+
+namespace {
+
+// Where the texture coordinate (u, v) of a mask node's picture lies in the node's own frame: its
+// corners go onto the diamond's top, right, bottom and left, mirrored across the diagonal when
+// `mirrored`.
+Vec2 maskPoint(float u, float v, Size cell, bool mirrored) {
+    if (mirrored)
+        std::swap(u, v);
+    return Vec2((u - v) * cell.width / 2, (1.0f - u - v) * cell.height / 2);
+}
+
+// How far the rectangles a rim is drawn over reach beyond what the image can hold, in pixels:
+// more than any rounding of the rasteriser, so that no pixel the shape covers is left out.
+constexpr float kCoverMargin = 1.0f;
+
+// ---- drawing targets --------------------------------------------------------------------------
+
+// A target drawing into the rectangle (0, 0, width, height) of `framebuffer`, pixel for pixel.
+Renderer::Target pixelTarget(unsigned framebuffer, int width, int height, bool clear) {
+    Renderer::Target target;
+    target.framebuffer = framebuffer;
+    target.pixelWidth = width;
+    target.pixelHeight = height;
+    target.projection = Mat4::ortho(0, static_cast<float>(width), 0, static_cast<float>(height));
+    target.clear = clear;
+    target.clearColor = FloatColor{0, 0, 0, 0};
+    return target;
+}
+
+}  // namespace
+
+PieceImageBatch::PieceImageBatch(Texture* pictureIn, int gridSizeIn, RenderTextureAtlas* atlasIn)
+    : picture(pictureIn), gridSize(gridSizeIn) {
+    if (!pictureIn || gridSizeIn <= 0) {
+        ENGINE_LOG_WARN("pieces", "cannot render a piece without a picture or with grid size %d",
+                        gridSizeIn);
+        return;
+    }
+    const Size pictureSize = pictureIn->getContentSize();
+    cellWidth = pictureSize.width / static_cast<float>(gridSize);
+    cellHeight = pictureSize.height / static_cast<float>(gridSize);
+    imageWidth = static_cast<int>(cellWidth + cellWidth);
+    imageHeight = static_cast<int>(cellHeight + cellHeight);
+    if (imageWidth <= 0 || imageHeight <= 0) {
+        ENGINE_LOG_WARN("pieces", "a %g x %g picture is too small for a %d x %d cut",
+                        pictureSize.width, pictureSize.height, gridSize, gridSize);
+        return;
+    }
+    if (atlasIn && atlasIn->getSlotWidth() == imageWidth &&
+        atlasIn->getSlotHeight() == imageHeight) {
+        atlas = atlasIn;
+    }
+    usable = true;
+}
+
+PieceImageBatch::~PieceImageBatch() {
+    if (!pending.empty())
+        render();
+}
+
+RenderTexture* PieceImageBatch::add(int column, int row, Edge top, Edge bottom, Edge left,
+                                    Edge right) {
+    if (!usable)
+        return nullptr;
+    RenderTexture* image = atlas ? atlas->createRenderTexture() : nullptr;
+    if (!image)
+        image = RenderTexture::create(imageWidth, imageHeight);
+    if (!image) {
+        ENGINE_LOG_WARN("pieces", "cannot render a piece image of %d x %d pixels", imageWidth,
+                        imageHeight);
+        return nullptr;
+    }
+    pending.push_back(Piece{column, row, top, bottom, left, right, image});
+    return image;
+}
+
+void PieceImageBatch::render() {
+    // Images of one texture (an atlas page, or an image of its own) go together. Slots are
+    // handed out row by row, so a page's images come one after another with their rows rising.
+    // When the shape page can hold every page's images at once, a page is drawn whole; when it
+    // cannot (pictures above about 1024 x 1024), every page is drawn a row of images at a time,
+    // which keeps the shape page to one row of the widest page.
+    int widest = 1, tallest = 1;
+    for (const Piece& piece : pending) {
+        widest = std::max(widest, piece.image->getTexture()->getPixelWidth());
+        tallest = std::max(tallest, piece.image->getTexture()->getPixelHeight());
+    }
+    const bool wholePages = static_cast<long>(widest) * tallest <= kShapePageMaxPixels;
+    const int bandLimit = wholePages ? tallest : imageHeight;
+    struct Band {
+        size_t begin, end;
+        int bottom, height;
+    };
+    std::vector<Band> bands;
+    int pageWidth = 0, pageHeight = 0;
+    for (size_t begin = 0; begin < pending.size();) {
+        Texture* texture = pending[begin].image->getTexture();
+        const int bottom = pending[begin].image->getOriginY();
+        int top = bottom + imageHeight;
+        size_t end = begin + 1;
+        while (end < pending.size() && pending[end].image->getTexture() == texture &&
+               pending[end].image->getOriginY() >= bottom &&
+               pending[end].image->getOriginY() + imageHeight - bottom <= bandLimit) {
+            top = std::max(top, pending[end].image->getOriginY() + imageHeight);
+            ++end;
+        }
+        bands.push_back(Band{begin, end, bottom, top - bottom});
+        pageWidth = std::max(pageWidth, texture->getPixelWidth());
+        pageHeight = std::max(pageHeight, top - bottom);
+        begin = end;
+    }
+    // Large batches read their masks back once to bound the tabs; for a few pieces that costs
+    // more than it saves, and their rims cover the whole mesh.
+    std::map<const Texture*, MaskReach> reaches;
+    if (pending.size() >= kMaskReachMinPieces) {
+        for (const Piece& piece : pending) {
+            for (const Edge* edge : {&piece.top, &piece.bottom, &piece.left, &piece.right}) {
+                if (edge->mask && !reaches.count(edge->mask))
+                    reaches.emplace(edge->mask, findMaskReach(edge->mask));
+            }
+        }
+    }
+    if (!bands.empty()) {
+        RefPtr<Texture> page = shapePage(pageWidth, pageHeight);
+        const unsigned framebuffer = page ? createFramebufferFor(page.get(), false) : 0;
+        if (framebuffer) {
+            for (const Band& band : bands) {
+                renderBand(page.get(), framebuffer, &pending[band.begin], band.end - band.begin,
+                           band.bottom, band.height, reaches);
+            }
+            deleteFramebuffer(framebuffer);
+        } else {
+            ENGINE_LOG_WARN("pieces",
+                            "cannot draw piece shapes into a %d x %d page; %zu piece "
+                            "images stay empty",
+                            pageWidth, pageHeight, pending.size());
+        }
+    }
+    pending.clear();
+}
+
+void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const Piece* first,
+                                 size_t count, int bottom, int height,
+                                 const std::map<const Texture*, MaskReach>& reaches) {
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    Texture* target = first->image->getTexture();
+    const int width = target->getPixelWidth();
+
+    // ---- shapes: each where its image lies in its texture, moved down to the band ------------
+    // Every mesh first (they replace what is there), then the masks, which only scale what the
+    // page holds: grouped by blend they are a few draws, and the order of scaling does not change
+    // the product.
+    std::vector<ItemRender*> meshes;
+    std::vector<AlphaItemRender*> keeping, erasing, others;
+    // Where each rim is drawn: the mesh's outline, or rectangles over the cell and its tabs.
+    struct Cover {
+        std::vector<Vec2> outline;
+        std::vector<Rect> rects;
+    };
+    std::vector<Cover> covers;
+    const BlendFunc keep = AlphaItemRender::blendForKind(kEdgeKeepOpaque);
+    const BlendFunc erase = AlphaItemRender::blendForKind(kEdgeKeepTransparent);
+    const Size cell{cellWidth, cellHeight};
+    for (const Piece* piece = first; piece != first + count; ++piece) {
+        const float x = static_cast<float>(piece->image->getOriginX());
+        const float y = static_cast<float>(piece->image->getOriginY() - bottom);
+        ItemRender* mesh = ItemRender::create();
+        if (!mesh)
+            return;
+        mesh->setParam(piece->column, piece->row, gridSize, picture.get());
+        mesh->setPosition(x + cellWidth, y + cellHeight);
+        meshes.push_back(mesh);
+        // What the image can hold: its cell, and beyond every cut side what the outer half of
+        // its mask keeps (a box per side, in image pixels); the whole mesh when a mask's reach
+        // is not known.
+        enum Side { kLeft, kRight, kTop, kBottom };
+        Rect tabs[4];
+        bool hasTab[4] = {};
+        float sideStrip = 0.0f;  // how far the masks' diagonals reach beyond the sides
+        bool boundedByMesh = false;
+
+        // Every mask sits on the midpoint of its side, one cell in size. Top and bottom are
+        // turned a quarter clockwise and scaled first, so the turned diamond is again one cell
+        // wide and high.
+        struct Placement {
+            Side side;
+            const Edge& edge;
+            Vec2 at;
+            bool turned;
+            bool onBorder;  // the mesh stops at the cell there
+        };
+        for (const Placement& place : {Placement{kLeft,
+                                                 piece->left,
+                                                 {cellWidth / 2, cellHeight},
+                                                 false,
+                                                 isLeftBorder(piece->column)},
+                                       Placement{kRight,
+                                                 piece->right,
+                                                 {cellWidth / 2 + cellWidth, cellHeight},
+                                                 false,
+                                                 isRightBorder(piece->column, gridSize)},
+                                       Placement{kTop,
+                                                 piece->top,
+                                                 {cellWidth, cellHeight / 2 + cellHeight},
+                                                 true,
+                                                 isTopBorder(piece->row)},
+                                       Placement{kBottom,
+                                                 piece->bottom,
+                                                 {cellWidth, cellHeight / 2},
+                                                 true,
+                                                 isBottomBorder(piece->row, gridSize)}}) {
+            if (!place.edge.mask) {
+                // A side without a mask draws nothing; the mesh beyond it stays whole.
+                boundedByMesh = boundedByMesh || !place.onBorder;
+                continue;
+            }
+            AlphaItemRender* mask = AlphaItemRender::create();
+            if (!mask)
+                return;
+            mask->setEdge(place.edge);
+            mask->setContentSize(cell);
+            mask->setPosition(place.at);
+            if (place.turned) {
+                mask->setRotation(90.0f);
+                mask->setScale(cellHeight / cellWidth, cellWidth / cellHeight);
+            }
+            const BlendFunc blend = AlphaItemRender::blendForKind(place.edge.kind);
+            (blend == keep ? keeping : blend == erase ? erasing : others).push_back(mask);
+
+            const auto found = reaches.find(place.edge.mask);
+            if (found == reaches.end() || !found->second.known ||
+                !(blend == keep || blend == erase)) {
+                boundedByMesh = true;
+            } else {
+                const MaskReach& reach = found->second;
+                // Measured generously: along the cell's larger side, both ways.
+                sideStrip = std::max(sideStrip, reach.diagonal * std::max(cellWidth, cellHeight));
+                const Mat4 toImage = mask->getNodeToParentTransform();
+                const bool mirrored = place.edge.kind == kEdgeMirroredKeepTransparent ||
+                                      place.edge.kind == kEdgeMirroredKeepOpaque;
+                auto onImage = [&](float u, float v) {
+                    return toImage.transformPoint(maskPoint(u, v, cell, mirrored));
+                };
+                // The outer half is the one whose middle lies farther from the cell's centre.
+                const Vec2 centre{cellWidth, cellHeight};
+                const float lowerLeft = (onImage(0.25f, 0.75f) - centre).length();
+                const float upperRight = (onImage(0.75f, 0.25f) - centre).length();
+                const int outer =
+                    lowerLeft > upperRight ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
+                const int mode =
+                    blend == keep ? MaskReach::kKeepsOpaque : MaskReach::kKeepsTransparent;
+                if (reach.any[outer][mode]) {
+                    const Rect& box = reach.box[outer][mode];
+                    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                    for (float u : {box.getMinX(), box.getMaxX()}) {
+                        for (float v : {box.getMinY(), box.getMaxY()}) {
+                            const Vec2 p = onImage(u, v);
+                            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                        }
+                    }
+                    tabs[place.side] = Rect(x0, y0, x1 - x0, y1 - y0);
+                    hasTab[place.side] = true;
+                }
+            }
+            mask->setPosition(x + place.at.x, y + place.at.y);
+        }
+        Cover cover;
+        if (boundedByMesh) {
+            for (int k = 0; k < mesh->getVertexCount(); ++k) {
+                const Vec3& corner = mesh->getVertices()[k].position;
+                cover.outline.emplace_back(corner.x + cellWidth, corner.y + cellHeight);
+            }
+        } else {
+            // The cell grown by the margin, and beside each side its tab's box grown by the
+            // margin, kept within the mesh's triangle beyond that side: rectangles that do not
+            // overlap.
+            const float m = kCoverMargin + sideStrip;
+            const float x0 = cellWidth / 2 - m, x1 = cellWidth / 2 + cellWidth + m;
+            const float y0 = cellHeight / 2 - m, y1 = cellHeight / 2 + cellHeight + m;
+            auto span = [](float a, float b, float c, float d) {  // [max(a, c), min(b, d)]
+                return std::make_pair(std::max(a, c), std::min(b, d));
+            };
+            cover.rects.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+            if (hasTab[kLeft]) {
+                const Rect& t = tabs[kLeft];
+                const auto [low, high] = span(t.getMinY() - m, t.getMaxY() + m, y0, y1);
+                const float left = std::max(0.0f, t.getMinX() - m);
+                cover.rects.push_back(Rect(left, low, x0 - left, high - low));
+            }
+            if (hasTab[kRight]) {
+                const Rect& t = tabs[kRight];
+                const auto [low, high] = span(t.getMinY() - m, t.getMaxY() + m, y0, y1);
+                const float right = std::min(2 * cellWidth, t.getMaxX() + m);
+                cover.rects.push_back(Rect(x1, low, right - x1, high - low));
+            }
+            if (hasTab[kBottom]) {
+                const Rect& t = tabs[kBottom];
+                const auto [low, high] = span(t.getMinX() - m, t.getMaxX() + m, x0, x1);
+                const float bottomEdge = std::max(0.0f, t.getMinY() - m);
+                cover.rects.push_back(Rect(low, bottomEdge, high - low, y0 - bottomEdge));
+            }
+            if (hasTab[kTop]) {
+                const Rect& t = tabs[kTop];
+                const auto [low, high] = span(t.getMinX() - m, t.getMaxX() + m, x0, x1);
+                const float topEdge = std::min(2 * cellHeight, t.getMaxY() + m);
+                cover.rects.push_back(Rect(low, y1, high - low, topEdge - y1));
+            }
+        }
+        covers.push_back(std::move(cover));
+    }
+    renderer->pushTarget(pixelTarget(pageFramebuffer, width, height, true));
+    for (ItemRender* mesh : meshes) mesh->visit(renderer, Mat4::identity());
+    for (const auto* group : {&keeping, &erasing, &others}) {
+        for (AlphaItemRender* mask : *group) mask->visit(renderer, Mat4::identity());
+    }
+    // Runs the queued drawing at once: the shapes are complete before the rims read them.
+    renderer->popTarget();
+
+    // ---- rims: from the shape page into the images, all in one pass ---------------------------
+    renderer->pushTarget(
+        pixelTarget(first->image->getFramebuffer(), width, target->getPixelHeight(), false));
+    for (size_t i = 0; i < count; ++i) {
+        const RenderTexture* image = first[i].image.get();
+        StrokeRender* rim = StrokeRender::create(page);
+        if (!rim)
+            break;
+        rim->setSourceRect(Rect(static_cast<float>(image->getOriginX()),
+                                static_cast<float>(image->getOriginY() - bottom),
+                                static_cast<float>(imageWidth), static_cast<float>(imageHeight)));
+        if (covers[i].rects.empty()) {
+            rim->setOutline(std::move(covers[i].outline));
+        } else {
+            rim->setCover(covers[i].rects);
+        }
+        rim->setPosition(static_cast<float>(image->getOriginX()),
+                         static_cast<float>(image->getOriginY()));
+        rim->visit(renderer, Mat4::identity());
+    }
+    renderer->popTarget();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Renders the images of many pieces of one cut together, so that a board costs a fixed number of
+// passes per page of images rather than a few per piece. First every piece's shape (its mesh,
+// then its side masks, grouped by blend) goes into a scratch shape page, cleared once; then
+// every piece's rim copy goes from there into the piece's own image, one pass for all the images
+// of a page. Each image comes out as ItemTextureManager::getTextrue makes it.
+//
+// The shape page is one texture kept in the texture cache and reused by every batch. It holds
+// the shapes of a whole page at once when pages are at most kShapePageMaxPixels (the cuts of
+// pictures up to 1024 x 1024); larger pages are drawn a row of images at a time, a shape pass
+// and a rim pass per row, so that the shape page stays small beside the images.
+// Images are transparent until `render` has run; the batch holds them until then.
+
+#include <map>
+#include <vector>
+
+#include "board/Edge.h"
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/RenderTextureAtlas.h"
+
+class PieceImageBatch {
+public:
+    // The most pixels the shape page holds (4.5 M: the images of any cut of a 1024 x 1024 picture
+    // with their gutters).
+    static constexpr int kShapePageMaxPixels = 4608 * 1024;
+    // Batches of at least this many pieces (every board but one of a single piece) read their
+    // masks back once, to draw rims over the cell and its tabs only, not over the whole mesh.
+    static constexpr size_t kMaskReachMinPieces = 2;
+    // The texture cache key of the shape page.
+    static constexpr const char* kShapePageKey = "render/piece-shape-page";
+
+    // Pieces of a `gridSize` x `gridSize` cut of `picture`. With an `atlas` whose slots have the
+    // image size, the images are slots of its pages; otherwise each has a texture of its own.
+    PieceImageBatch(engine::Texture* picture, int gridSize,
+                    engine::RenderTextureAtlas* atlas = nullptr);
+    // Draws what is still pending, so that no image is left empty.
+    ~PieceImageBatch();
+    PieceImageBatch(const PieceImageBatch&) = delete;
+    PieceImageBatch& operator=(const PieceImageBatch&) = delete;
+
+    // The image of the piece in `column` (from the left) and `row` (from the top) with its four
+    // sides: an autoreleased render texture of trunc(2 x cell width) by trunc(2 x cell height)
+    // pixels, drawn by the next `render`. Null (logged) when the batch has no picture, the grid
+    // size is not positive or the image would be empty or larger than GL allows.
+    engine::RenderTexture* add(int column, int row, Edge top, Edge bottom, Edge left, Edge right);
+
+    // Draws every image added since the last call; they are complete when it returns.
+    void render();
+
+    int getImageWidth() const { return imageWidth; }
+    int getImageHeight() const { return imageHeight; }
+
+private:
+    struct MaskReach;
+    struct Piece {
+        int column;
+        int row;
+        Edge top, bottom, left, right;
+        engine::RefPtr<engine::RenderTexture> image;
+    };
+
+    // Draws `count` pieces from `first`, whose images share one texture and lie within `height`
+    // rows of pixels from `bottom`, through the shape page `page` (drawn by `pageFramebuffer`).
+    // Reads `mask` back and finds where it can keep anything.
+    static MaskReach findMaskReach(engine::Texture* mask);
+    void renderBand(engine::Texture* page, unsigned pageFramebuffer, const Piece* first,
+                    size_t count, int bottom, int height,
+                    const std::map<const engine::Texture*, MaskReach>& reaches);
+
+    engine::RefPtr<engine::Texture> picture;
+    int gridSize = 0;
+    float cellWidth = 0.0f;
+    float cellHeight = 0.0f;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    bool usable = false;
+    engine::RefPtr<engine::RenderTextureAtlas> atlas;
+    std::vector<Piece> pending;
+};

@@ -1,0 +1,90 @@
+#include "screens/BrowseScreen.h"
+
+#include "app/Sound.h"
+#include "engine/loader/SceneReader.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/PageView.h"
+#include "screens/ChildFinder.h"
+#include "screens/GridLayout.h"
+
+namespace {
+
+// A drag longer than this fraction of the paged area's width turns the page.
+constexpr float kTurnFraction = 1.0f / 7.0f;
+
+// The result stars: their picture, and their insets and gap in screen pixels.
+constexpr const char* kStarPicture = "img/star.png";
+constexpr int kStarRight = 15;
+constexpr int kStarBottom = 25;
+constexpr int kStarGap = 5;
+
+}  // namespace
+
+engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
+    engine::Node* root = engine::SceneReader::createNodeWithSceneFile(kBrowseSceneFile);
+    if (!root)
+        return nullptr;  // logged by the reader
+    screen->addChild(root);
+
+    ChildFinder finder(tag, kBrowseSceneFile);
+    engine::Node* panel = finder.find<engine::Node>(root, "", "Panel_1");
+    if (auto* close = finder.find<engine::Widget>(panel, "Panel_1", "close")) {
+        close->setClickHandler(
+            clickWithSound([](engine::Object*) { engine::Controller::getInstance()->popScene(); }));
+    }
+    engine::Node* frame = finder.find<engine::Node>(panel, "Panel_1", "Panel_2");
+    engine::Node* area = finder.find<engine::Node>(frame, "Panel_1/Panel_2", "packages");
+    finder.report();
+    return area;
+}
+
+PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::PageBuilder builder) {
+    const engine::Size& size = area->getContentSize();
+    engine::PageView* view = engine::PageView::create();
+    view->setCustomScrollThreshold(size.width * kTurnFraction);
+    view->setContentSize(size);
+    view->setClippingType(engine::Layout::ClippingType::SCISSOR);
+    view->setClippingEnabled(true);
+    PageWithIndex* pages = PageWithIndex::create(view, size, pageCount, std::move(builder));
+    area->addChild(pages);
+    return pages;
+}
+
+void addResultStars(engine::Node* picture, uint32_t stars) {
+    engine::Texture* star =
+        engine::Controller::getInstance()->getTextureCache()->getOrLoad(kStarPicture);
+    if (!star || stars == 0)
+        return;  // a missing star picture is logged by the texture cache
+    // Stars keep their own pixel size on screen: positions and scales undo the picture's.
+    const int w = star->getPixelWidth();
+    const int h = star->getPixelHeight();
+    const float sx = picture->getScaleX();
+    const float sy = picture->getScaleY();
+    const float y = static_cast<float>(h / 2 + kStarBottom) / sy;
+    float x = picture->getContentSize().width - static_cast<float>(w / 2 + kStarRight) / sx;
+    for (uint32_t s = 0; s < stars; ++s) {
+        engine::ImageView* view = engine::ImageView::create(kStarPicture);
+        view->setPosition(x, y);
+        x -= static_cast<float>(w + kStarGap) / sx;
+        picture->addChild(view);
+        view->setScale(1 / sx, 1 / sy);
+    }
+}
+
+GridLayout* createPageGrid(const engine::Size& areaSize, const engine::Size& cell, float topMargin,
+                           float rowSpacing, float columnSpacing) {
+    GridLayout* grid = GridLayout::create();
+    if (!grid)
+        return nullptr;
+    grid->setColumns(2);
+    grid->setMargin(topMargin, rowSpacing, columnSpacing);
+    grid->setItemSize(cell);
+    grid->setContentSize(areaSize);
+    grid->setPosition(0, areaSize.height);
+    return grid;
+}

@@ -1,0 +1,134 @@
+#include "screens/PackageListScene.h"
+
+#include "app/Sound.h"
+#include "data/PackageDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Controller.h"
+#include "engine/scene/Label.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "screens/BrowseScreen.h"
+#include "screens/GridLayout.h"
+#include "screens/PackageScene.h"
+
+using engine::Layout;
+using engine::Size;
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kTag = "packages";
+constexpr const char* kFont = "fonts/puzzle.fnt";
+
+// The white border around every framed picture, on each side.
+constexpr float kBorder = 10.0f;
+// Each picture behind the front one lies this much further right and up.
+constexpr float kStackStep = 30.0f;
+// Pictures in a stack, the front one included.
+constexpr int kStackDepth = 3;
+
+// A page of the list: the grid and its cells.
+constexpr float kTopMargin = 20.0f;
+constexpr float kRowSpacing = 50.0f;
+constexpr float kColumnSpacing = 50.0f;
+const Size kCellSize(220, 300);
+// The box the preview is fitted into, and where its centre and the name's top edge sit,
+// relative to the cell centre.
+const Size kPreviewBox(200, 220);
+const Vec2 kPreviewAt(0, 40);
+const Vec2 kNameAt(0, -90);
+// A name wider than this is drawn smaller, so that it never runs into the next column's.
+constexpr float kNameWidth = 260.0f;
+
+// Opens the package screen of package `index` of `level`, as the catalogue has it now.
+void openPackage(GameLevel level, int index) {
+    const Package& package = PackageDataManager::getInstance()->getPackage(level, index);
+    engine::Controller::getInstance()->pushScene(PackageScene::create(package, level));
+}
+
+// Page `page` of the list of `level`, for an area of `areaSize`.
+engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
+    GridLayout* grid = createPageGrid(areaSize, kCellSize, kTopMargin, kRowSpacing, kColumnSpacing);
+    if (!grid)
+        return nullptr;
+
+    PackageDataManager* catalogue = PackageDataManager::getInstance();
+    const int count = catalogue->getPackageCount(level);
+    for (int i = PackageListScene::kPackagesPerPage * page;
+         i < count && i < PackageListScene::kPackagesPerPage * (page + 1); ++i) {
+        const Package& package = catalogue->getPackage(level, i);
+        Layout* preview = createPreview(package);
+        engine::Label* name = engine::Label::createWithFont(kFont, package.name);
+        name->setColor(engine::RgbColor{255, 255, 255});
+        if (auto* front = dynamic_cast<engine::Widget*>(preview->getChildByTag(0))) {
+            front->setClickHandler(
+                clickWithSound([level, i](engine::Object*) { openPackage(level, i); }));
+        }
+
+        Layout* cell = Layout::create();
+        cell->setContentSize(kCellSize);
+        cell->addChild(preview);
+        cell->addChild(name);
+        const Size& previewSize = preview->getContentSize();
+        preview->setPosition(kPreviewAt);
+        preview->setScale(kPreviewBox.width / previewSize.width,
+                          kPreviewBox.height / previewSize.height);
+        name->setAnchorPoint(Vec2(0.5f, 1.0f));
+        name->setPosition(kNameAt);
+        if (name->getContentSize().width > kNameWidth)
+            name->setScale(kNameWidth / name->getContentSize().width);
+        grid->addWidget(cell);
+    }
+    return grid;
+}
+
+}  // namespace
+
+PackageListScene* PackageListScene::create(GameLevel level) {
+    PackageListScene* scene = engine::makeAutoreleased<PackageListScene>();
+    scene->initWith(level);
+    return scene;
+}
+
+void PackageListScene::initWith(GameLevel level) {
+    if (!Scene::init())
+        return;
+    engine::Node* area = loadBrowseScreen(this, kTag);
+    if (!area)
+        return;
+    const Size areaSize = area->getContentSize();
+    addPagedView(area, PackageDataManager::getInstance()->getPageCount(level),
+                 [level, areaSize](int page) { return buildPage(level, areaSize, page); });
+}
+
+Layout* createWithWhiteBorder(engine::Widget* widget) {
+    const Size& size = widget->getContentSize();
+    Layout* frame = Layout::create();
+    frame->setContentSize(Size(size.width + 2 * kBorder, size.height + 2 * kBorder));
+    frame->setAnchorPoint(Vec2(0.5f, 0.5f));
+    frame->addChild(widget, 0, 0);
+    widget->setPosition(frame->getContentSize().width / 2, frame->getContentSize().height / 2);
+    frame->setBackgroundColor(engine::RgbColor{255, 255, 255});
+    return frame;
+}
+
+Layout* createPreview(const Package& package) {
+    if (package.images.empty()) {
+        ENGINE_LOG_WARN(kTag, "package \"%s\" has no pictures; no preview", package.name.c_str());
+        // An empty box of the usual shape keeps the cell's layout and scale sound.
+        Layout* empty = Layout::create();
+        empty->setContentSize(kPreviewBox);
+        empty->setAnchorPoint(Vec2(0.5f, 0.5f));
+        return empty;
+    }
+    Layout* preview = createWithWhiteBorder(engine::Button::create(package.images[0], "", ""));
+    const Size stack = preview->getContentSize();
+    for (int i = 1; i < kStackDepth && i < static_cast<int>(package.images.size()); ++i) {
+        Layout* behind = createWithWhiteBorder(engine::ImageView::create(package.images[i]));
+        const float step = kStackStep * static_cast<float>(i);
+        behind->setPosition(stack.width / 2 + step, stack.height / 2 + step);
+        preview->addChild(behind, -i, i);
+    }
+    return preview;
+}

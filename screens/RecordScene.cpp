@@ -1,0 +1,121 @@
+#include "screens/RecordScene.h"
+
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "app/Sound.h"
+#include "data/GameData.h"
+#include "data/ImageItem.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "screens/BrowseScreen.h"
+#include "screens/GridLayout.h"
+#include "screens/PictureZoom.h"
+
+using engine::Button;
+using engine::Layout;
+using engine::Size;
+
+namespace {
+
+constexpr const char* kTag = "records";
+constexpr const char* kBackingPicture = "img/white.png";
+constexpr float kTopMargin = 20.0f;
+constexpr float kRowSpacing = 10.0f;
+constexpr float kColumnSpacing = 5.0f;
+
+using Records = std::map<std::string, ImageItem>;
+
+// Builds page p of the records from its own copy of them, for a paged area of `areaSize`; the
+// enlarged pictures appear over `screen` (not owned: it outlives the builder, which its paged
+// area holds).
+class RecordPageBuilder {
+public:
+    RecordPageBuilder(Records records, Size areaSize, RecordScene* screen)
+        : records(std::move(records)), areaSize(areaSize), screen(screen) {}
+
+    engine::Widget* operator()(int page) const {
+        GridLayout* grid =
+            createPageGrid(areaSize, Size(RecordScene::kCellSize, RecordScene::kCellSize),
+                           kTopMargin, kRowSpacing, kColumnSpacing);
+        if (!grid)
+            return nullptr;
+
+        const size_t first = static_cast<size_t>(page) * RecordScene::kPicturesPerPage;
+        if (first >= records.size())
+            return grid;
+        auto entry = std::next(records.begin(), static_cast<long>(first));
+        for (size_t i = 0; entry != records.end() && i < RecordScene::kPicturesPerPage;
+             ++i, ++entry) {
+            grid->addWidget(makeCell(entry->first, entry->second));
+        }
+        return grid;
+    }
+
+private:
+    // The white backing with the thumbnail of `picture` and the stars of its first result.
+    Layout* makeCell(const std::string& picture, const ImageItem& item) const {
+        Layout* cell = Layout::create();
+        cell->setContentSize(Size(RecordScene::kCellSize, RecordScene::kCellSize));
+        cell->addChild(engine::ImageView::create(kBackingPicture));
+
+        // A picture that is gone leaves its backing empty: there is nothing to scale to the
+        // thumbnail or to enlarge.
+        engine::Texture* texture =
+            engine::Controller::getInstance()->getTextureCache()->getOrLoad(picture);
+        if (!texture || texture->getPixelWidth() == 0 || texture->getPixelHeight() == 0) {
+            ENGINE_LOG_WARN(kTag,
+                            "picture \"%s\" of the records cannot be loaded; its cell stays empty",
+                            picture.c_str());
+            return cell;
+        }
+        Button* thumbnail = Button::create(picture, picture, "");
+        thumbnail->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        thumbnail->setPosition(RecordScene::kThumbnailOffsetX, RecordScene::kThumbnailOffsetY);
+        const Size size = thumbnail->getContentSize();
+        thumbnail->setScale(RecordScene::kThumbnailSize / size.width,
+                            RecordScene::kThumbnailSize / size.height);
+        thumbnail->setPressedZoomEnabled(false);
+        RecordScene* over = screen;
+        thumbnail->setClickHandler(clickWithSound([over, picture](engine::Object* sender) {
+            if (auto* node = dynamic_cast<engine::Node*>(sender))
+                showPictureZoom(over, node, picture, RecordScene::kZoomLayerName);
+        }));
+        cell->addChild(thumbnail);
+        if (!item.records.empty())
+            addResultStars(thumbnail, item.records.front().stars);
+        return cell;
+    }
+
+    Records records;
+    Size areaSize;
+    RecordScene* screen;  // not owned
+};
+
+}  // namespace
+
+RecordScene* RecordScene::create() {
+    RecordScene* scene = engine::makeAutoreleased<RecordScene>();
+    // The pool frees a scene whose set-up failed at the end of the frame.
+    return scene->init() ? scene : nullptr;
+}
+
+bool RecordScene::init() {
+    if (!Scene::init())
+        return false;
+    engine::Node* area = loadBrowseScreen(this, kTag);
+    if (!area)
+        return true;  // logged; the back key still closes the screen
+    Records records = GameData::getInstance()->getAllRecords();
+    const auto pageCount =
+        static_cast<int>((records.size() + kPicturesPerPage - 1) / kPicturesPerPage);
+    addPagedView(area, pageCount,
+                 RecordPageBuilder(std::move(records), area->getContentSize(), this));
+    return true;
+}

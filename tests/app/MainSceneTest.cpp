@@ -1,0 +1,229 @@
+// The main menu as the launch scene: the music switch, the insane lock and the screens each
+// button opens, on the game's own content.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/GameApplication.h"
+#include "app/MainScene.h"
+#include "data/GameData.h"
+#include "data/PackageDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
+#include "engine/ui/Button.h"
+#include "screens/PackageListScene.h"
+#include "screens/PackageScene.h"
+#include "screens/PuzzleScene.h"
+#include "screens/RecordScene.h"
+#include "tests/screens/ScreenFixture.h"
+
+using engine::Button;
+using engine::Controller;
+using engine::Vec2;
+
+namespace {
+
+class MainSceneTest : public testing_support::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        requests.clear();
+    }
+
+    // Launches the game as the start hook does; the menu becomes the running scene.
+    void launch() {
+        controller->reset();
+        ASSERT_TRUE(app.onLaunched());
+        stepFrames(1);
+        menu = dynamic_cast<MainScene*>(controller->getRunningScene());
+        ASSERT_NE(menu, nullptr);
+    }
+    Button* button(const char* name) const {
+        return dynamic_cast<Button*>(menu->getChildByName("MainScene")->getChildByName(name));
+    }
+    static Vec2 centreOf(const engine::Node* node) {
+        const engine::Size size = node->getContentSize();
+        return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+    }
+    void tapButton(const char* name) {
+        Button* found = button(name);
+        ASSERT_NE(found, nullptr) << name;
+        tap(centreOf(found));
+        stepFrames(1);
+    }
+    // Back to the screen below, as the back key does.
+    void back() {
+        controller->getView()->handleKey(engine::KeyCode::Back, true);
+        controller->getView()->handleKey(engine::KeyCode::Back, false);
+        stepFrames(1);
+    }
+
+    GameApplication app;
+    Controller* controller = Controller::getInstance();
+    MainScene* menu = nullptr;
+};
+
+TEST_F(MainSceneTest, FirstLaunchPlaysTheMenuMusicShowsTheSpeakerAndLocksInsane) {
+    ASSERT_FALSE(dataDir.exists("game.json"));
+    launch();
+    EXPECT_EQ(requestsOf("music:"), std::vector<std::string>{"music:music/gamebg.mp3"});
+    Button* voice = menu->getVoiceButton();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->getNormalFile(), "res/Speaker-icon.png");
+    EXPECT_EQ(voice->getPressedFile(), "res/Speaker-icon.png");
+
+    Button* insane = menu->getInsaneButton();
+    ASSERT_NE(insane, nullptr);
+    EXPECT_FALSE(insane->isEnabled());
+    EXPECT_FALSE(insane->isBright());
+    EXPECT_EQ(insane->getCurrentTexture(),
+              controller->getTextureCache()->getOrLoad("ui/insane_locked.png"));
+    tapButton("insane");
+    stepFrames(1);
+    EXPECT_EQ(controller->getSceneCount(), 1u);
+    EXPECT_EQ(countRequests("effect:music/button.wav"), 0);
+    // Positive control: an open difficulty reacts to the same kind of tap.
+    tapButton("easy");
+    EXPECT_NE(dynamic_cast<PackageListScene*>(controller->getRunningScene()), nullptr);
+    EXPECT_EQ(countRequests("effect:music/button.wav"), 1);
+}
+
+TEST_F(MainSceneTest, SolvedMediumPuzzleUnlocksInsaneWhenThePlayerWalksBack) {
+    launch();
+    Button* insane = menu->getInsaneButton();
+    // While locked, the menu leaves the button where it is.
+    insane->setPositionX(20);
+    controller->pushScene(engine::Scene::create());
+    stepFrames(1);
+    back();
+    EXPECT_FALSE(insane->isBright());
+    EXPECT_FLOAT_EQ(insane->getPositionX(), 20);
+
+    // A medium result stored by the game-over panel, then the panel's "back".
+    const Package forest = PackageDataManager::getInstance()->getPackage(kGameLevelMedium, 0);
+    PuzzleScene* puzzle = openPuzzle(forest, kGameLevelMedium, 0);
+    puzzle->onGameOver(PuzzleScene::makeRecord(4, 75.0f, 2));
+    EXPECT_TRUE(GameData::getInstance()->IsInsanceEnable());
+    tap(Vec2(360, 180));
+    stepFrames(1);
+    ASSERT_EQ(controller->getRunningScene(), menu);
+
+    EXPECT_TRUE(insane->isEnabled());
+    EXPECT_TRUE(insane->isBright());
+    EXPECT_FLOAT_EQ(insane->getPositionX(), MainScene::kInsaneUnlockedX);
+    tapButton("insane");
+    EXPECT_NE(dynamic_cast<PackageListScene*>(controller->getRunningScene()), nullptr);
+}
+
+TEST_F(MainSceneTest, MusicSwitchedOffStaysOffThroughThePackageListAndBack) {
+    launch();
+    tapButton("voice");
+    EXPECT_EQ(menu->getVoiceButton()->getNormalFile(), "res/Ban.png");
+    EXPECT_FALSE(GameData::getInstance()->isMusicOn());
+    EXPECT_EQ(requests.back(), "stop");
+
+    requests.clear();
+    tapButton("easy");
+    ASSERT_NE(dynamic_cast<PackageListScene*>(controller->getRunningScene()), nullptr);
+    back();
+    ASSERT_EQ(controller->getRunningScene(), menu);
+    EXPECT_EQ(menu->getVoiceButton()->getNormalFile(), "res/Ban.png");
+    EXPECT_EQ(menu->getVoiceButton()->getPressedFile(), "res/Ban.png");
+    EXPECT_TRUE(requestsOf("music:").empty());
+    EXPECT_TRUE(requestsOf("effect:").empty());
+
+    // And on again: the menu track starts from the switch.
+    tapButton("voice");
+    EXPECT_EQ(menu->getVoiceButton()->getNormalFile(), "res/Speaker-icon.png");
+    EXPECT_EQ(requests.back(), "music:music/gamebg.mp3");
+}
+
+TEST_F(MainSceneTest, EachDifficultyOpensThePackagesOfExactlyItsLevelAndRecordsItsScreen) {
+    GameData::getInstance()->save("pictures/forest/2.jpg", GameRecord{3, 40, kGameLevelMedium});
+    launch();
+    PackageDataManager* catalogue = PackageDataManager::getInstance();
+    struct Case {
+        const char* button;
+        GameLevel level;
+    };
+    for (const Case& c : {Case{"easy", kGameLevelEasy}, Case{"medium", kGameLevelMedium},
+                          Case{"insane", kGameLevelInsane}}) {
+        SCOPED_TRACE(c.button);
+        tapButton(c.button);
+        ASSERT_NE(dynamic_cast<PackageListScene*>(controller->getRunningScene()), nullptr);
+        EXPECT_EQ(controller->getSceneCount(), 2u);
+        // The front picture of its first package (the first button drawn on the first page)
+        // opens the package screen of that package at that level.
+        std::vector<Button*> found;
+        std::function<void(engine::Node*)> collect = [&](engine::Node* node) {
+            for (engine::Node* child : node->getChildren()) {
+                if (auto* b = dynamic_cast<Button*>(child); b && b->getName() != "close")
+                    found.push_back(b);
+                collect(child);
+            }
+        };
+        collect(controller->getRunningScene());
+        ASSERT_FALSE(found.empty());
+        tap(centreOf(found.front()));
+        stepFrames(1);
+        auto* package = dynamic_cast<PackageScene*>(controller->getRunningScene());
+        ASSERT_NE(package, nullptr);
+        EXPECT_EQ(package->getLevel(), c.level);
+        EXPECT_EQ(package->getPackage().name, catalogue->getPackage(c.level, 0).name);
+        back();
+        back();
+        ASSERT_EQ(controller->getRunningScene(), menu);
+    }
+    tapButton("record");
+    EXPECT_NE(dynamic_cast<RecordScene*>(controller->getRunningScene()), nullptr);
+    back();
+    EXPECT_EQ(controller->getRunningScene(), menu);
+    back();
+    EXPECT_TRUE(controller->isEnding());
+}
+
+TEST_F(MainSceneTest, MenuWithoutAButtonNamesItAndTheRestWorks) {
+    // The game's content, but a menu file without "insane".
+    testing_support::TempDir content;
+    for (const auto& entry : std::filesystem::directory_iterator(JIGSAW_CONTENT_DIR)) {
+        if (entry.path().filename() != "MainScene.csb")
+            std::filesystem::create_symlink(entry.path(),
+                                            content.path() + entry.path().filename().string());
+    }
+    std::string menuFile =
+        *engine::FileUtils::getInstance()->getStringFromFile(MainScene::kSceneFile);
+    const size_t at = menuFile.find("\"name\" : \"insane\"");
+    ASSERT_NE(at, std::string::npos);
+    menuFile.replace(at, 17, "\"name\" : \"locked\"");
+    content.write(MainScene::kSceneFile, menuFile);
+    engine::FileUtils::getInstance()->setContentRoot(content.path());
+
+    std::vector<std::string> warnings;
+    engine::setLogHook(
+        [&](engine::LogLevel level, const std::string& tag, const std::string& text) {
+            if (level >= engine::LogLevel::Warning)
+                warnings.push_back(tag + ": " + text);
+        });
+    launch();
+    engine::setLogHook(nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("MainScene.csb: no button \"insane\""), std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(menu->getInsaneButton(), nullptr);
+
+    tapButton("voice");
+    EXPECT_FALSE(GameData::getInstance()->isMusicOn());
+    tapButton("medium");
+    EXPECT_NE(dynamic_cast<PackageListScene*>(controller->getRunningScene()), nullptr);
+    back();
+    back();
+    EXPECT_TRUE(controller->isEnding());
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The installed game: `cmake --install` into a temporary prefix puts every file where a Linux
+// desktop looks for it, the menu entry and the metainfo pass their validators, and the installed
+// binary plays from any folder on its own installed content.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "tests/e2e/Processes.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using e2e::CommandResult;
+using e2e::haveCommand;
+using e2e::run;
+
+const std::string kAppId = "org.jigsawgame.Jigsaw";
+
+// How many different colours a PNG has (0 when it cannot be read), and its size.
+struct PictureSummary {
+    int width = 0;
+    int height = 0;
+    size_t colours = 0;
+};
+
+PictureSummary summarise(const std::string& path) {
+    PictureSummary summary;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded)
+        return summary;
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!picture)
+        return summary;
+    summary.width = picture->w;
+    summary.height = picture->h;
+    std::set<Uint32> colours;
+    for (int y = 0; y < picture->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(picture->pixels) + static_cast<size_t>(y) * picture->pitch);
+        for (int x = 0; x < picture->w; ++x) colours.insert(row[x]);
+    }
+    summary.colours = colours.size();
+    SDL_FreeSurface(picture);
+    return summary;
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CommandResult installed = run(std::string(JIGSAW_CMAKE) + " --install " + JIGSAW_BUILD_DIR +
+                                      " --prefix " + prefix());
+        ASSERT_EQ(installed.status, 0) << installed.output;
+    }
+    std::string prefix() const { return root.path() + "prefix"; }
+
+    testing_support::TempDir root;
+};
+
+TEST_F(InstallTest, FilesLandWhereTheDesktopLooksAndPassTheirValidators) {
+    const std::string share = prefix() + "/share/";
+    for (const std::string& file :
+         {prefix() + "/bin/jigsaw", share + "jigsaw/package.json", share + "jigsaw/CREDITS",
+          share + "applications/" + kAppId + ".desktop",
+          share + "metainfo/" + kAppId + ".metainfo.xml"}) {
+        EXPECT_EQ(access(file.c_str(), R_OK), 0) << file;
+    }
+    for (int size : {64, 128, 256}) {
+        const std::string icon = share + "icons/hicolor/" + std::to_string(size) + "x" +
+                                 std::to_string(size) + "/apps/" + kAppId + ".png";
+        const PictureSummary picture = summarise(icon);
+        EXPECT_EQ(picture.width, size) << icon;
+        EXPECT_EQ(picture.height, size) << icon;
+    }
+
+    ASSERT_TRUE(haveCommand("desktop-file-validate"))
+        << "desktop-file-validate is missing: bash tools/deps.sh test installs it";
+    CommandResult entry =
+        run("desktop-file-validate " + share + "applications/" + kAppId + ".desktop");
+    EXPECT_EQ(entry.status, 0) << entry.output;
+    EXPECT_EQ(entry.output, "") << entry.output;
+
+    ASSERT_TRUE(haveCommand("appstreamcli"))
+        << "appstreamcli is missing: bash tools/deps.sh test installs it";
+    CommandResult metainfo =
+        run("appstreamcli validate --no-net " + share + "metainfo/" + kAppId + ".metainfo.xml");
+    EXPECT_EQ(metainfo.status, 0) << metainfo.output;
+}
+
+// From a folder with no content in it, with no --content: the installed content is found beside
+// the binary, --list says so, and a puzzle is drawn (a screenshot of many colours, not a blank).
+TEST_F(InstallTest, InstalledBinaryPlaysFromAnyFolder) {
+    const std::string elsewhere = root.path() + "elsewhere";
+    ASSERT_EQ(run("mkdir -p " + elsewhere).status, 0);
+    const std::string binary = prefix() + "/bin/jigsaw";
+    const std::string start = "cd " + elsewhere + " && " + binary + " --data-dir data ";
+
+    CommandResult listed = run(start + "--list");
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    EXPECT_NE(listed.output.find("Pictures of " + prefix() + "/share/jigsaw,"), std::string::npos)
+        << listed.output;
+    EXPECT_NE(listed.output.find("    pictures/meadow/1.jpg\n"), std::string::npos)
+        << listed.output;
+
+    CommandResult played =
+        run(start + "--offscreen --frames 5 --play pictures/meadow/1.jpg --screenshot shot.png");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const PictureSummary shot = summarise(elsewhere + "/shot.png");
+    EXPECT_EQ(shot.width, 720);
+    EXPECT_EQ(shot.height, 1280);
+    EXPECT_GT(shot.colours, 1000u) << "the screenshot is (nearly) blank";
+}
+
+}  // namespace

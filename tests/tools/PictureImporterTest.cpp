@@ -1,0 +1,241 @@
+// The picture importer: crops and scales any picture to the game's square, skips what it cannot
+// use with one line each, writes a preview and the catalogue entry, and keeps every generated
+// name inside the target folder.
+
+#include "tools/importer/PictureImporter.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+using Paint = std::function<SDL_Color(int x, int y)>;
+
+// Writes a w x h picture painted by `paint` as PNG or JPEG.
+void writePicture(const std::string& path, int w, int h, const Paint& paint, bool jpeg = false) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < w; ++x) {
+            const SDL_Color c = paint(x, y);
+            row[x * 3] = c.r;
+            row[x * 3 + 1] = c.g;
+            row[x * 3 + 2] = c.b;
+        }
+    }
+    ASSERT_EQ(jpeg ? IMG_SaveJPG(s, path.c_str(), 95) : IMG_SavePNG(s, path.c_str()), 0);
+    SDL_FreeSurface(s);
+}
+
+// Red, green and blue thirds along x (or along y): the centred square is the green one.
+Paint thirds(int length, bool alongX) {
+    return [=](int x, int y) {
+        const int third = (alongX ? x : y) * 3 / length;
+        return third == 0 ? SDL_Color{255, 0, 0, 255}
+                          : (third == 1 ? SDL_Color{0, 255, 0, 255} : SDL_Color{0, 0, 255, 255});
+    };
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    SDL_Color corner{}, centre{};
+};
+Picture readPicture(const std::string& path) {
+    Picture picture;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded)
+        return picture;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    auto at = [s](int x, int y) {
+        const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 3;
+        return SDL_Color{p[0], p[1], p[2], 255};
+    };
+    picture = {s->w, s->h, at(2, 2), at(s->w / 2, s->h / 2)};
+    SDL_FreeSurface(s);
+    return picture;
+}
+
+bool isGreen(SDL_Color c) {
+    return c.g > 200 && c.r < 60 && c.b < 60;
+}
+
+class PictureImporterTest : public ::testing::Test {
+protected:
+    importer::ImportReport import(const std::string& name = "", int level = 0) {
+        importer::ImportRequest request;
+        request.sourceFolder = source.path();
+        request.name = name;
+        request.level = level;
+        request.target = {target.path(), "player/", "player/package.json"};
+        return importer::importPictures(request);
+    }
+    Json::Value catalogue() const {
+        Json::Value root;
+        Json::Reader().parse(target.read("player/package.json"), root);
+        return root;
+    }
+    // Lines of the report that contain `text`.
+    static int linesWith(const importer::ImportReport& report, const std::string& text) {
+        int count = 0;
+        for (const std::string& line : report.lines) count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+    TempDir source;
+    TempDir target;
+};
+
+}  // namespace
+
+// A wide and a tall picture become 640 x 640 centred squares; a tiny picture and a file that is
+// no picture are skipped with one line each; the package lists the two in name order.
+TEST_F(PictureImporterTest, CropsWideAndTallPicturesAndSkipsWhatItCannotUse) {
+    writePicture(source.path() + "a-wide.png", 900, 300, thirds(900, true));
+    writePicture(source.path() + "b-tall.jpg", 200, 600, thirds(600, false), true);
+    writePicture(source.path() + "c-tiny.png", 20, 12, thirds(20, true));
+    source.write("d-notes.jpg", "this is no picture");
+    source.write(".hidden.png", "skipped without a word");
+
+    const importer::ImportReport report = import("Holiday 2024", 1);
+    ASSERT_TRUE(report.made);
+    EXPECT_EQ(report.packageName, "Holiday 2024");
+    EXPECT_EQ(report.folder, "holiday-2024");
+    EXPECT_EQ(linesWith(report, "skipped c-tiny.png: too small (20 x 12"), 1);
+    EXPECT_EQ(linesWith(report, "skipped d-notes.jpg: not a JPEG or PNG picture"), 1);
+    EXPECT_EQ(linesWith(report, "skipped"), 2) << "one line per skipped file, none for hidden ones";
+    EXPECT_EQ(linesWith(report, "made package \"Holiday 2024\" (medium) with 2 pictures"), 1);
+
+    for (const char* name : {"player/holiday-2024/01.jpg", "player/holiday-2024/02.jpg"}) {
+        SCOPED_TRACE(name);
+        const Picture picture = readPicture(target.path() + name);
+        EXPECT_EQ(picture.w, importer::kPictureSize);
+        EXPECT_EQ(picture.h, importer::kPictureSize);
+        EXPECT_TRUE(isGreen(picture.corner) && isGreen(picture.centre))
+            << "only the centred square is kept";
+    }
+    EXPECT_EQ(readPicture(target.path() + "player/holiday-2024/preview.jpg").w,
+              importer::kPreviewSize);
+
+    const Json::Value root = catalogue();
+    ASSERT_EQ(root["levels"].size(), 3u);
+    EXPECT_EQ(root["levels"][0].size(), 0u);
+    const Json::Value& package = root["levels"][1][0];
+    EXPECT_EQ(package["name"].asString(), "Holiday 2024");
+    EXPECT_EQ(package["preview"].asString(), "player/holiday-2024/preview.jpg");
+    ASSERT_EQ(package["images"].size(), 2u);
+    EXPECT_EQ(package["images"][0].asString(), "player/holiday-2024/01.jpg");
+    EXPECT_EQ(package["images"][1].asString(), "player/holiday-2024/02.jpg");
+
+    // A second import of the same name gets a folder of its own and joins the same catalogue.
+    const importer::ImportReport again = import("Holiday 2024", 1);
+    ASSERT_TRUE(again.made);
+    EXPECT_EQ(again.folder, "holiday-2024-2");
+    EXPECT_EQ(catalogue()["levels"][1].size(), 2u);
+}
+
+TEST_F(PictureImporterTest, AFolderWithoutPicturesMakesNoPackage) {
+    importer::ImportReport empty = import();
+    EXPECT_FALSE(empty.made);
+    EXPECT_EQ(linesWith(empty, "no package made: no JPEG or PNG picture"), 1);
+    source.write("readme.txt", "words");
+    importer::ImportReport words = import();
+    EXPECT_FALSE(words.made);
+    EXPECT_EQ(linesWith(words, "skipped readme.txt"), 1);
+    EXPECT_FALSE(target.exists("player/package.json"));
+    EXPECT_FALSE(target.exists("player/pictures")) << "nothing is written";
+
+    importer::ImportRequest missing;
+    missing.sourceFolder = source.path() + "nowhere";
+    missing.target = {target.path(), "player/", "player/package.json"};
+    EXPECT_EQ(linesWith(importer::importPictures(missing), "is not a folder"), 1);
+}
+
+// A catalogue that cannot be read is never overwritten, and nothing is made beside it.
+TEST_F(PictureImporterTest, ADamagedCatalogueIsLeftAlone) {
+    writePicture(source.path() + "a.png", 100, 100, thirds(100, true));
+    target.write("player/package.json", "{\"levels\": [[");
+    const importer::ImportReport report = import("Trip");
+    EXPECT_FALSE(report.made);
+    EXPECT_EQ(linesWith(report, "repair or remove it"), 1);
+    EXPECT_EQ(target.read("player/package.json"), "{\"levels\": [[");
+    EXPECT_FALSE(target.exists("player/trip"));
+}
+
+// Names from the player's files never reach outside the target: titles keep what the font can
+// show, folder names only letters, digits and dashes.
+TEST_F(PictureImporterTest, NamesFromThePlayersFilesStayInsideTheTarget) {
+    struct Case {
+        std::string text, title, folder;
+    };
+    for (const Case& c :
+         {Case{"../../etc", "../../etc", "etc"},
+          Case{"/absolute/path", "/absolute/path", "absolute-path"},
+          Case{"", "My pictures", "my-pictures"},
+          Case{"\xc3\x89t\xc3\xa9 \xe2\x98\x80 2024", "Ete 2024", "ete-2024"},
+          Case{"..", "..", "pictures"}, Case{std::string("a\0b\x01\xff", 5), "ab", "ab"},
+          Case{"A very long name that goes on and on", "A very long na", "a-very-long-na"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(importer::packageTitle(c.text), c.title);
+        EXPECT_EQ(importer::folderName(importer::packageTitle(c.text)), c.folder);
+    }
+    writePicture(source.path() + "a.png", 100, 100, thirds(100, true));
+    const importer::ImportReport report = import("../../outside");
+    ASSERT_TRUE(report.made);
+    EXPECT_EQ(report.folder, "outside");
+    EXPECT_TRUE(target.exists("player/outside/01.jpg"));
+}
+
+// A camera's JPEG stored on its side is turned upright by its EXIF orientation before the crop:
+// stored red on the left and blue on the right, shown turned a quarter clockwise (orientation
+// 6), the red half is on top.
+TEST_F(PictureImporterTest, TurnsPhotosUprightByTheirOrientation) {
+    const std::string plain = source.path() + "plain.jpg";
+    writePicture(
+        plain, 200, 100,
+        [](int x, int) {
+            return x < 100 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
+        },
+        true);
+    std::string jpeg = source.read("plain.jpg");
+    ASSERT_GT(jpeg.size(), 2u);
+    // APP1 "Exif": a big-endian TIFF header and one directory entry, orientation = 6.
+    const std::string tiff = std::string("MM\0\x2a\0\0\0\x08", 8) + std::string("\0\x01", 2) +
+                             std::string("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12) +
+                             std::string(4, '\0');
+    const std::string exif = std::string("Exif\0\0", 6) + tiff;
+    const size_t length = exif.size() + 2;
+    const std::string segment = std::string("\xff\xe1", 2) + static_cast<char>(length >> 8) +
+                                static_cast<char>(length & 0xff) + exif;
+    source.write("turned.jpg", jpeg.substr(0, 2) + segment + jpeg.substr(2));
+
+    const importer::ImportReport report = import("Turned");
+    ASSERT_TRUE(report.made);
+    ASSERT_EQ(report.pictures.size(), 2u);
+    auto colourAt = [this](const std::string& name, int x, int y) {
+        SDL_Surface* loaded = IMG_Load((target.path() + name).c_str());
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+        const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 3;
+        const SDL_Color c{p[0], p[1], p[2], 255};
+        SDL_FreeSurface(s);
+        SDL_FreeSurface(loaded);
+        return c;
+    };
+    auto isRed = [](SDL_Color c) { return c.r > 200 && c.b < 60; };
+    auto isBlue = [](SDL_Color c) { return c.b > 200 && c.r < 60; };
+    // plain.jpg (01): red left, blue right; turned.jpg (02): red top, blue bottom.
+    EXPECT_TRUE(isRed(colourAt(report.pictures[0], 100, 320)));
+    EXPECT_TRUE(isBlue(colourAt(report.pictures[0], 540, 320)));
+    EXPECT_TRUE(isRed(colourAt(report.pictures[1], 320, 100)));
+    EXPECT_TRUE(isBlue(colourAt(report.pictures[1], 320, 540)));
+}
