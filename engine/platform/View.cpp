@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__)
 #define ENGINE_LEAK_CHECKER 1
-#include <sanitizer/lsan_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_LEAK_CHECKER 1
 #endif
+#endif
+#if defined(ENGINE_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
 #endif
 
 #include "engine/base/Log.h"
