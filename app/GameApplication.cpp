@@ -43,7 +43,7 @@ bool GameApplication::onLaunched() {
     }
     controller->getView()->setDesignSize(kDesignWidth, kDesignHeight,
                                          engine::ResolutionPolicy::ExactFit);
-    controller->setDisplayStats(false);
+    // The engine draws no frame statistics on screen, so there are none to switch off.
     controller->setFrameInterval(kFrameInterval);
 
     MainScene* launchScene = MainScene::create();

@@ -124,12 +124,12 @@ void GroupEffects::drawAbove(engine::Renderer* renderer, const engine::Mat4& tra
     drawCopies(flash, renderer, transform, globalOrder, items);
 }
 
-void GroupEffects::drawCopies(Layer& layer, engine::Renderer* renderer,
+void GroupEffects::drawCopies(CopyBatch& batch, engine::Renderer* renderer,
                               const engine::Mat4& transform, float globalOrder,
                               const engine::RefVector<PuzzleItem>& items) {
-    layer.quads.clear();
-    layer.textures.clear();
-    layer.commands.clear();
+    batch.quads.clear();
+    batch.textures.clear();
+    batch.commands.clear();
     for (const Copy& copy : copies) {
         for (const PuzzleItem* item : items) {
             const engine::RenderTexture* image = item->getImage();
@@ -159,49 +159,49 @@ void GroupEffects::drawCopies(Layer& layer, engine::Renderer* renderer,
             quad.tl = corner(-reachX, 0.0f);
             quad.br = corner(reachX, 0.0f);
             quad.tr = corner(0.0f, reachY);
-            layer.quads.push_back(quad);
-            layer.textures.push_back(texture->getName());
+            batch.quads.push_back(quad);
+            batch.textures.push_back(texture->getName());
         }
     }
-    if (layer.quads.empty())
+    if (batch.quads.empty())
         return;
 
-    // One command per run of one texture. The copies of one layer commute (they all darken, or
+    // One command per run of one texture. The copies of one batch commute (they all darken, or
     // all add), so pieces on several pages may be gathered page by page.
     const bool oneTexture =
-        std::all_of(layer.textures.begin(), layer.textures.end(),
-                    [&](unsigned name) { return name == layer.textures.front(); });
+        std::all_of(batch.textures.begin(), batch.textures.end(),
+                    [&](unsigned name) { return name == batch.textures.front(); });
     if (!oneTexture) {
-        std::vector<size_t> order(layer.quads.size());
+        std::vector<size_t> order(batch.quads.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return layer.textures[a] < layer.textures[b]; });
+                         [&](size_t a, size_t b) { return batch.textures[a] < batch.textures[b]; });
         std::vector<VertexQuad> quads;
         std::vector<unsigned> textures;
         quads.reserve(order.size());
         textures.reserve(order.size());
         for (size_t k : order) {
-            quads.push_back(layer.quads[k]);
-            textures.push_back(layer.textures[k]);
+            quads.push_back(batch.quads[k]);
+            textures.push_back(batch.textures[k]);
         }
-        layer.quads.swap(quads);
-        layer.textures.swap(textures);
+        batch.quads.swap(quads);
+        batch.textures.swap(textures);
     }
     size_t runs = 1;
-    for (size_t k = 1; k < layer.textures.size(); ++k)
-        runs += layer.textures[k] != layer.textures[k - 1];
+    for (size_t k = 1; k < batch.textures.size(); ++k)
+        runs += batch.textures[k] != batch.textures[k - 1];
     // Commands point into the vectors, which must not grow from here on.
-    layer.commands.resize(runs);
+    batch.commands.resize(runs);
     engine::ShaderProgram* program = engine::ShaderProgram::getBuiltin();
     size_t start = 0;
     size_t run = 0;
-    for (size_t k = 1; k <= layer.quads.size(); ++k) {
-        if (k < layer.quads.size() && layer.textures[k] == layer.textures[start])
+    for (size_t k = 1; k <= batch.quads.size(); ++k) {
+        if (k < batch.quads.size() && batch.textures[k] == batch.textures[start])
             continue;
-        layer.commands[run].init(globalOrder, layer.textures[start], program,
-                                 engine::BlendFunc::alphaPremultiplied(), &layer.quads[start],
+        batch.commands[run].init(globalOrder, batch.textures[start], program,
+                                 engine::BlendFunc::alphaPremultiplied(), &batch.quads[start],
                                  static_cast<int>(k - start), transform);
-        renderer->addCommand(&layer.commands[run]);
+        renderer->addCommand(&batch.commands[run]);
         ++run;
         start = k;
     }

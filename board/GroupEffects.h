@@ -59,7 +59,7 @@ public:
 
 private:
     // Quads for one draw, kept until the renderer has run them, and one command per texture.
-    struct Layer {
+    struct CopyBatch {
         std::vector<engine::VertexQuad> quads;
         std::vector<unsigned> textures;  // the texture of each quad
         std::vector<engine::QuadDrawCommand> commands;
@@ -71,15 +71,15 @@ private:
         engine::RgbaColor color;
     };
 
-    // Fills `layer` with the `copies` of every piece image and submits it.
-    void drawCopies(Layer& layer, engine::Renderer* renderer, const engine::Mat4& transform,
+    // Fills `batch` with the `copies` of every piece image and submits it.
+    void drawCopies(CopyBatch& batch, engine::Renderer* renderer, const engine::Mat4& transform,
                     float globalOrder, const engine::RefVector<PuzzleItem>& items);
 
     bool held = false;
     float lift = 0.0f;
     float highlightAge = kHighlightSeconds;  // at or past the end: no highlight
-    Layer shadow;
-    Layer rim;
-    Layer flash;
+    CopyBatch shadow;
+    CopyBatch rim;
+    CopyBatch flash;
     std::vector<Copy> copies;  // scratch, reused every frame
 };

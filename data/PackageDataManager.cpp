@@ -94,7 +94,7 @@ std::optional<Package> readPackage(const Json::Value& value, bool ownPictures,
             if (!image.isString() || !usable(image.asString())) {
                 problems.add("package \"" + package.name + "\" lists an invalid picture name");
             } else if (!ownPictures ||
-                       engine::FileUtils::getInstance()->isFileExist(image.asString())) {
+                       engine::FileUtils::getInstance()->fileExists(image.asString())) {
                 package.images.push_back(image.asString());
             }
         }
@@ -143,7 +143,7 @@ void PackageDataManager::loadPackages() {
     try {
         std::optional<Json::Value> root = readContentObject(kPackageFile, problems);
         readable = root.has_value();
-        readLevels(root, false, problems);
+        readLevels(root, false, problems, levels);
     } catch (const std::exception& thrown) {
         // Type checks precede every access; this only guards against a reader quirk.
         problems.add(std::string("unexpected content (") + thrown.what() + ")");
@@ -161,35 +161,32 @@ void PackageDataManager::loadPackages() {
 // Having none is normal; a damaged file costs only the player's packages (one log line).
 void PackageDataManager::loadPlayerPackages() {
     mountPlayerFolder();
-    if (!engine::FileUtils::getInstance()->isFileExist(kPlayerCatalogue))
+    if (!engine::FileUtils::getInstance()->fileExists(kPlayerCatalogue))
         return;
     LoadProblems problems(kPlayerCatalogue);
     try {
         std::optional<Json::Value> root = readContentObject(kPlayerCatalogue, problems);
-        std::vector<std::vector<Package>> shipped = std::move(levels);
-        levels.clear();
-        readLevels(root, true, problems);
-        // Difficulties beyond those the game has are not shown anywhere.
-        levels.resize(std::max(shipped.size(), static_cast<size_t>(kGameLevelCount)));
-        shipped.resize(levels.size());
-        for (size_t level = 0; level < levels.size(); ++level) {
-            for (Package& package : levels[level]) shipped[level].push_back(std::move(package));
+        std::vector<std::vector<Package>> own;
+        readLevels(root, true, problems, own);
+        // Difficulties beyond those of the shipped catalogue are not shown anywhere.
+        for (size_t level = 0; level < own.size() && level < levels.size(); ++level) {
+            for (Package& package : own[level]) levels[level].push_back(std::move(package));
         }
-        levels = std::move(shipped);
     } catch (const std::exception& thrown) {
         problems.add(std::string("unexpected content (") + thrown.what() + ")");
     }
     problems.log("the player's packages keep what could be read");
 }
 
-// Appends one list of packages per element of the file's "levels" array.
+// Appends one list of packages per element of the file's "levels" array to `lists`.
 void PackageDataManager::readLevels(const std::optional<Json::Value>& root, bool ownPictures,
-                                    LoadProblems& problems) {
+                                    LoadProblems& problems,
+                                    std::vector<std::vector<Package>>& lists) {
     const Json::Value& list = root ? (*root)["levels"] : Json::Value::nullSingleton();
     if (root && !list.isArray())
         problems.add("no \"levels\" array");
     for (const Json::Value& entry : list.isArray() ? list : Json::Value::nullSingleton()) {
-        std::vector<Package>& packages = levels.emplace_back();
+        std::vector<Package>& packages = lists.emplace_back();
         if (!entry.isArray()) {
             problems.add("a difficulty is not an array of packages");
             continue;

@@ -59,7 +59,7 @@ engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
          i < count && i < PackageListScene::kPackagesPerPage * (page + 1); ++i) {
         const Package& package = catalogue->getPackage(level, i);
         Layout* preview = createPreview(package);
-        engine::Label* name = engine::Label::createWithBMFont(kFont, package.name);
+        engine::Label* name = engine::Label::createWithFont(kFont, package.name);
         name->setColor(engine::RgbColor{255, 255, 255});
         if (auto* front = dynamic_cast<engine::Widget*>(preview->getChildByTag(0))) {
             front->setClickHandler(

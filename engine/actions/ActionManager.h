@@ -16,7 +16,6 @@ class ActionManager {
 public:
     // Starts `action` on `target`; a paused target's actions wait until it is resumed.
     void addAction(Action* action, Node* target, bool paused);
-    void removeAction(Action* action);
     void removeActionsOf(const Node* target);
     void removeAllActions();
     void pauseTarget(const Node* target);

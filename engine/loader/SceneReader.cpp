@@ -215,7 +215,7 @@ bool Builder::readPicture(const Json::Value& v, const char* key, const std::stri
     std::string name;
     if (!readString(v, key, path, name) || name.empty())
         return false;
-    if (!FileUtils::getInstance()->isFileExist(name)) {
+    if (!FileUtils::getInstance()->fileExists(name)) {
         warn(path, std::string("picture \"") + name + "\" (" + key + ") not found");
         return false;
     }
@@ -265,7 +265,7 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
         BitmapText* text = BitmapText::create();
         std::string font, string;
         if (readString(value, "font", path, font) && !font.empty()) {
-            if (!FileUtils::getInstance()->isFileExist(font)) {
+            if (!FileUtils::getInstance()->fileExists(font)) {
                 warn(path, "font \"" + font + "\" not found");
             } else {
                 text->setFontFile(font);

@@ -33,8 +33,6 @@ public:
     View* getView() const { return view.get(); }
     // The design size all screens are laid out in (720 x 1280 unless the game sets another).
     Size getDesignSize() const;
-    void setDisplayStats(bool value) { displayStats = value; }
-    bool isDisplayStats() const { return displayStats; }
     // Seconds between frames.
     void setFrameInterval(double seconds) { animationInterval = seconds; }
     double getFrameInterval() const { return animationInterval; }
@@ -84,7 +82,6 @@ private:
     void drawScene();
 
     RefPtr<View> view;
-    bool displayStats = false;
     double animationInterval = 1.0 / 60.0;
 
     RefVector<Scene> stack;

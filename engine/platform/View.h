@@ -69,7 +69,6 @@ Size keepDesignShape(Size previous, Size asked, Size design, Size room);
 class View : public Object {
 public:
     static void setContextSettings(const ContextSettings& attrs);
-    static ContextSettings getContextSettings();
     static void setConfig(const ViewConfig& config);
     static ViewConfig getConfig();
 

@@ -45,7 +45,7 @@ Renderer::Renderer() : queues(1) {}
 Renderer::~Renderer() = default;
 
 void Renderer::Queue::clear() {
-    vertices.clear();
+    vertexData.clear();
     indices.clear();
     entries.clear();
     callbacks.clear();
@@ -110,7 +110,7 @@ void Renderer::addTriangles(Queue& queue, const TriangleDrawCommand& command) {
     Entry entry;
     entry.globalOrder = command.getGlobalOrder();
     entry.key = {command.textureName, command.program, command.blend};
-    entry.firstVertex = static_cast<uint32_t>(queue.vertices.size());
+    entry.firstVertex = static_cast<uint32_t>(queue.vertexData.size());
     entry.vertexCount = static_cast<uint32_t>(t.vertCount);
     entry.firstIndex = static_cast<uint32_t>(queue.indices.size());
     entry.indexCount = static_cast<uint32_t>(t.indexCount);
@@ -118,7 +118,7 @@ void Renderer::addTriangles(Queue& queue, const TriangleDrawCommand& command) {
     for (int i = 0; i < t.vertCount; ++i) {
         Vertex v = t.verts[i];
         v.position = m.transformPoint(v.position.x, v.position.y, v.position.z);
-        queue.vertices.push_back(v);
+        queue.vertexData.push_back(v);
     }
     for (int i = 0; i < t.indexCount; ++i) {
         const uint16_t index = t.indices[i];
@@ -141,13 +141,13 @@ void Renderer::addQuads(Queue& queue, const QuadDrawCommand& command) {
         entry.globalOrder = command.getGlobalOrder();
         entry.key = key;
         entry.quads = true;
-        entry.firstVertex = static_cast<uint32_t>(queue.vertices.size());
+        entry.firstVertex = static_cast<uint32_t>(queue.vertexData.size());
         entry.vertexCount = static_cast<uint32_t>(count * 4);
         for (int q = 0; q < count; ++q, ++quad) {
             for (const Vertex* corner : {&quad->bl, &quad->tl, &quad->br, &quad->tr}) {
                 Vertex v = *corner;
                 v.position = m.transformPoint(v.position.x, v.position.y, v.position.z);
-                queue.vertices.push_back(v);
+                queue.vertexData.push_back(v);
             }
         }
         queue.entries.push_back(entry);
@@ -225,8 +225,8 @@ void Renderer::execute(Queue& queue) {
         // hand out fresh storage instead of waiting for the previous pass's draws.
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         ENGINE_GL_CHECK(glBufferData(
-            GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(queue.vertices.size() * sizeof(Vertex)),
-            queue.vertices.data(), GL_STREAM_DRAW));
+            GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(queue.vertexData.size() * sizeof(Vertex)),
+            queue.vertexData.data(), GL_STREAM_DRAW));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         ENGINE_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                                      static_cast<GLsizeiptr>(passIndices.size() * sizeof(uint16_t)),

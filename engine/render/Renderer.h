@@ -120,7 +120,7 @@ private:
     // lists keep their capacity from frame to frame.
     struct Queue {
         Target target;
-        std::vector<Vertex> vertices;
+        std::vector<Vertex> vertexData;
         std::vector<uint16_t> indices;
         std::vector<Entry> entries;
         std::vector<std::function<void()>> callbacks;

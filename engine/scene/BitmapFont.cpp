@@ -201,7 +201,7 @@ std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fontPath) 
     return shared;
 }
 
-void BitmapFont::purgeCache() {
+void BitmapFont::clearCache() {
     fontCache().clear();
 }
 

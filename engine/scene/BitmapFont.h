@@ -37,7 +37,7 @@ public:
     // cannot be read or parsed.
     static std::shared_ptr<const BitmapFont> load(const std::string& fontPath);
     // Forgets the parsed fonts (tests that rewrite a font file).
-    static void purgeCache();
+    static void clearCache();
 
     const std::string& getFace() const { return face; }
     int getSize() const { return size; }

@@ -64,9 +64,9 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
 
 }  // namespace
 
-Label* Label::createWithBMFont(const std::string& fontPath, const std::string& value) {
+Label* Label::createWithFont(const std::string& fontPath, const std::string& value) {
     Label* label = create();
-    label->setBMFontFilePath(fontPath);
+    label->setFontFile(fontPath);
     label->setString(value);
     return label;
 }
@@ -79,7 +79,7 @@ Label::Label() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-bool Label::setBMFontFilePath(const std::string& fontPath) {
+bool Label::setFontFile(const std::string& fontPath) {
     fontFile = fontPath;
     font = BitmapFont::load(fontPath);
     pageTexture =

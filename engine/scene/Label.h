@@ -19,13 +19,13 @@ class Label : public Node {
 public:
     // A label of `text` in the font file `fontPath`; a font that cannot load gives an empty label
     // (logged) rather than none, so a screen still builds.
-    static Label* createWithBMFont(const std::string& fontPath, const std::string& text);
+    static Label* createWithFont(const std::string& fontPath, const std::string& text);
     static Label* create();
     Label();
 
     // Switches to another font file; false (logged) when it cannot load.
-    bool setBMFontFilePath(const std::string& fontPath);
-    const std::string& getBMFontFilePath() const { return fontFile; }
+    bool setFontFile(const std::string& fontPath);
+    const std::string& getFontFile() const { return fontFile; }
     void setString(const std::string& value);
     const std::string& getString() const { return text; }
     const BitmapFont* getFont() const { return font.get(); }

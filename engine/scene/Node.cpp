@@ -128,12 +128,6 @@ void Node::setScale(float x, float y) {
     scaleX = x;
     scaleY = y;
 }
-void Node::setScaleX(float value) {
-    scaleX = value;
-}
-void Node::setScaleY(float value) {
-    scaleY = value;
-}
 void Node::setRotation(float degreesClockwise) {
     rotation = degreesClockwise;
 }
@@ -175,11 +169,6 @@ Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
 
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
     return convertToNodeSpace(touch->getLocation());
-}
-
-Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().transformRect(
-        Rect(0, 0, contentSize.width, contentSize.height));
 }
 
 // ---- drawing order --------------------------------------------------------------------------
@@ -253,10 +242,6 @@ void Node::update(float) {}
 Action* Node::runAction(Action* action) {
     Controller::getInstance()->getActionManager()->addAction(action, this, !running);
     return action;
-}
-
-void Node::stopAllActions() {
-    Controller::getInstance()->getActionManager()->removeActionsOf(this);
 }
 
 size_t Node::getActionCount() const {

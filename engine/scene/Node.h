@@ -65,15 +65,11 @@ public:
     const Size& getContentSize() const { return contentSize; }
     void setScale(float value);
     void setScale(float x, float y);
-    void setScaleX(float value);
-    void setScaleY(float value);
     float getScale() const { return scaleX; }
     float getScaleX() const { return scaleX; }
     float getScaleY() const { return scaleY; }
     void setRotation(float degreesClockwise);
     float getRotation() const { return rotation; }
-    // The box of the node in its parent's space.
-    Rect getBoundingBox() const;
 
     // ---- drawing order ----------------------------------------------------------------------
     // Among siblings, lower local z draws first; equal values draw in order of arrival, where
@@ -120,7 +116,6 @@ public:
     virtual void update(float seconds);
     // Runs an action on this node; returns it.
     Action* runAction(Action* action);
-    void stopAllActions();
     size_t getActionCount() const;
 
     // ---- drawing ------------------------------------------------------------------------------

@@ -116,8 +116,8 @@ void RenderTexture::showPicture() {
 }
 
 RenderTexture::~RenderTexture() {
-    if (!page)
-        deleteFramebuffer(framebuffer);
+    if (framebuffer && !page)
+        glDeleteFramebuffers(1, &framebuffer);
 }
 
 void RenderTexture::startTarget(bool clear, FloatColor clearColor) {

@@ -24,7 +24,7 @@ bool BitmapText::init() {
 }
 
 bool BitmapText::setFontFile(const std::string& fontFile) {
-    const bool ok = label->setBMFontFilePath(fontFile);
+    const bool ok = label->setFontFile(fontFile);
     setContentSize(label->getContentSize());
     return ok;
 }

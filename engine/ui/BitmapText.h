@@ -18,7 +18,7 @@ public:
 
     // Switches to the font file `fontFile`; false (logged) when it cannot load.
     bool setFontFile(const std::string& fontFile);
-    const std::string& getFontFile() const { return label->getBMFontFilePath(); }
+    const std::string& getFontFile() const { return label->getFontFile(); }
     void setString(const std::string& value);
     const std::string& getString() const { return label->getString(); }
     // The label that draws the text (not a child: the widget's children are the game's).

@@ -5,7 +5,7 @@
 // scroll threshold, otherwise it springs back. Each turn is reported to the page-event listener.
 //
 // Children that take touches (buttons on a page) keep working: the view watches their touches
-// (Widget::interceptTouchEvent) and, once the finger has travelled more than Widget::kTapSlop
+// (Widget::onChildTouch) and, once the finger has travelled more than Widget::kTapSlop
 // from where it pressed, cancels the child's press (no click) and scrolls instead. A short press
 // and release on a child is that child's click and leaves the pages where they are.
 
@@ -35,8 +35,6 @@ public:
     void addPage(Widget* page);
     // Puts a page before the page at `index` (at the end when `index` is past the last page).
     void insertPage(Widget* page, int index);
-    void removePage(Widget* page);
-    void removeAllPages();
     const RefVector<Widget>& getPages() const { return pages; }
     const RefVector<Widget>& getItems() const { return pages; }
     Widget* getPage(int index) const;
@@ -46,8 +44,6 @@ public:
     int getCurrentPageIndex() const { return currentPage; }
     // Shows page `index` at once (clamped to the pages there are).
     void setCurrentPageIndex(int index);
-    // Scrolls to page `index` (clamped) over kScrollDuration.
-    void scrollToPage(int index);
 
     // ---- turning --------------------------------------------------------------------------------
     // The drag distance (design units) beyond which a release turns the page; without one, half
@@ -71,7 +67,7 @@ protected:
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
-    void interceptTouchEvent(TouchPhase phase, Widget* sender, Touch* touch) override;
+    void onChildTouch(TouchPhase phase, Widget* sender, Touch* touch) override;
 
 private:
     void beginDrag(Touch* touch, bool dragNow);

@@ -68,7 +68,7 @@ void Widget::cleanup() {
     highlighted = false;
 }
 
-bool Widget::isAncestorsEnabled() const {
+bool Widget::areAncestorsEnabled() const {
     for (const Node* p = getParent(); p; p = p->getParent()) {
         if (auto* widget = dynamic_cast<const Widget*>(p); widget && !widget->isEnabled())
             return false;
@@ -81,10 +81,10 @@ bool Widget::hitTest(Vec2 worldPoint) const {
     const Size& size = getContentSize();
     if (!Rect(0, 0, size.width, size.height).containsPoint(local))
         return false;
-    return isClippingParentContainsPoint(worldPoint);
+    return isInsideClippingAncestors(worldPoint);
 }
 
-bool Widget::isClippingParentContainsPoint(Vec2 worldPoint) const {
+bool Widget::isInsideClippingAncestors(Vec2 worldPoint) const {
     for (const Node* p = getParent(); p; p = p->getParent()) {
         auto* layout = dynamic_cast<const Layout*>(p);
         if (!layout || !layout->isClippingEnabled())
@@ -100,48 +100,48 @@ bool Widget::isClippingParentContainsPoint(Vec2 worldPoint) const {
 bool Widget::onTouchBegan(Touch* touch, Event*) {
     highlighted = false;
     pressCancelled = false;
-    if (!isVisible() || !enabled || !isAncestorsEnabled())
+    if (!isVisible() || !enabled || !areAncestorsEnabled())
         return false;
     if (!hitTest(touch->getLocation()))
         return false;
     highlighted = true;
-    propagateTouchEvent(TouchPhase::Began, touch);
+    passTouchToAncestors(TouchPhase::Began, touch);
     return true;
 }
 
 void Widget::onTouchMoved(Touch* touch, Event*) {
     if (!pressCancelled)
         highlighted = hitTest(touch->getLocation());
-    propagateTouchEvent(TouchPhase::Moved, touch);
+    passTouchToAncestors(TouchPhase::Moved, touch);
 }
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
     RefPtr<Widget> keep(this);  // a container's handling may remove this widget
-    propagateTouchEvent(TouchPhase::Ended, touch);
+    passTouchToAncestors(TouchPhase::Ended, touch);
     const bool click = !pressCancelled && enabled && touchEnabled && hitTest(touch->getLocation());
     highlighted = false;
     pressCancelled = false;
     if (click)
-        releaseUpEvent();
+        fireClick();
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event*) {
     RefPtr<Widget> keep(this);
     highlighted = false;
     pressCancelled = false;
-    propagateTouchEvent(TouchPhase::Cancelled, touch);
+    passTouchToAncestors(TouchPhase::Cancelled, touch);
 }
 
-void Widget::interceptTouchEvent(TouchPhase, Widget*, Touch*) {}
+void Widget::onChildTouch(TouchPhase, Widget*, Touch*) {}
 
-void Widget::propagateTouchEvent(TouchPhase phase, Touch* touch) {
+void Widget::passTouchToAncestors(TouchPhase phase, Touch* touch) {
     for (Node* p = getParent(); p; p = p->getParent()) {
         if (auto* widget = dynamic_cast<Widget*>(p))
-            widget->interceptTouchEvent(phase, this, touch);
+            widget->onChildTouch(phase, this, touch);
     }
 }
 
-void Widget::releaseUpEvent() {
+void Widget::fireClick() {
     if (!clickHandler)
         return;
     // Both copies keep the handler and the widget alive while the handler removes either.

@@ -59,7 +59,7 @@ public:
     // clipping layout above it.
     bool hitTest(Vec2 worldPoint) const;
     // Whether `worldPoint` lies inside the clipping rectangles of all clipping ancestors.
-    bool isClippingParentContainsPoint(Vec2 worldPoint) const;
+    bool isInsideClippingAncestors(Vec2 worldPoint) const;
     // Ends the current press without a click (a containing view took the gesture over).
     void cancelPress() {
         highlighted = false;
@@ -79,9 +79,9 @@ public:
 protected:
     // A touch taken by `sender` (a widget inside this one) went through `phase`; scrolling
     // containers override this to take drags over from their children.
-    virtual void interceptTouchEvent(TouchPhase phase, Widget* sender, Touch* touch);
+    virtual void onChildTouch(TouchPhase phase, Widget* sender, Touch* touch);
     // Runs the click handler (the handler may remove or release this widget).
-    void releaseUpEvent();
+    void fireClick();
 
     // Fills `quad` with `texture` stretched over `area` (node space) and submits it. `zoom`
     // scales the picture about the area's centre; colour and opacity come from the node.
@@ -95,8 +95,8 @@ protected:
 
 private:
     void registerTouchListener();
-    void propagateTouchEvent(TouchPhase phase, Touch* touch);
-    bool isAncestorsEnabled() const;
+    void passTouchToAncestors(TouchPhase phase, Touch* touch);
+    bool areAncestorsEnabled() const;
 
     bool touchEnabled = false;
     bool enabled = true;

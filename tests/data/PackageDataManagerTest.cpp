@@ -56,13 +56,13 @@ TEST_F(PackageDataManagerTest, LoadsTheShippedCatalogue) {
             const Package& package = catalogue->getPackage(level, index);
             SCOPED_TRACE(package.name);
             EXPECT_FALSE(package.ownPictures);
-            EXPECT_TRUE(files->isFileExist("music/" + package.name + ".mp3"));
-            EXPECT_TRUE(files->isFileExist(package.preview));
+            EXPECT_TRUE(files->fileExists("music/" + package.name + ".mp3"));
+            EXPECT_TRUE(files->fileExists(package.preview));
             EXPECT_GE(package.images.size(), 4u);
             EXPECT_LE(package.images.size(), 8u);
             EXPECT_TRUE(std::is_sorted(package.images.begin(), package.images.end()));
             for (const std::string& image : package.images) {
-                EXPECT_TRUE(files->isFileExist(image)) << image;
+                EXPECT_TRUE(files->fileExists(image)) << image;
             }
         }
     }

@@ -66,6 +66,24 @@ TEST(Binary, PlainStartShowsTheMainMenu) {
     EXPECT_GT(background[0] + background[1] + background[2], 0) << "not a black screen";
 }
 
+// --open menu shows the launch scene alone; --open records puts the records screen over it.
+TEST(Binary, OpenOptionShowsTheMenuOrTheRecords) {
+    testing_support::TempDir dir;
+    const std::string start = "JIGSAW_LOG=info " + binary + " --offscreen --frames 3 --data-dir " +
+                              dir.path() + " --open ";
+    CommandResult menu = run(start + "menu");
+    EXPECT_EQ(menu.status, 0) << menu.output;
+    EXPECT_NE(menu.output.find("I/screen: launch scene"), std::string::npos) << menu.output;
+    EXPECT_EQ(menu.output.find("I/screen: records"), std::string::npos) << menu.output;
+    CommandResult records = run(start + "records");
+    EXPECT_EQ(records.status, 0) << records.output;
+    EXPECT_NE(records.output.find("I/screen: records"), std::string::npos) << records.output;
+    CommandResult wrong = run(start + "records:1");
+    EXPECT_NE(wrong.status, 0);
+    EXPECT_NE(wrong.output.find("--open records is written records"), std::string::npos)
+        << wrong.output;
+}
+
 // The attract mode walks the real screens, one round when headless, and keeps its results in a
 // throwaway folder: the player's own records are never touched, and nothing is left behind,
 // also when the demo is stopped by SIGTERM.
@@ -200,6 +218,44 @@ TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
+}
+
+// A window manager that gives every window the whole screen (here a kiosk one, as a full screen
+// would): the window keeps the manager's size, the game is drawn in the middle between bars, and
+// the mouse lands on what is drawn there: a click in a bar does nothing, a click on the puzzle's
+// close button closes it.
+TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
+    if (!haveCommand("Xvfb") || !haveCommand("xdotool") || !haveCommand("matchbox-window-manager"))
+        GTEST_SKIP() << "Xvfb, xdotool or matchbox-window-manager missing";
+    testing_support::TempDir dir;
+    const e2e::XvfbServer server(1280, 800);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + server.display() + " ";
+    // The close button's middle is at (70, 1155) in design units: on a 1280 x 800 screen the
+    // 450 x 800 design area starts 415 pixels from the left, at 0.625 pixels a unit.
+    const std::string click = env + "xdotool search --name Jigsaw mousemove --window %1 ";
+    CommandResult r =
+        run(env + "matchbox-window-manager -use_titlebar no >/dev/null 2>&1 & wm=$!; sleep 0.5; " +
+            env + "JIGSAW_LOG=info SDL_AUDIODRIVER=dummy " + binary + " --data-dir " + dir.path() +
+            "data --play pictures/meadow/1.jpg > " + dir.path() + "log.txt 2>&1 & pid=$!; " + env +
+            "xdotool search --sync --name Jigsaw getwindowgeometry; sleep 1; " + click +
+            "300 78 click 1; sleep 0.5; cp " + dir.path() + "log.txt " + dir.path() + "bar.txt; " +
+            click +
+            "459 78 click 1; sleep 0.5; kill $pid; "
+            "wait $pid; kill $wm");
+    int width = 0, height = 0;
+    const size_t at = r.output.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << r.output << dir.read("log.txt");
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 800);
+    // The click in the bar left the puzzle open; the one on the button closed it.
+    const std::string afterBar = dir.read("bar.txt");
+    const std::string log = dir.read("log.txt");
+    const size_t opened = afterBar.find("I/screen: puzzle of");
+    ASSERT_NE(opened, std::string::npos) << afterBar;
+    EXPECT_EQ(afterBar.find("I/screen: launch scene", opened), std::string::npos) << afterBar;
+    EXPECT_NE(log.find("I/screen: launch scene", opened), std::string::npos) << log;
 }
 
 // A real X window: each of Escape, Backspace and Return ends the game from the main menu.

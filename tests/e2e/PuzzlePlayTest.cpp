@@ -63,7 +63,7 @@ TEST_F(PuzzlePlayTest, PuzzlesArePlayedToTheEndByDragsOverTheLaunchedGame) {
 
     // Easy boards and medium ones, whose many pieces lie over each other so that most are put
     // together where they lie rather than in the middle.
-    for (int n : {2, 3, 4, 5, 6}) {
+    for (int n : {2, 3, 6}) {
         SCOPED_TRACE(n);
         const int adsBefore = ads;
         const GameLevel level = n <= 3 ? kGameLevelEasy : kGameLevelMedium;

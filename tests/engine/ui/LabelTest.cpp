@@ -32,7 +32,7 @@ const char* kTinyFont =
 class LabelTest : public ui_test::UiTestScene {
 protected:
     void TearDown() override {
-        BitmapFont::purgeCache();
+        BitmapFont::clearCache();
         UiTestScene::TearDown();
     }
 
@@ -117,7 +117,7 @@ TEST_F(LabelTest, SizeIsTheSumOfAdvancesAndKerning) {
         expected += font->getGlyph(c)->xAdvance;
         previous = c;
     }
-    Label* label = Label::createWithBMFont("fonts/puzzle.fnt", text);
+    Label* label = Label::createWithFont("fonts/puzzle.fnt", text);
     EXPECT_FLOAT_EQ(label->getContentSize().width, static_cast<float>(expected));
     EXPECT_FLOAT_EQ(label->getContentSize().height, static_cast<float>(font->getLineHeight()));
 
@@ -140,7 +140,7 @@ TEST_F(LabelTest, TinyFontLaysGlyphsOutWithOffsetsAndKerning) {
             p[3] = 255;
         }
     ASSERT_TRUE(savePixelsAsPng(rgba, 8, 8, folder + "tiny.png"));
-    Label* label = Label::createWithBMFont(folder + "tiny.fnt", "AV");
+    Label* label = Label::createWithFont(folder + "tiny.fnt", "AV");
     EXPECT_EQ(label->getContentSize(), Size(9, 10));  // 5 - 1 + 5
     label->setAnchorPoint(Vec2(0, 0));
     testing_support::Pixels pixels = render(label);
@@ -179,7 +179,7 @@ TEST_F(LabelTest, TextWidgetDrawsTintedGlyphsWhereTheTextIs) {
 }
 
 TEST_F(LabelTest, MissingGlyphsAndBrokenTextAreLeftOutWithOneLine) {
-    Label* label = Label::createWithBMFont("fonts/puzzle.fnt", "A");
+    Label* label = Label::createWithFont("fonts/puzzle.fnt", "A");
     const float width = label->getContentSize().width;
     warnings.clear();
     label->setString("A\xE2\x82\xAC\xFF\xC3");  // a euro sign, then broken UTF-8
@@ -187,7 +187,7 @@ TEST_F(LabelTest, MissingGlyphsAndBrokenTextAreLeftOutWithOneLine) {
     EXPECT_EQ(warnings.size(), 1u);
 
     warnings.clear();
-    Label* none = Label::createWithBMFont("fonts/none.fnt", "12:00");
+    Label* none = Label::createWithFont("fonts/none.fnt", "12:00");
     EXPECT_EQ(none->getContentSize(), Size(0, 0));
     EXPECT_EQ(warnings.size(), 1u);
     render(none);  // draws nothing, and does not fail
