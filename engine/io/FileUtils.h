@@ -20,8 +20,11 @@ public:
     const std::string& getContentRoot() const { return contentRoot; }
 
     // The writable folder; `getWritablePath` ends with '/' and creates the folder on first use.
-    // Default: $XDG_DATA_HOME/jigsaw/, else ~/.local/share/jigsaw/.
+    // Default: $XDG_DATA_HOME/<app name>/, else ~/.local/share/<app name>/.
     void setWritablePath(const std::string& folder);
+    // The name of the application's folders (the default writable folder's last part); set it
+    // before the writable folder is first used.
+    void setAppName(const std::string& name) { appName = name; }
     std::string getWritablePath();
 
     // Content names that begin with `prefix` (for example "player/") are looked up below
@@ -60,6 +63,7 @@ private:
 
     std::string contentRoot;
     std::string writablePath;
+    std::string appName = "app";
     std::vector<Mount> mounts;
 };
 
