@@ -4,7 +4,8 @@
 // one render texture by a single textured quad. Both are timed with the GPU work finished
 // (finishGpuWork), interleaved run by run; counters are medians, `ratio` the median of the per-run
 // ratios with `ratio_min` and `ratio_max`, `binds` and `draws` the framebuffer binds and draw
-// calls of one creation.
+// calls of one creation, `cpu_ms` the CPU time of all threads (the rasteriser's too) it took,
+// which a loaded machine inflates less than the wall time.
 // Also drops (touch start with the pick, one move, touch end with the snap tests and the depth
 // walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own: each run times
 // kDropsPerRun drops through the engine's touch dispatch (`drop_us`) and handed to the board
@@ -12,6 +13,7 @@
 // Run: `boardBench` (every case runs kRuns times).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -56,6 +58,14 @@ Texture* cachedPicture(int size) {
     return picture;
 }
 
+// CPU seconds of all the process's threads (the rasteriser's included) so far.
+double processCpuSeconds() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // Args: picture size, grid size. Iteration time is the board's creation; the floor rides along.
 void boardCreate(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
@@ -70,14 +80,16 @@ void boardCreate(benchmark::State& state) {
     FillFloor floor(picture.get(), image * n);
     Renderer* renderer = Controller::getInstance()->getRenderer();
 
-    std::vector<double> boardTimes, floorTimes;
+    std::vector<double> boardTimes, floorTimes, cpuTimes;
     unsigned binds = 0, draws = 0;
     for (auto _ : state) {
         resetFramebufferBindCount();
         renderer->resetDrawCallCount();
+        const double cpuStart = processCpuSeconds();
         Clock::time_point start = Clock::now();
         RefPtr<Puzzle> board = Puzzle::create(pictureKey(size), n, Size(600, 600));
         Renderer::finishGpuWork();
+        cpuTimes.push_back(processCpuSeconds() - cpuStart);
         binds = getFramebufferBindCount();
         draws = renderer->getDrawCallCount();
         const double boardSeconds = secondsSince(start);
@@ -95,6 +107,7 @@ void boardCreate(benchmark::State& state) {
         AutoreleasePool::getInstance()->clear();
     }
     reportAgainstFloor(state, "create_ms", boardTimes, floorTimes, floor.pixels());
+    state.counters["cpu_ms"] = median(cpuTimes) * 1e3;
     state.counters["binds"] = binds;
     state.counters["draws"] = draws;
 }

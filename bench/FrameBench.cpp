@@ -9,7 +9,8 @@
 // `floor_cpu_ms`, `cpu_ratio`), which a loaded machine disturbs far less; the spread of each
 // ratio over eleven equal slices of the run (`ratio_min`/`ratio_max`, `cpu_ratio_min`/
 // `cpu_ratio_max`); `pixels` of the piece quads (overlaps counted) against `floor_pixels`; and the
-// board's `draw_calls` per frame.
+// board's `draw_calls` per frame (one per atlas page, with the groups' shadows or without).
+// Each board runs with its effects (`effects:1`: shadows, lift, snap highlight) and without.
 // Run: `frameBench --benchmark_min_time=5`.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "board/GroupEffects.h"
 #include "board/Puzzle.h"
 #include "engine/base/RefPtr.h"
 #include "engine/platform/Controller.h"
@@ -108,9 +110,10 @@ void reportRatio(benchmark::State& state, const std::string& name, const std::ve
     state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
-// Arg: grid size.
+// Args: grid size, effects shown (0 or 1).
 void boardFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    GroupEffects::setShown(state.range(1) != 0);
     Controller* controller = Controller::getInstance();
     controller->reset();
 
@@ -168,11 +171,19 @@ void boardFrame(benchmark::State& state) {
     state.counters["floor_pixels"] = static_cast<double>(area.size.width) * area.size.height;
     state.counters["draw_calls"] = drawCalls;
     controller->reset();
+    GroupEffects::setShown(true);
 }
 
 }  // namespace
 
-BENCHMARK(boardFrame)->Arg(9)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(boardFrame)
+    ->ArgNames({"groups_side", "effects"})
+    ->Args({9, 1})
+    ->Args({9, 0})
+    ->Args({30, 1})
+    ->Args({30, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return runHeadless(argc, argv, "frameBench");

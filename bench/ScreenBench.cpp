@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL_image.h>
+
 #include "bench/BenchSupport.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
@@ -137,6 +139,23 @@ double loadPictures(const std::vector<std::string>& pictures) {
     return seconds;
 }
 
+// The pictures decoded from their files alone, without making textures of them: the part of
+// loading that the file format costs.
+double decodePictures(const std::vector<std::string>& pictures) {
+    std::vector<std::vector<uint8_t>> files;
+    for (const std::string& picture : pictures) {
+        if (auto data = engine::FileUtils::getInstance()->getDataFromFile(picture))
+            files.push_back(std::move(*data));
+    }
+    const Clock::time_point start = Clock::now();
+    for (const std::vector<uint8_t>& file : files) {
+        SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+        if (SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr)
+            SDL_FreeSurface(surface);
+    }
+    return secondsSince(start);
+}
+
 void setCounters(benchmark::State& state, const char* name, std::vector<double> seconds,
                  const std::vector<double>& floors) {
     std::vector<double> frames;
@@ -158,13 +177,15 @@ void measureScreen(benchmark::State& state, const std::function<engine::Scene*()
                    const std::vector<std::string>& pictures, const std::vector<std::string>& art) {
     Controller* controller = Controller::getInstance();
     engine::TextureCache* cache = controller->getTextureCache();
-    std::vector<double> first, second, floors, builds, draws, secondBuilds, decodes, arts, steady;
+    std::vector<double> first, second, floors, builds, draws, secondBuilds, decodes, fileDecodes,
+        arts, steady;
     for (auto _ : state) {
         for (int v = 0; v < kVisits; ++v) {
             // Nothing cached: the first visit loads the pictures and the screen's art.
             cache->removeAllTextures();
             floors.push_back(emptyFrame());
             decodes.push_back(loadPictures(pictures));
+            fileDecodes.push_back(decodePictures(pictures));
             arts.push_back(loadPictures(art));
             double build = 0;
             first.push_back(visit(make, &build));
@@ -182,6 +203,7 @@ void measureScreen(benchmark::State& state, const std::function<engine::Scene*()
     state.counters["first_build_ms"] = median(builds) * 1000;
     state.counters["first_decode_ms"] = median(decodes) * 1000;
     state.counters["first_draw_ms"] = median(draws) * 1000;
+    state.counters["first_file_decode_ms"] = median(fileDecodes) * 1000;
     state.counters["first_art_ms"] = median(arts) * 1000;
     state.counters["second_build_ms"] = median(secondBuilds) * 1000;
     state.counters["later_frame_ms"] = median(steady) * 1000;

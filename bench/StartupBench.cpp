@@ -1,39 +1,65 @@
-// Start-up to the first main-menu frame, headless, against the process floor (starting /bin/true).
-// Report the medians: `startupBench --benchmark_repetitions=10 --benchmark_report_aggregates_only`.
+// Start-up to the first main-menu frame: the real binary, headless, from its start until it has
+// drawn the menu once and quit, against the floor of a bare SDL + GL ES program that opens the
+// same kind of context, draws one frame and quits. The two run in turns in one run, so that the
+// machine's load weighs on both alike; the counters are the medians of every run, their ratio
+// and the spread (fastest and slowest) of each.
+// Run: `startupBench` (it makes 15 pairs of runs by itself).
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
 
 namespace {
 
-void runProcess(benchmark::State& state, const std::string& command) {
+constexpr int kRuns = 15;
+
+// Seconds the shell command took, or a negative value when it failed.
+double timeCommand(const std::string& command) {
+    const auto start = bench_support::Clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = bench_support::secondsSince(start);
+    return status == 0 ? seconds : -1.0;
+}
+
+void startupToFirstMenuFrame(benchmark::State& state) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string data = std::string(tmp ? tmp : "/tmp") + "/jigsaw-bench-data";
+    const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy JIGSAW_LOG=error ";
+    const std::string game =
+        env + JIGSAW_BINARY + " --offscreen --frames 1 --data-dir " + data + " >/dev/null 2>&1";
+    const std::string bare = env + BARE_STARTUP_BINARY + " >/dev/null 2>&1";
+    std::vector<double> games, floors;
     for (auto _ : state) {
-        int status = std::system(command.c_str());
-        if (status != 0) {
-            state.SkipWithError(("failed: " + command).c_str());
+        const double floor = timeCommand(bare);
+        const double started = timeCommand(game);
+        if (floor < 0 || started < 0) {
+            state.SkipWithError(floor < 0 ? "the bare program failed" : "the game failed");
             break;
         }
+        floors.push_back(floor);
+        games.push_back(started);
+        state.SetIterationTime(started);
     }
-}
-
-void processFloor(benchmark::State& state) {
-    runProcess(state, "/bin/true");
-}
-
-void startupToFirstFrame(benchmark::State& state) {
-    const char* data = std::getenv("TMPDIR");
-    std::string folder = std::string(data ? data : "/tmp") + "/jigsaw-bench-data";
-    runProcess(state, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy JIGSAW_LOG=error " +
-                          std::string(JIGSAW_BINARY) + " --offscreen --frames 1 --data-dir " +
-                          folder + " >/dev/null 2>&1");
+    if (games.empty())
+        return;
+    bench_support::reportAgainstFloor(state, "startup_ms", games, floors, 0);
+    state.counters.erase("pixels");
+    state.counters["startup_min_ms"] = *std::min_element(games.begin(), games.end()) * 1e3;
+    state.counters["startup_max_ms"] = *std::max_element(games.begin(), games.end()) * 1e3;
+    state.counters["floor_min_ms"] = *std::min_element(floors.begin(), floors.end()) * 1e3;
+    state.counters["floor_max_ms"] = *std::max_element(floors.begin(), floors.end()) * 1e3;
 }
 
 }  // namespace
 
-BENCHMARK(processFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(startupToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(startupToFirstMenuFrame)
+    ->UseManualTime()
+    ->Iterations(kRuns)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -22,22 +22,29 @@ bool effectsShown = true;
 // Light falls from the upper left, so shadows lie down and to the right.
 constexpr Vec2 kRestingOffset{3.0f, -4.5f};
 constexpr Vec2 kLiftedOffset{8.0f, -11.0f};
-// Radius of the ring of copies that softens the shadow's edge.
-constexpr float kRestingSpread = 2.0f;
-constexpr float kLiftedSpread = 5.5f;
-// Darkness where every copy overlaps (0 none, 1 black).
-constexpr float kRestingDarkness = 0.65f;
-constexpr float kLiftedDarkness = 0.45f;
-constexpr int kRestingTaps = 4;
-constexpr int kLiftedTaps = 8;
-// The highlight: a rim of brightened copies around the group and the group brightened itself,
-// both added to what is there, as multiples of the pieces' own colours.
-constexpr float kRimRadius = 3.0f;
-constexpr int kRimTaps = 8;
-constexpr float kRimGain = 0.3f;
-constexpr float kFlashGain = 0.55f;
+// A shadow is a few darkening copies of the pieces, each grown by some units around its piece's
+// centre: the copies overlap in a dark core and leave a lighter, soft edge. Resting: a sharp
+// copy and one grown by kRestingBlur. Lifted: the grown copy spreads to kLiftedBlur and a third,
+// wider and fainter one fades in.
+constexpr float kRestingBlur = 3.0f;
+constexpr float kLiftedBlur = 6.0f;
+constexpr float kLiftedWideBlur = 13.0f;
+constexpr float kRestingCoreAlpha = 0.43f;
+constexpr float kLiftedCoreAlpha = 0.25f;
+constexpr float kRestingBlurAlpha = 0.3f;
+constexpr float kLiftedBlurAlpha = 0.2f;
+constexpr float kLiftedWideAlpha = 0.15f;
+// The highlight: the pieces' own colours added around the group (a copy grown by kRimGrowth,
+// under the pieces) and over it, in proportion to the highlight's strength.
+constexpr float kRimGrowth = 4.0f;
+constexpr float kRimGain = 1.0f;
+constexpr float kFlashGain = 0.8f;
 
-constexpr float kPi = 3.14159265f;
+// How far the corners of a copy's diamond reach beyond the image's sides: far enough that the
+// diamond takes in the piece's 2-pixel rim (and its smoothed edge) at the corners of the cell,
+// which lie on the inscribed diamond. What the corners reach beyond the image is transparent:
+// the gutter of its atlas page, or the middle of a neighbour image's border, where no piece is.
+constexpr float kDiamondMargin = 3.5f;
 
 float mix(float a, float b, float t) {
     return a + (b - a) * t;
@@ -56,19 +63,6 @@ RgbaColor shade(float alpha) {
 RgbaColor brighten(float gain) {
     const uint8_t v = toByte(gain);
     return RgbaColor{v, v, v, 0};
-}
-
-// The alpha of each of `count` copies so that all of them together darken by `darkness`.
-float alphaPerCopy(float darkness, int count) {
-    return 1.0f - std::pow(1.0f - darkness, 1.0f / static_cast<float>(count));
-}
-
-// `count` offsets on a ring of `radius` around `centre`, starting on the x axis.
-void addRing(std::vector<Vec2>& out, Vec2 centre, float radius, int count) {
-    for (int k = 0; k < count; ++k) {
-        const float angle = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(count);
-        out.push_back(centre + Vec2(std::cos(angle), std::sin(angle)) * radius);
-    }
 }
 
 }  // namespace
@@ -103,18 +97,21 @@ void GroupEffects::drawBeneath(engine::Renderer* renderer, const engine::Mat4& t
                                float globalOrder, const engine::RefVector<PuzzleItem>& items) {
     // The lift eases in and out, so the shadow neither jumps nor stops short.
     const float t = lift * lift * (3.0f - 2.0f * lift);
-    const int count = lift > 0.0f ? kLiftedTaps : kRestingTaps;
-    offsets.clear();
-    addRing(offsets, kRestingOffset + (kLiftedOffset - kRestingOffset) * t,
-            mix(kRestingSpread, kLiftedSpread, t), count);
-    drawCopies(shadow, renderer, transform, globalOrder, items,
-               shade(alphaPerCopy(mix(kRestingDarkness, kLiftedDarkness, t), count)));
+    const Vec2 offset = kRestingOffset + (kLiftedOffset - kRestingOffset) * t;
+    copies.clear();
+    copies.push_back(Copy{offset, 0.0f, shade(mix(kRestingCoreAlpha, kLiftedCoreAlpha, t))});
+    copies.push_back(Copy{offset, mix(kRestingBlur, kLiftedBlur, t),
+                          shade(mix(kRestingBlurAlpha, kLiftedBlurAlpha, t))});
+    if (t > 0.0f) {
+        copies.push_back(
+            Copy{offset, mix(kRestingBlur, kLiftedWideBlur, t), shade(kLiftedWideAlpha * t)});
+    }
+    drawCopies(shadow, renderer, transform, globalOrder, items);
 
     const float highlight = getHighlight();
     if (highlight > 0.0f) {
-        offsets.clear();
-        addRing(offsets, Vec2(0.0f, 0.0f), kRimRadius, kRimTaps);
-        drawCopies(rim, renderer, transform, globalOrder, items, brighten(kRimGain * highlight));
+        copies.assign(1, Copy{Vec2(0.0f, 0.0f), kRimGrowth, brighten(kRimGain * highlight)});
+        drawCopies(rim, renderer, transform, globalOrder, items);
     }
 }
 
@@ -123,80 +120,88 @@ void GroupEffects::drawAbove(engine::Renderer* renderer, const engine::Mat4& tra
     const float highlight = getHighlight();
     if (highlight <= 0.0f)
         return;
-    offsets.assign(1, Vec2(0.0f, 0.0f));
-    drawCopies(flash, renderer, transform, globalOrder, items, brighten(kFlashGain * highlight));
+    copies.assign(1, Copy{Vec2(0.0f, 0.0f), 0.0f, brighten(kFlashGain * highlight)});
+    drawCopies(flash, renderer, transform, globalOrder, items);
 }
 
-void GroupEffects::drawCopies(Layer& layer, engine::Renderer* renderer,
+void GroupEffects::drawCopies(CopyBatch& batch, engine::Renderer* renderer,
                               const engine::Mat4& transform, float globalOrder,
-                              const engine::RefVector<PuzzleItem>& items, RgbaColor color) {
-    layer.quads.clear();
-    layer.textures.clear();
-    layer.commands.clear();
-    for (Vec2 offset : offsets) {
+                              const engine::RefVector<PuzzleItem>& items) {
+    batch.quads.clear();
+    batch.textures.clear();
+    batch.commands.clear();
+    for (const Copy& copy : copies) {
         for (const PuzzleItem* item : items) {
             const engine::RenderTexture* image = item->getImage();
             if (!image || !image->isVisible() || !item->isVisible())
                 continue;
             const engine::Texture* texture = image->getTexture();
             const engine::Size page = texture->getContentSize();
-            // The image's rectangle in the group's space: centred on the piece's origin.
-            const float w = static_cast<float>(image->getPixelWidth());
-            const float h = static_cast<float>(image->getPixelHeight());
-            const Vec2 low = item->getPosition() + offset - Vec2(w / 2.0f, h / 2.0f);
-            // Render textures keep their first row at the bottom.
-            const float u0 = static_cast<float>(image->getOriginX()) / page.width;
-            const float u1 = (static_cast<float>(image->getOriginX()) + w) / page.width;
-            const float v0 = static_cast<float>(image->getOriginY()) / page.height;
-            const float v1 = (static_cast<float>(image->getOriginY()) + h) / page.height;
+            // Each copy covers only the diamond inscribed in the image, where the piece lies,
+            // which halves the pixels filled; the image is centred on the piece's origin.
+            const float halfW = static_cast<float>(image->getPixelWidth()) / 2.0f;
+            const float halfH = static_cast<float>(image->getPixelHeight()) / 2.0f;
+            const Vec2 centre = item->getPosition() + copy.offset;
+            const float growX = (halfW + copy.growth) / halfW;
+            const float growY = (halfH + copy.growth) / halfH;
+            auto corner = [&](float x, float y) {
+                // Render textures keep their first row at the bottom.
+                return engine::Vertex{
+                    {centre.x + x * growX, centre.y + y * growY, 0.0f},
+                    copy.color,
+                    {(static_cast<float>(image->getOriginX()) + halfW + x) / page.width,
+                     (static_cast<float>(image->getOriginY()) + halfH + y) / page.height}};
+            };
+            const float reachX = halfW + kDiamondMargin;
+            const float reachY = halfH + kDiamondMargin;
             VertexQuad quad;
-            quad.bl = {{low.x, low.y, 0.0f}, color, {u0, v0}};
-            quad.tl = {{low.x, low.y + h, 0.0f}, color, {u0, v1}};
-            quad.br = {{low.x + w, low.y, 0.0f}, color, {u1, v0}};
-            quad.tr = {{low.x + w, low.y + h, 0.0f}, color, {u1, v1}};
-            layer.quads.push_back(quad);
-            layer.textures.push_back(texture->getName());
+            quad.bl = corner(0.0f, -reachY);
+            quad.tl = corner(-reachX, 0.0f);
+            quad.br = corner(reachX, 0.0f);
+            quad.tr = corner(0.0f, reachY);
+            batch.quads.push_back(quad);
+            batch.textures.push_back(texture->getName());
         }
     }
-    if (layer.quads.empty())
+    if (batch.quads.empty())
         return;
 
-    // One command per run of one texture. The copies of one layer commute (they all darken, or
+    // One command per run of one texture. The copies of one batch commute (they all darken, or
     // all add), so pieces on several pages may be gathered page by page.
     const bool oneTexture =
-        std::all_of(layer.textures.begin(), layer.textures.end(),
-                    [&](unsigned name) { return name == layer.textures.front(); });
+        std::all_of(batch.textures.begin(), batch.textures.end(),
+                    [&](unsigned name) { return name == batch.textures.front(); });
     if (!oneTexture) {
-        std::vector<size_t> order(layer.quads.size());
+        std::vector<size_t> order(batch.quads.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return layer.textures[a] < layer.textures[b]; });
+                         [&](size_t a, size_t b) { return batch.textures[a] < batch.textures[b]; });
         std::vector<VertexQuad> quads;
         std::vector<unsigned> textures;
         quads.reserve(order.size());
         textures.reserve(order.size());
         for (size_t k : order) {
-            quads.push_back(layer.quads[k]);
-            textures.push_back(layer.textures[k]);
+            quads.push_back(batch.quads[k]);
+            textures.push_back(batch.textures[k]);
         }
-        layer.quads.swap(quads);
-        layer.textures.swap(textures);
+        batch.quads.swap(quads);
+        batch.textures.swap(textures);
     }
     size_t runs = 1;
-    for (size_t k = 1; k < layer.textures.size(); ++k)
-        runs += layer.textures[k] != layer.textures[k - 1];
+    for (size_t k = 1; k < batch.textures.size(); ++k)
+        runs += batch.textures[k] != batch.textures[k - 1];
     // Commands point into the vectors, which must not grow from here on.
-    layer.commands.resize(runs);
+    batch.commands.resize(runs);
     engine::ShaderProgram* program = engine::ShaderProgram::getBuiltin();
     size_t start = 0;
     size_t run = 0;
-    for (size_t k = 1; k <= layer.quads.size(); ++k) {
-        if (k < layer.quads.size() && layer.textures[k] == layer.textures[start])
+    for (size_t k = 1; k <= batch.quads.size(); ++k) {
+        if (k < batch.quads.size() && batch.textures[k] == batch.textures[start])
             continue;
-        layer.commands[run].init(globalOrder, layer.textures[start], program,
-                                 engine::BlendFunc::alphaPremultiplied(), &layer.quads[start],
+        batch.commands[run].init(globalOrder, batch.textures[start], program,
+                                 engine::BlendFunc::alphaPremultiplied(), &batch.quads[start],
                                  static_cast<int>(k - start), transform);
-        renderer->addCommand(&layer.commands[run]);
+        renderer->addCommand(&batch.commands[run]);
         ++run;
         start = k;
     }

@@ -59,23 +59,27 @@ public:
 
 private:
     // Quads for one draw, kept until the renderer has run them, and one command per texture.
-    struct Layer {
+    struct CopyBatch {
         std::vector<engine::VertexQuad> quads;
         std::vector<unsigned> textures;  // the texture of each quad
         std::vector<engine::QuadDrawCommand> commands;
     };
+    // A tinted copy of every piece image: moved by `offset`, grown by `growth` units all round.
+    struct Copy {
+        engine::Vec2 offset;
+        float growth;
+        engine::RgbaColor color;
+    };
 
-    // Fills `layer` with one copy of every piece image tinted `color` at each of `offsets`, and
-    // submits it.
-    void drawCopies(Layer& layer, engine::Renderer* renderer, const engine::Mat4& transform,
-                    float globalOrder, const engine::RefVector<PuzzleItem>& items,
-                    engine::RgbaColor color);
+    // Fills `batch` with the `copies` of every piece image and submits it.
+    void drawCopies(CopyBatch& batch, engine::Renderer* renderer, const engine::Mat4& transform,
+                    float globalOrder, const engine::RefVector<PuzzleItem>& items);
 
     bool held = false;
     float lift = 0.0f;
     float highlightAge = kHighlightSeconds;  // at or past the end: no highlight
-    Layer shadow;
-    Layer rim;
-    Layer flash;
-    std::vector<engine::Vec2> offsets;  // scratch, reused every frame
+    CopyBatch shadow;
+    CopyBatch rim;
+    CopyBatch flash;
+    std::vector<Copy> copies;  // scratch, reused every frame
 };

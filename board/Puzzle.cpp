@@ -115,6 +115,22 @@ PuzzleItem* Puzzle::getPuzzleItem(int index) const {
     return found == itemIndex.end() ? nullptr : found->second;
 }
 
+PuzzleContainer* Puzzle::groupAt(Vec2 worldPoint) {
+    // The children in drawing order are the groups from the lowest to the topmost.
+    sortAllChildren();
+    const engine::RefVector<engine::Node>& groups = getChildren();
+    for (size_t i = groups.size(); i-- > 0;) {
+        auto* group = dynamic_cast<PuzzleContainer*>(groups.at(i));
+        if (!group || group->beMerged())
+            continue;
+        for (const PuzzleItem* item : group->getPuzzleItems()) {
+            if (item->containsLocalPoint(item->convertToNodeSpace(worldPoint)))
+                return group;
+        }
+    }
+    return nullptr;
+}
+
 // ---- play loop --------------------------------------------------------------------------------
 
 bool Puzzle::onTouchBegan(engine::Touch* touch, engine::Event*) {

@@ -59,6 +59,9 @@ public:
     const engine::RefVector<PuzzleContainer>& getContainers() const { return containers; }
     // The group being dragged (not owned), or null outside a drag.
     PuzzleContainer* getTouchedContainer() const { return touchedContainer; }
+    // The group a touch starting at `worldPoint` would take (the topmost with a piece there), or
+    // null; asking changes nothing on the board. For pointers that hover, like the mouse.
+    PuzzleContainer* groupAt(engine::Vec2 worldPoint);
 
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;

@@ -135,7 +135,7 @@ void PackageDataManager::loadPackages() {
     try {
         std::optional<Json::Value> root = readContentObject(kPackageFile, problems);
         readable = root.has_value();
-        readLevels(root, false, problems);
+        readLevels(root, false, problems, levels);
     } catch (const std::exception& thrown) {
         // Type checks precede every access; this only guards against a reader quirk.
         problems.add(std::string("unexpected content (") + thrown.what() + ")");
@@ -158,30 +158,27 @@ void PackageDataManager::loadPlayerPackages() {
     LoadProblems problems(kPlayerCatalogue);
     try {
         std::optional<Json::Value> root = readContentObject(kPlayerCatalogue, problems);
-        std::vector<std::vector<Package>> shipped = std::move(levels);
-        levels.clear();
-        readLevels(root, true, problems);
-        // Difficulties beyond those the game has are not shown anywhere.
-        levels.resize(std::max(shipped.size(), static_cast<size_t>(kGameLevelCount)));
-        shipped.resize(levels.size());
-        for (size_t level = 0; level < levels.size(); ++level) {
-            for (Package& package : levels[level]) shipped[level].push_back(std::move(package));
+        std::vector<std::vector<Package>> own;
+        readLevels(root, true, problems, own);
+        // Difficulties beyond those of the shipped catalogue are not shown anywhere.
+        for (size_t level = 0; level < own.size() && level < levels.size(); ++level) {
+            for (Package& package : own[level]) levels[level].push_back(std::move(package));
         }
-        levels = std::move(shipped);
     } catch (const std::exception& thrown) {
         problems.add(std::string("unexpected content (") + thrown.what() + ")");
     }
     problems.log("the player's packages keep what could be read");
 }
 
-// Appends one list of packages per element of the file's "levels" array.
+// Appends one list of packages per element of the file's "levels" array to `lists`.
 void PackageDataManager::readLevels(const std::optional<Json::Value>& root, bool ownPictures,
-                                    LoadProblems& problems) {
+                                    LoadProblems& problems,
+                                    std::vector<std::vector<Package>>& lists) {
     const Json::Value& list = root ? (*root)["levels"] : Json::Value::nullSingleton();
     if (root && !list.isArray())
         problems.add("no \"levels\" array");
     for (const Json::Value& entry : list.isArray() ? list : Json::Value::nullSingleton()) {
-        std::vector<Package>& packages = levels.emplace_back();
+        std::vector<Package>& packages = lists.emplace_back();
         if (!entry.isArray()) {
             problems.add("a difficulty is not an array of packages");
             continue;

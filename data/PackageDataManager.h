@@ -45,8 +45,9 @@ public:
 private:
     void loadPackages();
     void loadPlayerPackages();
-    void readLevels(const std::optional<Json::Value>& root, bool ownPictures,
-                    LoadProblems& problems);
+    // Appends one list of packages per element of the file's "levels" array to `lists`.
+    static void readLevels(const std::optional<Json::Value>& root, bool ownPictures,
+                           LoadProblems& problems, std::vector<std::vector<Package>>& lists);
     void loadScores();
 
     std::vector<std::vector<Package>> levels;

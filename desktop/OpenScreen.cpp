@@ -157,6 +157,11 @@ void logScreenChanges() {
         engine::Scene* running = controller->getRunningScene();
         if (running == shown && controller->getSceneCount() == depth)
             return;
+        // A change asked in this frame takes effect at its end: until then the stack has changed
+        // but the old screen still runs, and naming it again would be wrong.
+        const size_t count = controller->getSceneCount();
+        if (count == 0 || controller->getSceneAt(count - 1) != running)
+            return;
         shown = running;
         depth = controller->getSceneCount();
         if (running)

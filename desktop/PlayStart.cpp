@@ -3,8 +3,10 @@
 #include "board/Puzzle.h"
 #include "board/PuzzleItem.h"
 #include "data/PackageDataManager.h"
+#include "desktop/PointerCursor.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
+#include "engine/platform/View.h"
 #include "screens/PuzzleScene.h"
 
 namespace {
@@ -46,28 +48,14 @@ std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel l
 bool PlayStartApplication::onLaunched() {
     if (!GameApplication::onLaunched())
         return false;
+    engine::Controller* controller = engine::Controller::getInstance();
+    controller->getScheduler()->scheduleUpdate(this, [this](float) { logPieces(); });
+    if (!engine::View::getConfig().offscreen)
+        followPointerEveryFrame();
     if (engine::Scene* opened = openScreen ? openScreen() : nullptr)
-        engine::Controller::getInstance()->pushScene(opened);
-    if (!target)
-        return true;
-    PuzzleScene* scene = PuzzleScene::create(target->package, target->level, target->index);
-    engine::Controller::getInstance()->pushScene(scene);
-    Puzzle* board = scene->getPuzzle();
-    if (!board)
-        return true;
-    ENGINE_LOG_INFO("play", "%s: %d x %d board, piece size %.1f x %.1f",
-                    scene->getPicturePath().c_str(), board->getGridSize(), board->getGridSize(),
-                    board->getPuzzleItem(0) ? board->getPuzzleItem(0)->getItemWidth() : 0.0f,
-                    board->getPuzzleItem(0) ? board->getPuzzleItem(0)->getItemHeight() : 0.0f);
-    const int count = board->getGridSize() * board->getGridSize();
-    for (int i = 0; i < count; ++i) {
-        if (PuzzleItem* piece = board->getPuzzleItem(i)) {
-            engine::Vec2 at = piece->convertToWorldSpace(engine::Vec2(0, 0));
-            ENGINE_LOG_INFO("play", "piece %d at %.2f %.2f", i, at.x, at.y);
-        }
-    }
-    engine::Controller::getInstance()->getScheduler()->scheduleUpdate(
-        this, [this](float) { logMovedPieces(); });
+        controller->pushScene(opened);
+    if (target)
+        controller->pushScene(PuzzleScene::create(target->package, target->level, target->index));
     return true;
 }
 
@@ -75,7 +63,7 @@ PlayStartApplication::~PlayStartApplication() {
     engine::Controller::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 
-void PlayStartApplication::logMovedPieces() {
+void PlayStartApplication::logPieces() {
     auto* scene = dynamic_cast<PuzzleScene*>(engine::Controller::getInstance()->getRunningScene());
     Puzzle* board = scene ? scene->getPuzzle() : nullptr;
     if (!board)
@@ -88,7 +76,15 @@ void PlayStartApplication::logMovedPieces() {
     if (board != watchedBoard) {
         watchedBoard = board;
         loggedPlaces.clear();
-        for (int i = 0; i < count; ++i) loggedPlaces.push_back(placeOf(i));
+        ENGINE_LOG_INFO("play", "%s: %d x %d board, piece size %.1f x %.1f",
+                        scene->getPicturePath().c_str(), board->getGridSize(), board->getGridSize(),
+                        board->getPuzzleItem(0) ? board->getPuzzleItem(0)->getItemWidth() : 0.0f,
+                        board->getPuzzleItem(0) ? board->getPuzzleItem(0)->getItemHeight() : 0.0f);
+        for (int i = 0; i < count; ++i) {
+            loggedPlaces.push_back(placeOf(i));
+            ENGINE_LOG_INFO("play", "piece %d at %.2f %.2f", i, loggedPlaces.back().x,
+                            loggedPlaces.back().y);
+        }
     }
     const bool dragging = board->getTouchedContainer() != nullptr;
     if (wasDragging && !dragging) {

@@ -28,9 +28,10 @@ std::optional<PlayTarget> findPlayTarget(const std::string& picture, GameLevel l
                                          std::string& error);
 
 // The game's application with the developer start: after the normal launch it pushes the
-// puzzle screen of the target over the launch scene and logs where each piece lies (world
-// units), which lets a script drag the pieces with a real mouse; after every drop it logs the
-// pieces that moved, so the script can check where its drags landed.
+// puzzle screen of the target over the launch scene. For every board that comes on screen, by
+// the target or through the menus, it logs where each piece lies (world units), which lets a
+// script drag the pieces with a real mouse; after every drop it logs the pieces that moved, so
+// the script can check where its drags landed.
 class PlayStartApplication : public GameApplication {
 public:
     explicit PlayStartApplication(std::optional<PlayTarget> target) : target(std::move(target)) {}
@@ -40,7 +41,8 @@ public:
     bool onLaunched() override;
 
 private:
-    void logMovedPieces();
+    // Logs the pieces of a board seen for the first time, and those a drop has moved.
+    void logPieces();
 
     ScreenMaker openScreen;
     // Kept for the whole run: the puzzle screen only refers to the package.

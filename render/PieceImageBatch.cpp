@@ -1,6 +1,7 @@
 #include "render/PieceImageBatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -60,6 +61,9 @@ struct PieceImageBatch::MaskReach {
     bool known = false;
     bool any[2][2] = {};
     Rect box[2][2];
+    // How far from the diagonal (in |u - v|) the texels left out of the boxes lie: the diagonal
+    // is the side line, where every mask changes from keeping to not keeping.
+    float diagonal = 0.0f;
 };
 
 // Reads the mask back and finds its reach. Unknown (the batch then bounds pieces by their mesh)
@@ -71,6 +75,9 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
     const int h = mask->getPixelHeight();
     if (pixels.empty() || w <= 0 || h <= 0)
         return reach;
+    // A texel and a half each side of the diagonal, and one more for linear sampling.
+    const float nearDiagonal = 1.5f / static_cast<float>(std::min(w, h));
+    reach.diagonal = nearDiagonal + 1.0f / static_cast<float>(std::min(w, h));
     int low[2][2][2], high[2][2][2];  // [half][mode][x or y]
     for (int half = 0; half < 2; ++half) {
         for (int mode = 0; mode < 2; ++mode) {
@@ -81,19 +88,18 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint8_t alpha = pixels[(static_cast<size_t>(y) * w + x) * 4 + 3];
-            // Texel centres on the diagonal count for both halves.
+            // Texels on the diagonal belong to the side line, not to a tab.
             const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-            for (int half : {MaskReach::kLowerLeft, MaskReach::kUpperRight}) {
-                if (half == MaskReach::kLowerLeft ? v < u : v > u)
+            if (std::abs(u - v) < nearDiagonal)
+                continue;
+            const int half = v > u ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
+            for (int mode : {MaskReach::kKeepsOpaque, MaskReach::kKeepsTransparent}) {
+                if (mode == MaskReach::kKeepsOpaque ? alpha == 0 : alpha == 255)
                     continue;
-                for (int mode : {MaskReach::kKeepsOpaque, MaskReach::kKeepsTransparent}) {
-                    if (mode == MaskReach::kKeepsOpaque ? alpha == 0 : alpha == 255)
-                        continue;
-                    low[half][mode][0] = std::min(low[half][mode][0], x);
-                    low[half][mode][1] = std::min(low[half][mode][1], y);
-                    high[half][mode][0] = std::max(high[half][mode][0], x);
-                    high[half][mode][1] = std::max(high[half][mode][1], y);
-                }
+                low[half][mode][0] = std::min(low[half][mode][0], x);
+                low[half][mode][1] = std::min(low[half][mode][1], y);
+                high[half][mode][0] = std::max(high[half][mode][0], x);
+                high[half][mode][1] = std::max(high[half][mode][1], y);
             }
         }
     }
@@ -124,6 +130,10 @@ Vec2 maskPoint(float u, float v, Size cell, bool mirrored) {
         std::swap(u, v);
     return Vec2((u - v) * cell.width / 2, (1.0f - u - v) * cell.height / 2);
 }
+
+// How far the rectangles a rim is drawn over reach beyond what the image can hold, in pixels:
+// more than any rounding of the rasteriser, so that no pixel the shape covers is left out.
+constexpr float kCoverMargin = 1.0f;
 
 // ---- drawing targets --------------------------------------------------------------------------
 
@@ -163,6 +173,11 @@ PieceImageBatch::PieceImageBatch(Texture* pictureIn, int gridSizeIn, RenderTextu
         atlas = atlasIn;
     }
     usable = true;
+}
+
+PieceImageBatch::~PieceImageBatch() {
+    if (!pending.empty())
+        render();
 }
 
 RenderTexture* PieceImageBatch::add(int column, int row, Edge top, Edge bottom, Edge left,
@@ -259,7 +274,12 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
     // the product.
     std::vector<ItemRender*> meshes;
     std::vector<AlphaItemRender*> keeping, erasing, others;
-    std::vector<std::vector<Vec2>> outlines;
+    // Where each rim is drawn: the mesh's outline, or rectangles over the cell and its tabs.
+    struct Cover {
+        std::vector<Vec2> outline;
+        std::vector<Rect> rects;
+    };
+    std::vector<Cover> covers;
     const BlendFunc keep = AlphaItemRender::blendForKind(kEdgeKeepOpaque);
     const BlendFunc erase = AlphaItemRender::blendForKind(kEdgeKeepTransparent);
     const Size cell{cellWidth, cellHeight};
@@ -273,37 +293,44 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         mesh->setPosition(x + cellWidth, y + cellHeight);
         meshes.push_back(mesh);
         // What the image can hold: its cell, and beyond every cut side what the outer half of
-        // its mask keeps; the whole mesh when a mask's reach is not known.
-        std::vector<Vec2> outline = {{cellWidth / 2, cellHeight / 2},
-                                     {cellWidth / 2 + cellWidth, cellHeight / 2},
-                                     {cellWidth / 2 + cellWidth, cellHeight / 2 + cellHeight},
-                                     {cellWidth / 2, cellHeight / 2 + cellHeight}};
+        // its mask keeps (a box per side, in image pixels); the whole mesh when a mask's reach
+        // is not known.
+        enum Side { kLeft, kRight, kTop, kBottom };
+        Rect tabs[4];
+        bool hasTab[4] = {};
+        float sideStrip = 0.0f;  // how far the masks' diagonals reach beyond the sides
         bool boundedByMesh = false;
 
         // Every mask sits on the midpoint of its side, one cell in size. Top and bottom are
         // turned a quarter clockwise and scaled first, so the turned diamond is again one cell
         // wide and high.
         struct Placement {
+            Side side;
             const Edge& edge;
             Vec2 at;
             bool turned;
             bool onBorder;  // the mesh stops at the cell there
         };
-        for (const Placement& place :
-             {Placement{
-                  piece->left, {cellWidth / 2, cellHeight}, false, isLeftBorder(piece->column)},
-              Placement{piece->right,
-                        {cellWidth / 2 + cellWidth, cellHeight},
-                        false,
-                        isRightBorder(piece->column, gridSize)},
-              Placement{piece->top,
-                        {cellWidth, cellHeight / 2 + cellHeight},
-                        true,
-                        isTopBorder(piece->row)},
-              Placement{piece->bottom,
-                        {cellWidth, cellHeight / 2},
-                        true,
-                        isBottomBorder(piece->row, gridSize)}}) {
+        for (const Placement& place : {Placement{kLeft,
+                                                 piece->left,
+                                                 {cellWidth / 2, cellHeight},
+                                                 false,
+                                                 isLeftBorder(piece->column)},
+                                       Placement{kRight,
+                                                 piece->right,
+                                                 {cellWidth / 2 + cellWidth, cellHeight},
+                                                 false,
+                                                 isRightBorder(piece->column, gridSize)},
+                                       Placement{kTop,
+                                                 piece->top,
+                                                 {cellWidth, cellHeight / 2 + cellHeight},
+                                                 true,
+                                                 isTopBorder(piece->row)},
+                                       Placement{kBottom,
+                                                 piece->bottom,
+                                                 {cellWidth, cellHeight / 2},
+                                                 true,
+                                                 isBottomBorder(piece->row, gridSize)}}) {
             if (!place.edge.mask) {
                 // A side without a mask draws nothing; the mesh beyond it stays whole.
                 boundedByMesh = boundedByMesh || !place.onBorder;
@@ -328,6 +355,8 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
                 boundedByMesh = true;
             } else {
                 const MaskReach& reach = found->second;
+                // Measured generously: along the cell's larger side, both ways.
+                sideStrip = std::max(sideStrip, reach.diagonal * std::max(cellWidth, cellHeight));
                 const Mat4 toImage = mask->getNodeToParentTransform();
                 const bool mirrored = place.edge.kind == kEdgeMirroredKeepTransparent ||
                                       place.edge.kind == kEdgeMirroredKeepOpaque;
@@ -344,22 +373,63 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
                     blend == keep ? MaskReach::kKeepsOpaque : MaskReach::kKeepsTransparent;
                 if (reach.any[outer][mode]) {
                     const Rect& box = reach.box[outer][mode];
+                    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
                     for (float u : {box.getMinX(), box.getMaxX()}) {
-                        for (float v : {box.getMinY(), box.getMaxY()})
-                            outline.push_back(onImage(u, v));
+                        for (float v : {box.getMinY(), box.getMaxY()}) {
+                            const Vec2 p = onImage(u, v);
+                            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                        }
                     }
+                    tabs[place.side] = Rect(x0, y0, x1 - x0, y1 - y0);
+                    hasTab[place.side] = true;
                 }
             }
             mask->setPosition(x + place.at.x, y + place.at.y);
         }
+        Cover cover;
         if (boundedByMesh) {
-            outline.clear();
             for (int k = 0; k < mesh->getVertexCount(); ++k) {
                 const Vec3& corner = mesh->getVertices()[k].position;
-                outline.emplace_back(corner.x + cellWidth, corner.y + cellHeight);
+                cover.outline.emplace_back(corner.x + cellWidth, corner.y + cellHeight);
+            }
+        } else {
+            // The cell grown by the margin, and beside each side its tab's box grown by the
+            // margin, kept within the mesh's triangle beyond that side: rectangles that do not
+            // overlap.
+            const float m = kCoverMargin + sideStrip;
+            const float x0 = cellWidth / 2 - m, x1 = cellWidth / 2 + cellWidth + m;
+            const float y0 = cellHeight / 2 - m, y1 = cellHeight / 2 + cellHeight + m;
+            auto span = [](float a, float b, float c, float d) {  // [max(a, c), min(b, d)]
+                return std::make_pair(std::max(a, c), std::min(b, d));
+            };
+            cover.rects.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+            if (hasTab[kLeft]) {
+                const Rect& t = tabs[kLeft];
+                const auto [low, high] = span(t.getMinY() - m, t.getMaxY() + m, y0, y1);
+                const float left = std::max(0.0f, t.getMinX() - m);
+                cover.rects.push_back(Rect(left, low, x0 - left, high - low));
+            }
+            if (hasTab[kRight]) {
+                const Rect& t = tabs[kRight];
+                const auto [low, high] = span(t.getMinY() - m, t.getMaxY() + m, y0, y1);
+                const float right = std::min(2 * cellWidth, t.getMaxX() + m);
+                cover.rects.push_back(Rect(x1, low, right - x1, high - low));
+            }
+            if (hasTab[kBottom]) {
+                const Rect& t = tabs[kBottom];
+                const auto [low, high] = span(t.getMinX() - m, t.getMaxX() + m, x0, x1);
+                const float bottomEdge = std::max(0.0f, t.getMinY() - m);
+                cover.rects.push_back(Rect(low, bottomEdge, high - low, y0 - bottomEdge));
+            }
+            if (hasTab[kTop]) {
+                const Rect& t = tabs[kTop];
+                const auto [low, high] = span(t.getMinX() - m, t.getMaxX() + m, x0, x1);
+                const float topEdge = std::min(2 * cellHeight, t.getMaxY() + m);
+                cover.rects.push_back(Rect(low, y1, high - low, topEdge - y1));
             }
         }
-        outlines.push_back(std::move(outline));
+        covers.push_back(std::move(cover));
     }
     renderer->pushTarget(pixelTarget(pageFramebuffer, width, height, true));
     for (ItemRender* mesh : meshes) mesh->visit(renderer, Mat4::identity());
@@ -380,7 +450,11 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         rim->setSourceRect(Rect(static_cast<float>(image->getOriginX()),
                                 static_cast<float>(image->getOriginY() - bottom),
                                 static_cast<float>(imageWidth), static_cast<float>(imageHeight)));
-        rim->setOutline(std::move(outlines[i]));
+        if (covers[i].rects.empty()) {
+            rim->setOutline(std::move(covers[i].outline));
+        } else {
+            rim->setCover(covers[i].rects);
+        }
         rim->setPosition(static_cast<float>(image->getOriginX()),
                          static_cast<float>(image->getOriginY()));
         rim->visit(renderer, Mat4::identity());

@@ -35,6 +35,8 @@ public:
     // image size, the images are slots of its pages; otherwise each has a texture of its own.
     PieceImageBatch(engine::Texture* picture, int gridSize,
                     engine::RenderTextureAtlas* atlas = nullptr);
+    // Draws what is still pending, so that no image is left empty.
+    ~PieceImageBatch();
     PieceImageBatch(const PieceImageBatch&) = delete;
     PieceImageBatch& operator=(const PieceImageBatch&) = delete;
 

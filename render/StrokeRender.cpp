@@ -13,6 +13,9 @@ namespace {
 
 constexpr RgbaColor kOpaqueWhite{255, 255, 255, 255};
 
+// Every copy is blended over what is there by its own alpha.
+constexpr BlendFunc kCopyBlend = BlendFunc::alphaNonPremultiplied();
+
 // Shifts of quads 1 to 4: left, right, up, down.
 constexpr Vec2 kShifts[4] = {{-StrokeRender::kRimWidth, 0},
                              {StrokeRender::kRimWidth, 0},
@@ -98,15 +101,30 @@ void StrokeRender::setSourceRect(const Rect& value) {
     source = value;
 }
 
-void StrokeRender::setOutline(std::vector<Vec2> value) {
-    outline = std::move(value);
+void StrokeRender::setOutline(std::vector<Vec2> outline) {
+    // Grown by the margin in every direction: the hull of its corners each moved by the margin
+    // along both axes.
+    std::vector<Vec2> corners;
+    for (Vec2 corner : outline) {
+        for (float dx : {-kOutlineMargin, kOutlineMargin}) {
+            for (float dy : {-kOutlineMargin, kOutlineMargin})
+                corners.push_back(corner + Vec2(dx, dy));
+        }
+    }
+    outlineArea = convexHull(std::move(corners));
+    coverRects.clear();
+}
+
+void StrokeRender::setCover(const std::vector<Rect>& cover) {
+    coverRects = cover;
+    outlineArea.clear();
 }
 
 void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     if (!texture)
         return;
-    if (!outline.empty()) {
-        drawOutlineCopies(renderer, transform);
+    if (!outlineArea.empty() || !coverRects.empty()) {
+        drawAreaCopies(renderer, transform);
         return;
     }
     const Size textureSize = texture->getContentSize();
@@ -126,7 +144,7 @@ void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     for (int i = 1; i < kQuadCount; ++i) quads[i] = base;
     for (int i = 0; i < 4; ++i) shiftQuad(quads[i + 1], kShifts[i]);
 
-    const BlendFunc blend{BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha};
+    const BlendFunc blend = kCopyBlend;
     // Same depth order for all five, so they run in submission order and the unshifted copy
     // ends on top.
     for (int i = 1; i < kQuadCount; ++i) {
@@ -136,56 +154,62 @@ void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     }
 }
 
-void StrokeRender::drawOutlineCopies(Renderer* renderer, const Mat4& transform) {
+void StrokeRender::drawAreaCopies(Renderer* renderer, const Mat4& transform) {
     const Size textureSize = texture->getContentSize();
     const bool whole = source.size.width <= 0 || source.size.height <= 0;
     const Rect from = whole ? Rect(0, 0, textureSize.width, textureSize.height) : source;
     const float w = from.size.width;
     const float h = from.size.height;
 
-    // The outline grown by the margin in every direction (the hull of its corners each moved
-    // by the margin along both axes).
-    std::vector<Vec2> corners;
-    for (Vec2 corner : outline) {
-        for (float dx : {-kOutlineMargin, kOutlineMargin}) {
-            for (float dy : {-kOutlineMargin, kOutlineMargin})
-                corners.push_back(corner + Vec2(dx, dy));
-        }
-    }
-    const std::vector<Vec2> grown = convexHull(std::move(corners));
-
     outlineVertices.clear();
     outlineIndices.clear();
-    // The four shifted copies first, the unshifted one last, on top.
-    const Vec2 shifts[kQuadCount - 1] = {kShifts[0], kShifts[1], kShifts[2], kShifts[3], {0, 0}};
-    for (Vec2 shift : shifts) {
-        std::vector<Vec2> polygon = grown;
-        for (Vec2& corner : polygon) corner += shift;
-        // Inside the image, and inside the shifted source: what a whole copy drawn into a target
-        // of the image's size would reach.
-        polygon = clipPolygon(polygon, 0, std::max(0.0f, shift.x), true);
-        polygon = clipPolygon(polygon, 0, std::min(w, w + shift.x), false);
-        polygon = clipPolygon(polygon, 1, std::max(0.0f, shift.y), true);
-        polygon = clipPolygon(polygon, 1, std::min(h, h + shift.y), false);
-        if (polygon.size() < 3)
-            continue;
+    // A convex polygon of the copy moved by `shift`, as a fan.
+    auto append = [&](const Vec2* corners, size_t count, Vec2 shift) {
         const uint16_t first = static_cast<uint16_t>(outlineVertices.size());
-        for (Vec2 corner : polygon) {
+        for (size_t k = 0; k < count; ++k) {
+            const Vec2 corner = corners[k];
             const TexCoord texCoord{(from.origin.x + corner.x - shift.x) / textureSize.width,
                                     (from.origin.y + corner.y - shift.y) / textureSize.height};
             outlineVertices.push_back({Vec3{corner.x, corner.y, 0}, kOpaqueWhite, texCoord});
         }
-        for (size_t k = 1; k + 1 < polygon.size(); ++k) {
+        for (size_t k = 1; k + 1 < count; ++k) {
             outlineIndices.push_back(first);
             outlineIndices.push_back(static_cast<uint16_t>(first + k));
             outlineIndices.push_back(static_cast<uint16_t>(first + k + 1));
+        }
+    };
+    // The four shifted copies first, the unshifted one last, on top.
+    const Vec2 shifts[kQuadCount - 1] = {kShifts[0], kShifts[1], kShifts[2], kShifts[3], {0, 0}};
+    for (Vec2 shift : shifts) {
+        // Inside the image, and inside the shifted source: what a whole copy drawn into a target
+        // of the image's size would reach.
+        const float x0 = std::max(0.0f, shift.x), x1 = std::min(w, w + shift.x);
+        const float y0 = std::max(0.0f, shift.y), y1 = std::min(h, h + shift.y);
+        if (!outlineArea.empty()) {
+            std::vector<Vec2> polygon = outlineArea;
+            for (Vec2& corner : polygon) corner += shift;
+            polygon = clipPolygon(polygon, 0, x0, true);
+            polygon = clipPolygon(polygon, 0, x1, false);
+            polygon = clipPolygon(polygon, 1, y0, true);
+            polygon = clipPolygon(polygon, 1, y1, false);
+            if (polygon.size() >= 3)
+                append(polygon.data(), polygon.size(), shift);
+        }
+        for (const Rect& r : coverRects) {
+            const float left = std::max(x0, r.getMinX() + shift.x);
+            const float right = std::min(x1, r.getMaxX() + shift.x);
+            const float bottom = std::max(y0, r.getMinY() + shift.y);
+            const float top = std::min(y1, r.getMaxY() + shift.y);
+            if (left >= right || bottom >= top)
+                continue;
+            const Vec2 corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+            append(corners, 4, shift);
         }
     }
     if (outlineIndices.empty())
         return;
     outlineCommand.init(
-        getGlobalDrawOrder(), texture->getName(), program,
-        BlendFunc{BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha},
+        getGlobalDrawOrder(), texture->getName(), program, kCopyBlend,
         {outlineVertices.data(), outlineIndices.data(), static_cast<int>(outlineVertices.size()),
          static_cast<int>(outlineIndices.size())},
         transform);

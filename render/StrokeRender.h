@@ -32,12 +32,15 @@ public:
     // of all of it: the node then draws an image of the rectangle's size, as if that rectangle
     // were the whole texture.
     void setSourceRect(const engine::Rect& source);
-    // Draws the copies only where the image can hold anything: over the convex polygon
-    // `outline` (image pixels, y up), each copy over the polygon moved by its shift and grown by
-    // a pixel. The result is the same as drawing whole copies, with less to fill. Each copy also
+    // Draws the copies only where the image can hold anything: over the convex hull of
+    // `outline` (image pixels, y up), each copy over the hull moved by its shift and grown by a
+    // pixel. The result is the same as drawing whole copies, with less to fill. Each copy also
     // stays inside the image and inside what its shifted source covers, so nothing lands beyond
     // the image even when the node draws into a larger target.
     void setOutline(std::vector<engine::Vec2> outline);
+    // The same over rectangles (image pixels, y up) that do not overlap and together cover all
+    // the image can hold, margin included; each copy is drawn over them moved by its shift.
+    void setCover(const std::vector<engine::Rect>& cover);
 
     // Fills the quads (or the outline polygons) and submits the five copies at the node's origin.
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
@@ -46,12 +49,15 @@ public:
     const engine::VertexQuad* getQuads() const { return quads; }
 
 private:
-    // The five copies as polygons over the outline, in one command.
-    void drawOutlineCopies(engine::Renderer* renderer, const engine::Mat4& transform);
+    // The five copies over the outline or the cover, in one command.
+    void drawAreaCopies(engine::Renderer* renderer, const engine::Mat4& transform);
 
     engine::RefPtr<engine::Texture> texture;
     engine::Rect source;  // empty: the whole texture
-    std::vector<engine::Vec2> outline;
+    // Where the copies are drawn, if set: a convex polygon, or rectangles that do not overlap.
+    // Neither: whole copies.
+    std::vector<engine::Vec2> outlineArea;
+    std::vector<engine::Rect> coverRects;
     // Read by the renderer when it executes the outline command, after draw returns.
     std::vector<engine::Vertex> outlineVertices;
     std::vector<uint16_t> outlineIndices;

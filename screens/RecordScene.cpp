@@ -41,12 +41,11 @@ public:
         : records(std::move(records)), areaSize(areaSize), screen(screen) {}
 
     engine::Widget* operator()(int page) const {
-        GridLayout* grid = GridLayout::create();
-        grid->setColumns(RecordScene::kColumns);
-        grid->setMargin(kTopMargin, kRowSpacing, kColumnSpacing);
-        grid->setItemSize(Size(RecordScene::kCellSize, RecordScene::kCellSize));
-        grid->setContentSize(areaSize);
-        grid->setPosition(0, areaSize.height);
+        GridLayout* grid =
+            createPageGrid(areaSize, Size(RecordScene::kCellSize, RecordScene::kCellSize),
+                           kTopMargin, kRowSpacing, kColumnSpacing);
+        if (!grid)
+            return nullptr;
 
         const size_t first = static_cast<size_t>(page) * RecordScene::kPicturesPerPage;
         if (first >= records.size())

@@ -13,7 +13,6 @@
 class RecordScene : public engine::Scene {
 public:
     static constexpr size_t kPicturesPerPage = 4;
-    static constexpr uint32_t kColumns = 2;
     static constexpr float kCellSize = 300.0f;
     // Thumbnail side on screen, and its offset from the centre of its cell.
     static constexpr float kThumbnailSize = 255.0f;

@@ -13,7 +13,7 @@ play=(
 test=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool matchbox-window-manager
   desktop-file-utils appstream
 )
 

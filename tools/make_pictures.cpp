@@ -1438,8 +1438,8 @@ void mountains(Canvas& cv, int v) {
                                 {rgb(0x2f86d8), rgb(0xdff1ff)},
                                 {rgb(0x3a1f5d), rgb(0xf67e7d)},
                                 {rgb(0x050816), rgb(0x22335e)}};
-    const Colour far[] = {rgb(0x9c8fb8), rgb(0x8fb1cf), rgb(0x8a5a8c), rgb(0x2a3556)};
-    const Colour nearC[] = {rgb(0x34405e), rgb(0x2f4a3a), rgb(0x2c1b3a), rgb(0x0c1222)};
+    const Colour far[] = {rgb(0x9c8fb8), rgb(0x8fb1cf), rgb(0x8a5a8c), rgb(0x4a5a8e)};
+    const Colour nearC[] = {rgb(0x34405e), rgb(0x2f4a3a), rgb(0x2c1b3a), rgb(0x1e2c4e)};
     const float lake = 0.64f;
     cv.shade(verticalGradient(skies[v].top, skies[v].bottom, 0, lake));
     if (v == 3) {
@@ -1494,7 +1494,14 @@ void mountains(Canvas& cv, int v) {
                     break;
                 }
             }
-            return scale(c, 0.75f + 0.1f * std::sin(y * 500 + x * 20));
+            c = scale(c, 0.75f + 0.1f * std::sin(y * 500 + x * 20));
+            if (v == 3) {
+                // The moon's path of glitter across the water.
+                const float path = std::exp(-std::pow((x - 0.72f) * (7 - (y - lake) * 6), 2.0f));
+                const float glint = std::pow(0.5f + 0.5f * std::sin(y * 420 + x * 35), 5.0f);
+                c = add(c, scale(rgb(0xfff3c4), path * glint * 0.6f));
+            }
+            return c;
         });
     // Rocks and reeds in front.
     for (int i = 0; i < 7; ++i) {

@@ -19,6 +19,54 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// `folder` against the working folder when it is relative, with a trailing '/'.
+std::string absoluteFolder(const std::string& folder) {
+    std::string absolute = folder;
+    if (absolute.empty() || absolute[0] != '/') {
+        std::string working(4096, '\0');
+        if (::getcwd(working.data(), working.size())) {
+            working.resize(std::strlen(working.c_str()));
+            if (working.back() != '/')
+                working += '/';
+            while (absolute.rfind("./", 0) == 0) absolute.erase(0, 2);
+            absolute = working + absolute;
+        } else {
+            ENGINE_LOG_ERROR("files", "cannot tell the working folder (%s); %s stays relative",
+                             std::strerror(errno), folder.c_str());
+        }
+    }
+    if (!absolute.empty() && absolute.back() != '/')
+        absolute += '/';
+    return absolute;
+}
+
+std::optional<FileUtils::SaveStep> failingStep;
+
+// Whether `step` is the one tests made fail; sets errno as the failing call would.
+bool injectedFailure(FileUtils::SaveStep step) {
+    if (failingStep != step)
+        return false;
+    errno = EIO;
+    return true;
+}
+
+// Syncs the folder holding `path`, so that a rename inside it is on disk. File systems that
+// cannot sync a folder (EINVAL) keep their renames by other means.
+bool syncFolderOf(const std::string& path) {
+    if (injectedFailure(FileUtils::SaveStep::FolderSync))
+        return false;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
 }  // namespace
 
 FileUtils* FileUtils::getInstance() {
@@ -32,9 +80,7 @@ void FileUtils::setContentRoot(const std::string& folder) {
 }
 
 void FileUtils::setWritablePath(const std::string& folder) {
-    writablePath = folder;
-    if (!writablePath.empty() && writablePath.back() != '/')
-        writablePath += '/';
+    writablePath = folder.empty() ? folder : absoluteFolder(folder);
 }
 
 std::string FileUtils::getWritablePath() {
@@ -44,9 +90,9 @@ std::string FileUtils::getWritablePath() {
         if (xdg && *xdg == '/') {
             writablePath = std::string(xdg) + "/" + appName + "/";
         } else if (home && *home) {
-            writablePath = std::string(home) + "/.local/share/" + appName + "/";
+            writablePath = absoluteFolder(std::string(home) + "/.local/share/" + appName + "/");
         } else {
-            writablePath = "./" + appName + "-data/";
+            writablePath = absoluteFolder(appName + "-data/");
         }
     }
     if (!createDirectories(writablePath)) {
@@ -156,32 +202,57 @@ bool FileUtils::createDirectories(const std::string& folder) {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) {
+    // Logs the failed step with the cause and removes the temporary file, if any.
+    auto fail = [&path](const char* step, const std::string& temporary) {
+        const int cause = errno;
+        ENGINE_LOG_ERROR("files", "cannot save %s: %s failed (%s)", path.c_str(), step,
+                         std::strerror(cause));
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
+        return false;
+    };
+
     std::string temporary = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        ENGINE_LOG_ERROR("files", "cannot write %s (%s)", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t written = 0;
-    while (written < data.size()) {
+    int fd = injectedFailure(SaveStep::Create) ? -1 : ::mkstemp(temporary.data());
+    if (fd < 0)
+        return fail("creating the temporary file", "");
+
+    bool writeFailed = injectedFailure(SaveStep::Write);
+    for (size_t written = 0; !writeFailed && written < data.size();) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        written += static_cast<size_t>(n);
+        if (n < 0 && errno != EINTR)
+            writeFailed = true;
+        if (n > 0)
+            written += static_cast<size_t>(n);
     }
-    bool ok = written == data.size() && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ::chmod(temporary.c_str(), 0644);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ENGINE_LOG_ERROR("files", "cannot write %s (%s)", path.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
-        return false;
+    // Closes the temporary file, keeping the cause of the failure.
+    auto closeAfterFailure = [fd] {
+        const int cause = errno;
+        ::close(fd);
+        errno = cause;
+    };
+    if (writeFailed) {
+        closeAfterFailure();
+        return fail("writing", temporary);
     }
+    if (injectedFailure(SaveStep::Sync) || ::fsync(fd) != 0) {
+        closeAfterFailure();
+        return fail("syncing", temporary);
+    }
+    // Some file systems report a delayed write error only when the file is closed.
+    if (::close(fd) != 0)
+        return fail("writing", temporary);
+    ::chmod(temporary.c_str(), 0644);
+    if (injectedFailure(SaveStep::Rename) || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        return fail("renaming", temporary);
+    }
+    if (!syncFolderOf(path))
+        return fail("syncing the folder", "");
     return true;
+}
+
+void FileUtils::failSaveStepForTesting(std::optional<SaveStep> step) {
+    failingStep = step;
 }
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 // Where the game's files live and how they are read and written.
 // Content (pictures, sounds, scene files, catalogue) is looked up by relative name in the content
 // folder; names that would leave it are refused. The writable folder holds the player's records.
-// Saves are atomic: a temporary file in the same folder, flushed, then renamed over the old one.
+// Saves are atomic and durable: a temporary file in the same folder, synced, renamed over the old
+// one, and the folder synced so that the rename itself survives a power cut.
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +21,10 @@ public:
     const std::string& getContentRoot() const { return contentRoot; }
 
     // The writable folder; `getWritablePath` ends with '/' and creates the folder on first use.
-    // Default: $XDG_DATA_HOME/<app name>/, else ~/.local/share/<app name>/.
+    // Default: $XDG_DATA_HOME/<app name>/, else ~/.local/share/<app name>/, else
+    // ./<app name>-data/. A relative folder is made absolute against the working folder when it is
+    // set, so that its files are never taken for content names. An empty folder brings the default
+    // back.
     void setWritablePath(const std::string& folder);
     // The name of the application's folders (the default writable folder's last part); set it
     // before the writable folder is first used.
@@ -46,9 +50,16 @@ public:
     std::optional<std::string> getStringFromFile(const std::string& pathOrName) const;
     bool fileExists(const std::string& pathOrName) const;
 
-    // Replaces the file at absolute `path` with `data` atomically; false (and one log line) when
-    // it cannot be written, in which case the old file is untouched.
+    // Replaces the file at absolute `path` with `data` atomically; false (and one log line naming
+    // the step) when any step fails. The file then holds its old content whole, except after a
+    // failed folder sync, when it holds the new content whole but may not survive a power cut.
     [[nodiscard]] static bool writeFileAtomically(const std::string& path, const std::string& data);
+
+    // The steps of an atomic write, in order.
+    enum class SaveStep { Create, Write, Sync, Rename, FolderSync };
+    // Makes `step` of every later atomic write fail as if its system call had failed with EIO,
+    // so that tests can check what each failure leaves behind; nothing restores normal writes.
+    static void failSaveStepForTesting(std::optional<SaveStep> step);
 
     // Creates a folder and its parents; true if it exists afterwards.
     static bool createDirectories(const std::string& folder);

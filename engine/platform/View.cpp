@@ -245,7 +245,13 @@ void View::keepWindowShape() {
     if ((flags & SDL_WINDOW_RESIZABLE) == 0 || (flags & SDL_WINDOW_FULLSCREEN) != 0 ||
         (flags & SDL_WINDOW_MAXIMIZED) != 0)
         return;
-    const Size kept = keepDesignShape(windowedSize, frameSize, designSize, usableRoom(window));
+    // A window manager that gives the window the whole screen (a maximised window it does not
+    // flag as such, a kiosk or tiling manager) decides its size: the design area is then centred
+    // between bars rather than the window fought over.
+    const Size room = usableRoom(window);
+    if (room.width > 0 && frameSize.width >= room.width && frameSize.height >= room.height)
+        return;
+    const Size kept = keepDesignShape(windowedSize, frameSize, designSize, room);
     windowedSize = kept;
     if (std::fabs(kept.width - frameSize.width) <= 1 &&
         std::fabs(kept.height - frameSize.height) <= 1)

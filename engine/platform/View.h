@@ -4,6 +4,7 @@
 // events into touches (the left mouse button is one finger), keys and life-cycle calls.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/base/Object.h"
@@ -11,6 +12,7 @@
 #include "engine/base/Types.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
+#include "engine/platform/Cursor.h"
 #include "engine/render/Renderer.h"
 
 struct SDL_Window;
@@ -107,6 +109,11 @@ public:
     void handleTouchEnded(int id, Vec2 point);
     void handleTouchCancelled(int id);
     void handleKey(KeyCode key, bool pressed);
+
+    // The mouse pointer over the window: its shape, and where it is in design units (nothing
+    // when it is outside the window or there is no window). Defined in Cursor.cpp.
+    void setCursorShape(CursorShape shape);
+    std::optional<Vec2> getPointerLocation() const;
 
 private:
     View() = default;

@@ -271,7 +271,11 @@ TEST_F(PuzzleTest, TopmostOfOverlappingGroupsIsPickedAndTheLastDraggedStaysAbove
     placeItem(last, Vec2(-65, -125));
     const Vec2 overlap = kBoardCentre + Vec2(-90, -125);
 
-    // Equal depths: the group added later is on top.
+    // Equal depths: the group added later is on top. Asking which group a press would take (as
+    // a hovering mouse does) gives the same answer and changes nothing.
+    EXPECT_EQ(board->groupAt(overlap), last->getPuzzleContainer());
+    EXPECT_EQ(board->groupAt(kBoardCentre + Vec2(-190, -190)), nullptr);
+    EXPECT_EQ(depthOf(last), 0);
     touchBegin(overlap);
     EXPECT_EQ(board->getTouchedContainer(), last->getPuzzleContainer());
     EXPECT_EQ(depthOf(last), 2);
@@ -285,6 +289,7 @@ TEST_F(PuzzleTest, TopmostOfOverlappingGroupsIsPickedAndTheLastDraggedStaysAbove
     drag(firstOnly, firstOnly + Vec2(10, 0));
     EXPECT_EQ(depthOf(first), 1);
     EXPECT_EQ(depthOf(last), 0);
+    EXPECT_EQ(board->groupAt(overlap), first->getPuzzleContainer());
     touchBegin(overlap);
     EXPECT_EQ(board->getTouchedContainer(), first->getPuzzleContainer());
     touchEnd(overlap);

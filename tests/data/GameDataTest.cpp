@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "data/PackageDataManager.h"
+#include "engine/io/FileUtils.h"
 #include "tests/data/DataFixture.h"
 
 namespace {
@@ -306,4 +308,55 @@ TEST_F(GameDataTest, EitherSingletonCanBeUsedFirst) {
     GameData::getInstance()->save("e/2.png", record(1, 5, kGameLevelEasy));
     EXPECT_EQ(PackageDataManager::getInstance()->getPackage(kGameLevelEasy, 0).images.front(),
               "e/2.png");
+}
+
+// A writable folder given relative to the working folder (a relative --data-dir, or the fallback
+// when neither HOME nor XDG_DATA_HOME is set) holds records that read back after a restart.
+TEST_F(GameDataTest, RecordsReadBackFromARelativeOrFallbackFolder) {
+    struct Case {
+        const char* name;
+        const char* folder;  // given to the file utilities; empty for the default
+        const char* home;    // HOME during the case; null to unset it
+        const char* stored;  // where the records file lands, under the working folder
+    };
+    const Case cases[] = {
+        {"relative folder", "rel", "/nonexistent-home", "rel/game.json"},
+        {"HOME unset", "", nullptr, "jigsaw-data/game.json"},
+        {"relative HOME", "", "home", "home/.local/share/jigsaw/game.json"},
+    };
+    char working[4096];
+    ASSERT_NE(getcwd(working, sizeof working), nullptr);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    ASSERT_EQ(chdir(data.path().c_str()), 0);
+    unsetenv("XDG_DATA_HOME");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.home) {
+            setenv("HOME", test.home, 1);
+        } else {
+            unsetenv("HOME");
+        }
+        engine::FileUtils::getInstance()->setWritablePath(test.folder);
+        restart();
+        GameData::getInstance()->save("e/1.png", record(2, 40, kGameLevelEasy));
+        restart();
+        const GameRecord* kept = GameData::getInstance()->getGameRecord(kGameLevelEasy, "e/1.png");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->time, 40u);
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        EXPECT_TRUE(data.exists(test.stored));
+        EXPECT_FALSE(data.exists(std::string(test.stored) + ".bad"));
+    }
+    ASSERT_EQ(chdir(working), 0);
+    if (oldHome) {
+        setenv("HOME", savedHome.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    engine::FileUtils::getInstance()->setWritablePath(data.path());
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -34,6 +37,87 @@ TEST(Binary, HeadlessRunWritesADesignSizedScreenshot) {
     EXPECT_EQ(picture->w, 720);
     EXPECT_EQ(picture->h, 1280);
     SDL_FreeSurface(picture);
+}
+
+// What a plain start shows after half a second: the main menu, not a black screen.
+TEST(Binary, PlainStartShowsTheMainMenu) {
+    testing_support::TempDir dir;
+    const std::string shot = dir.path() + "menu.png";
+    CommandResult r = run(binary + " --offscreen --frames 30 --data-dir " + dir.path() +
+                          "data --screenshot " + shot);
+    ASSERT_EQ(r.status, 0) << r.output;
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    // A design point (y up) of the 720 x 1280 screenshot.
+    auto at = [picture](int x, int y) {
+        const auto* p =
+            static_cast<const uint8_t*>(picture->pixels) + (1279 - y) * picture->pitch + x * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto easy = at(270, 620), medium = at(270, 480), insane = at(270, 340);
+    const auto background = at(20, 20);
+    SDL_FreeSurface(picture);
+    EXPECT_GT(easy[1], easy[0] + 40) << "the easy button is green";
+    EXPECT_GT(medium[0], medium[2] + 80) << "the medium button is orange";
+    EXPECT_LT(std::abs(insane[0] - insane[1]), 30) << "insane is grey, locked";
+    EXPECT_LT(background[0] + background[1] + background[2], 200) << "a dark background";
+    EXPECT_GT(background[0] + background[1] + background[2], 0) << "not a black screen";
+}
+
+// --open menu shows the launch scene alone; --open records puts the records screen over it.
+TEST(Binary, OpenOptionShowsTheMenuOrTheRecords) {
+    testing_support::TempDir dir;
+    const std::string start = "JIGSAW_LOG=info " + binary + " --offscreen --frames 3 --data-dir " +
+                              dir.path() + " --open ";
+    CommandResult menu = run(start + "menu");
+    EXPECT_EQ(menu.status, 0) << menu.output;
+    EXPECT_NE(menu.output.find("I/screen: launch scene"), std::string::npos) << menu.output;
+    EXPECT_EQ(menu.output.find("I/screen: records"), std::string::npos) << menu.output;
+    CommandResult records = run(start + "records");
+    EXPECT_EQ(records.status, 0) << records.output;
+    EXPECT_NE(records.output.find("I/screen: records"), std::string::npos) << records.output;
+    CommandResult wrong = run(start + "records:1");
+    EXPECT_NE(wrong.status, 0);
+    EXPECT_NE(wrong.output.find("--open records is written records"), std::string::npos)
+        << wrong.output;
+}
+
+// The attract mode walks the real screens, one round when headless, and keeps its results in a
+// throwaway folder: the player's own records are never touched, and nothing is left behind,
+// also when the demo is stopped by SIGTERM.
+TEST(Binary, DemoWalksTheScreensAndLeavesNoRecordsBehind) {
+    testing_support::TempDir home;
+    testing_support::TempDir tmp;
+    const std::string env = "env HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() +
+                            "share TMPDIR=" + tmp.path() + " JIGSAW_LOG=info ";
+    CommandResult r = run(env + binary + " --offscreen --demo");
+    ASSERT_EQ(r.status, 0) << r.output;
+    size_t at = 0;
+    for (const char* screen : {"launch scene", "package list", "package \"", "puzzle of",
+                               "package \"", "package list", "launch scene"}) {
+        at = r.output.find(std::string("I/screen: ") + screen, at);
+        ASSERT_NE(at, std::string::npos) << screen << " not reached in order\n" << r.output;
+        ++at;
+    }
+    EXPECT_NE(r.output.find("an advertisement would be shown here"), std::string::npos);
+    EXPECT_FALSE(home.exists("share/jigsaw/game.json"));
+    EXPECT_EQ(run("ls -A " + tmp.path()).output, "");
+
+    // Stopped in the middle of a puzzle.
+    CommandResult stopped = run(
+        env + binary + " --offscreen --demo --frames 100000 > " + home.path() + "demo-log.txt " +
+        "2>&1 & pid=$!; for i in $(seq 200); do grep -q 'screen: puzzle of' " + home.path() +
+        "demo-log.txt && break; sleep 0.1; done; ls -A " + tmp.path() +
+        "; kill -TERM $pid; wait $pid");
+    EXPECT_EQ(stopped.status, 0) << stopped.output;
+    EXPECT_NE(home.read("demo-log.txt").find("screen: puzzle of"), std::string::npos)
+        << home.read("demo-log.txt");
+    EXPECT_NE(stopped.output.find("jigsaw-demo-"), std::string::npos)
+        << "the demo's folder should exist while it runs\n"
+        << stopped.output;
+    EXPECT_EQ(run("ls -A " + tmp.path()).output, "");
 }
 
 TEST(Binary, BadCommandLinesFailWithAMessage) {
@@ -106,6 +190,79 @@ TEST(Binary, RelativeDataFolderIsReadFromTheWorkingFolder) {
         const bool complained = r.output.find("game.json") != std::string::npos;
         EXPECT_EQ(complained, std::string(folder) == "broken") << r.output;
     }
+}
+
+// On a screen too small for the usual 450 x 800 the window opens smaller, in the game's shape,
+// leaving room for a title bar; on a large one it opens at 450 x 800.
+TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
+    if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    struct Case {
+        int screenWidth, screenHeight;
+        int width, height;
+    };
+    for (Case c : {Case{640, 480, 234, 416}, Case{1024, 1024, 450, 800}}) {
+        SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight));
+        testing_support::TempDir dir;
+        const e2e::XvfbServer server(c.screenWidth, c.screenHeight);
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + server.display() + " ";
+        CommandResult r = run(env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
+                              "log.txt 2>&1 & pid=$!; " + env +
+                              "xdotool search --sync --name Jigsaw getwindowgeometry; kill $pid; "
+                              "wait $pid");
+        int width = 0, height = 0;
+        const size_t at = r.output.find("Geometry: ");
+        ASSERT_NE(at, std::string::npos) << r.output << dir.read("log.txt");
+        ASSERT_EQ(std::sscanf(r.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+}
+
+// A window manager that gives every window the whole screen (here a kiosk one, as a full screen
+// would): the window keeps the manager's size, the game is drawn in the middle between bars, and
+// the mouse lands on what is drawn there: a click in a bar does nothing, a click on the puzzle's
+// close button closes it.
+TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
+    if (!haveCommand("Xvfb") || !haveCommand("xdotool") || !haveCommand("matchbox-window-manager"))
+        GTEST_SKIP() << "Xvfb, xdotool or matchbox-window-manager missing";
+    testing_support::TempDir dir;
+    const e2e::XvfbServer server(1280, 800);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + server.display() + " ";
+    // The close button's middle is at (70, 1155) in design units: on a 1280 x 800 screen the
+    // 450 x 800 design area starts 415 pixels from the left, at 0.625 pixels a unit.
+    const std::string click = env + "xdotool search --name Jigsaw mousemove --window %1 ";
+    // Waits (up to 20 s: a sanitizer build starts slowly) until the game logs `screen` on top
+    // after the puzzle was opened (or, for the puzzle itself, at all).
+    auto waitFor = [&](const std::string& screen) {
+        return "for i in $(seq 200); do sed -n '/I\\/screen: puzzle of/,$p' " + dir.path() +
+               "log.txt | grep -q 'I/screen: " + screen +
+               "' && break; sleep 0.1; done; sleep 0.3; ";
+    };
+    CommandResult r =
+        run(env + "matchbox-window-manager -use_titlebar no >/dev/null 2>&1 & wm=$!; sleep 0.5; " +
+            env + "JIGSAW_LOG=info SDL_AUDIODRIVER=dummy " + binary + " --data-dir " + dir.path() +
+            "data --play pictures/meadow/1.jpg > " + dir.path() + "log.txt 2>&1 & pid=$!; " + env +
+            "xdotool search --sync --name Jigsaw getwindowgeometry; " + waitFor("puzzle of") +
+            click + "300 78 click 1; sleep 0.5; cp " + dir.path() + "log.txt " + dir.path() +
+            "bar.txt; " + click + "459 78 click 1; " + waitFor("launch scene") +
+            "kill $pid; "
+            "wait $pid; kill $wm");
+    int width = 0, height = 0;
+    const size_t at = r.output.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << r.output << dir.read("log.txt");
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 800);
+    // The click in the bar left the puzzle open; the one on the button closed it.
+    const std::string afterBar = dir.read("bar.txt");
+    const std::string log = dir.read("log.txt");
+    const size_t opened = afterBar.find("I/screen: puzzle of");
+    ASSERT_NE(opened, std::string::npos) << afterBar;
+    EXPECT_EQ(afterBar.find("I/screen: launch scene", opened), std::string::npos) << afterBar;
+    EXPECT_NE(log.find("I/screen: launch scene", opened), std::string::npos) << log;
 }
 
 // A real X window: each of Escape, Backspace and Return ends the game from the main menu.

@@ -144,7 +144,151 @@ std::optional<std::vector<DragPlan::Drag>> DragPlan::solve(int budget) const {
         if (plan.search(path, left))
             return path;
     }
-    return std::nullopt;
+    return assemble();
+}
+
+bool DragPlan::grab(int group, int item, Vec2 shift, Drag& out) const {
+    const Vec2 origin = pos[static_cast<size_t>(group)] + shift;
+    if (!area.containsPoint(origin))
+        return false;
+    for (float fy : {0.0f, 0.2f, -0.2f, 0.4f, -0.4f}) {
+        for (float fx : {0.0f, 0.2f, -0.2f, 0.4f, -0.4f}) {
+            if (std::fabs(fx) + std::fabs(fy) > 0.5f)
+                continue;
+            const Vec2 from = pos[static_cast<size_t>(item)] + Vec2(fx * w, fy * h);
+            if (!area.containsPoint(from) || !area.containsPoint(from + shift))
+                continue;
+            if (pick(from, 0.08f) == group) {
+                out = Drag{from, from + shift};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool DragPlan::uncover(int item, unsigned& seed, Drag& out) const {
+    const Vec2 hidden = pos[static_cast<size_t>(item)];
+    const int mine = groupOf[static_cast<size_t>(item)];
+    // The groups drawn above the piece's own that come near its middle, topmost first.
+    std::vector<int> order = drawOrder();
+    for (auto it = order.rbegin(); it != order.rend() && *it != mine; ++it) {
+        const int cover = *it;
+        if (!covers(cover, hidden, 1.1f))
+            continue;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            // A fixed sequence of places over the area, so that a plan can be repeated.
+            seed = seed * 1103515245u + 12345u;
+            const float u = static_cast<float>((seed >> 8) % 1000) / 1000.0f;
+            seed = seed * 1103515245u + 12345u;
+            const float v = static_cast<float>((seed >> 8) % 1000) / 1000.0f;
+            const Vec2 spot(area.getMinX() + u * area.size.width,
+                            area.getMinY() + v * area.size.height);
+            const Vec2 shift = spot - pos[static_cast<size_t>(cover)];
+            bool stillCovers = false;
+            for (int part : groups[static_cast<size_t>(cover)].items) {
+                const Vec2 d = hidden - (pos[static_cast<size_t>(part)] + shift);
+                stillCovers = stillCovers || std::fabs(d.x) / w + std::fabs(d.y) / h < 1.2f;
+            }
+            if (stillCovers)
+                continue;
+            for (int part : groups[static_cast<size_t>(cover)].items) {
+                if (grab(cover, part, shift, out))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool DragPlan::relocate(int group, unsigned& seed, Drag& out) const {
+    const std::vector<int>& items = groups[static_cast<size_t>(group)].items;
+    Vec2 low = pos[static_cast<size_t>(items.front())], high = low;
+    for (int item : items) {
+        const Vec2 at = pos[static_cast<size_t>(item)];
+        low = Vec2(std::min(low.x, at.x), std::min(low.y, at.y));
+        high = Vec2(std::max(high.x, at.x), std::max(high.y, at.y));
+    }
+    const Vec2 middle = (low + high) * 0.5f;
+    // The room the group's middle has when the whole group is to lie on the area.
+    const float spanX = std::max(0.0f, area.size.width - (high.x - low.x) - w);
+    const float spanY = std::max(0.0f, area.size.height - (high.y - low.y) - h);
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        seed = seed * 1103515245u + 12345u;
+        const float u = static_cast<float>((seed >> 8) % 1000) / 1000.0f;
+        seed = seed * 1103515245u + 12345u;
+        const float v = static_cast<float>((seed >> 8) % 1000) / 1000.0f;
+        const Vec2 spot(area.getMinX() + area.size.width / 2 + (u - 0.5f) * spanX,
+                        area.getMinY() + area.size.height / 2 + (v - 0.5f) * spanY);
+        for (int item : items) {
+            if (grab(group, item, spot - middle, out))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::vector<DragPlan::Drag>> DragPlan::assemble(int most) const {
+    DragPlan plan = *this;
+    std::vector<Drag> path;
+    unsigned seed = 12345u;
+    while (plan.groupCount() > 1) {
+        if (static_cast<int>(path.size()) >= most)
+            return std::nullopt;
+        const int anchor = plan.groupOf[0];
+        Drag next;
+        bool found = false;
+        // Pieces next to the anchor's, in grid order: bring the piece's group to the anchor, or
+        // the anchor to the piece.
+        for (int item = 0; item < n * n && !found; ++item) {
+            const int group = plan.groupOf[static_cast<size_t>(item)];
+            if (group == anchor)
+                continue;
+            const int column = item % n, row = item / n;
+            struct Side {
+                bool exists;
+                int neighbour;
+                Vec2 offset;  // of the piece from that neighbour
+            };
+            const Side sides[4] = {{column > 0, item - 1, Vec2(w, 0)},
+                                   {row > 0, item - n, Vec2(0, -h)},
+                                   {column + 1 < n, item + 1, Vec2(-w, 0)},
+                                   {row + 1 < n, item + n, Vec2(0, h)}};
+            for (const Side& side : sides) {
+                if (found || !side.exists ||
+                    plan.groupOf[static_cast<size_t>(side.neighbour)] != anchor)
+                    continue;
+                const Vec2 gap = plan.pos[static_cast<size_t>(side.neighbour)] + side.offset -
+                                 plan.pos[static_cast<size_t>(item)];
+                for (int part : plan.groups[static_cast<size_t>(group)].items)
+                    found = found || plan.grab(group, part, gap, next);
+                for (int part : plan.groups[static_cast<size_t>(anchor)].items)
+                    found = found || plan.grab(anchor, part, Vec2() - gap, next);
+            }
+        }
+        // Every neighbour lies hidden: move what covers one of them off it.
+        for (int item = 0; item < n * n && !found; ++item) {
+            if (plan.groupOf[static_cast<size_t>(item)] != anchor)
+                found = plan.uncover(item, seed, next);
+        }
+        // Or the groups hang over the edges so that none can reach the other: move the anchor
+        // to its place in the picture put together in the middle, from where every other group
+        // can come to it; failing that, move a group to a place of the area where it lies whole.
+        if (!found && plan.pos[0].distance(plan.target(0)) > 0.5f) {
+            for (int part : plan.groups[static_cast<size_t>(anchor)].items)
+                found = found || plan.grab(anchor, part, plan.target(0) - plan.pos[0], next);
+        }
+        for (int item = 0; item < n * n && !found; ++item) {
+            const int group = plan.groupOf[static_cast<size_t>(item)];
+            if (item == 0 || group != anchor)
+                found = plan.relocate(group, seed, next);
+        }
+        if (!found)
+            return std::nullopt;
+        plan.apply(next);
+        path.push_back(next);
+    }
+    return path;
 }
 
 void DragPlan::merge(int into, int from, Vec2 shift) {

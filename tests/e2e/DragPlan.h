@@ -27,8 +27,14 @@ public:
     // are placed (a group can only be taken where none drawn above it lies); nothing when no
     // order works within `budget` tried drags. Where the groups cannot all be taken, single
     // pieces are moved out of the way to a corner first, and the picture may be put together
-    // a little above or below `solvedCentre`.
+    // a little above or below `solvedCentre`. Boards that no such order solves (many pieces
+    // lying over each other) are put together where they lie instead (see assemble).
     std::optional<std::vector<Drag>> solve(int budget = 20000) const;
+    // The drags that put the board together around the group of piece 0 wherever it lies, as a
+    // player would: a neighbour's group is brought to it, or it to the neighbour; where every
+    // neighbour lies hidden, the group covering one is moved off it. Nothing when `most` drags
+    // are not enough.
+    std::optional<std::vector<Drag>> assemble(int most = 400) const;
     // Carries `drag` out on the model the way the board does.
     void apply(const Drag& drag);
 
@@ -55,6 +61,14 @@ private:
     // one taken comes within that fraction of a piece of the point.
     int pick(engine::Vec2 point, float margin = 0.0f) const;
     void setZ(int group, int z);
+    // A drag that takes `group` at a point of piece `item` where nothing drawn above comes near
+    // and moves it by `shift`, keeping the press, the release and the group's origin (its first
+    // piece, where the board clamps it) on the area; false when there is none.
+    bool grab(int group, int item, engine::Vec2 shift, Drag& out) const;
+    // Moves `group` to a place where it lies whole on the area; false when it cannot be taken.
+    bool relocate(int group, unsigned& seed, Drag& out) const;
+    // Moves a group that covers piece `item` off it; false when none can be moved.
+    bool uncover(int item, unsigned& seed, Drag& out) const;
     void merge(int into, int from, engine::Vec2 shift);
 
     int n;

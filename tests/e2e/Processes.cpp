@@ -33,13 +33,33 @@ bool haveCommand(const char* name) {
 
 void stopProcess(pid_t pid) {
     kill(pid, SIGTERM);
+    // A child that does not end on SIGTERM (a server caught while starting, on a loaded machine)
+    // is killed after 5 s, so that no test waits for it for ever.
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0)
+            return;
+        usleep(50 * 1000);
+    }
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
+
+namespace {
+
+// Children start with no signal blocked, whatever the test's threads had blocked.
+void unblockSignals() {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+}  // namespace
 
 pid_t startInWindow(const std::string& binary, const std::vector<std::string>& args,
                     const std::string& display, const std::string& logPath) {
     pid_t pid = fork();
     if (pid == 0) {
+        unblockSignals();
         int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, 1);
         dup2(log, 2);
@@ -102,17 +122,19 @@ CommandResult GameWindow::capture(const std::string& path) const {
     return run("env DISPLAY=" + display + " import -window " + id + " " + path);
 }
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(int width, int height) {
     // Xvfb picks a free display itself and writes its number to the pipe once it takes
     // connections, so servers of test binaries running side by side never meet.
     int ready[2];
     if (pipe(ready) != 0)
         return;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid = fork();
     if (pid == 0) {
+        unblockSignals();
         close(ready[0]);
         const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -57,11 +57,11 @@ struct GameWindow {
     CommandResult capture(const std::string& path) const;
 };
 
-// An Xvfb server (1024 x 1024) on a free display of its own for the life of the object; the
-// display name is empty when the server could not start.
+// An Xvfb server (1024 x 1024 unless told) on a free display of its own for the life of the
+// object; the display name is empty when the server could not start.
 class XvfbServer {
 public:
-    XvfbServer();
+    explicit XvfbServer(int width = 1024, int height = 1024);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -2,6 +2,7 @@
 // the real binary under Xvfb with real mouse drags (xdotool), planned from the piece places the
 // binary's developer start logs.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include "engine/platform/Controller.h"
 #include "screens/PuzzleScene.h"
 #include "tests/e2e/DragPlan.h"
+#include "tests/e2e/PlayedGame.h"
 #include "tests/e2e/Processes.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/TempDir.h"
@@ -34,9 +36,7 @@ using testing_support::DragPlan;
 
 namespace {
 
-// The board area of "PuzzleScene.csb" in world units, and its centre.
-const engine::Rect kBoardArea(10, 20, 700, 1000);
-const Vec2 kBoardCentre(360, 520);
+using e2e::kBoardArea;
 
 class PuzzlePlayTest : public testing_support::ScreenFixture {
 protected:
@@ -54,15 +54,22 @@ protected:
 
 TEST_F(PuzzlePlayTest, PuzzlesArePlayedToTheEndByDragsOverTheLaunchedGame) {
     ASSERT_NE(dynamic_cast<MainScene*>(launchScene), nullptr);
-    // The screen only refers to the package; the test keeps the copy alive, as the menus do.
-    const Package meadowPackage = PackageDataManager::getInstance()->getPackage(0, 0);
+    // The screen only refers to the package; the test keeps the copies alive, as the menus do.
+    PackageDataManager* catalogue = PackageDataManager::getInstance();
+    const Package meadowPackage = catalogue->getPackage(kGameLevelEasy, 0);
+    const Package forestPackage = catalogue->getPackage(kGameLevelMedium, 0);
     ASSERT_GE(meadowPackage.images.size(), 1u);
-    const std::string picture = meadowPackage.images[0];
+    ASSERT_GE(forestPackage.images.size(), 1u);
 
-    for (int n : {2, 3}) {
+    // Easy boards and medium ones, whose many pieces lie over each other so that most are put
+    // together where they lie rather than in the middle.
+    for (int n : {2, 3, 6}) {
         SCOPED_TRACE(n);
         const int adsBefore = ads;
-        PuzzleScene* scene = openPuzzle(meadowPackage, kGameLevelEasy, 0, n);
+        const GameLevel level = n <= 3 ? kGameLevelEasy : kGameLevelMedium;
+        const Package& package = n <= 3 ? meadowPackage : forestPackage;
+        const std::string picture = package.images[0];
+        PuzzleScene* scene = openPuzzle(package, level, 0, n);
         Puzzle* board = scene->getPuzzle();
         ASSERT_NE(board, nullptr);
         ASSERT_EQ(board->getGridSize(), n);
@@ -91,7 +98,7 @@ TEST_F(PuzzlePlayTest, PuzzlesArePlayedToTheEndByDragsOverTheLaunchedGame) {
         // The panel, the stored result and one advertisement.
         ASSERT_NE(scene->getChildByName(PuzzleScene::kGameOverName), nullptr);
         EXPECT_EQ(ads, adsBefore + 1);
-        const GameRecord* stored = GameData::getInstance()->getGameRecord(0, picture);
+        const GameRecord* stored = GameData::getInstance()->getGameRecord(level, picture);
         ASSERT_NE(stored, nullptr);
         EXPECT_GE(stored->stars, 1u);
         const std::string file = dataDir.read("game.json");
@@ -108,51 +115,8 @@ TEST_F(PuzzlePlayTest, PuzzlesArePlayedToTheEndByDragsOverTheLaunchedGame) {
 
 // ---- the real binary ---------------------------------------------------------------------------
 
-using e2e::haveCommand;
 using e2e::run;
 using Result = e2e::CommandResult;
-
-// Starts the binary in a window on `display` with its output going to `logPath`.
-pid_t startGame(const std::string& display, const std::string& dataDir,
-                const std::string& logPath) {
-    return e2e::startInWindow(
-        JIGSAW_BINARY, {"--data-dir", dataDir, "--play", "pictures/meadow/1.jpg", "--level", "0"},
-        display, logPath);
-}
-
-using e2e::ChildGuard;
-
-// What the developer start logged: the grid size, the piece size and every piece's place.
-struct LoggedBoard {
-    int n = 0;
-    float w = 0, h = 0;
-    std::vector<Vec2> pieces;
-};
-
-bool parseBoard(const std::string& log, LoggedBoard& board) {
-    std::istringstream lines(log);
-    std::string line;
-    board = LoggedBoard{};
-    while (std::getline(lines, line)) {
-        int n = 0, index = 0;
-        float a = 0, b = 0;
-        const size_t board_at = line.find(" board, piece size ");
-        if (board_at != std::string::npos) {
-            size_t colon = line.rfind(": ", board_at);
-            if (colon != std::string::npos &&
-                std::sscanf(line.c_str() + colon + 2, "%d x %*d board, piece size %f x %f", &n, &a,
-                            &b) == 3) {
-                board.n = n;
-                board.w = a;
-                board.h = b;
-            }
-        } else if (std::sscanf(line.c_str(), "I/play: piece %d at %f %f", &index, &a, &b) == 3) {
-            if (index == static_cast<int>(board.pieces.size()))
-                board.pieces.emplace_back(a, b);
-        }
-    }
-    return board.n > 0 && static_cast<int>(board.pieces.size()) == board.n * board.n;
-}
 
 TEST(PuzzleBinary, PlayOptionOpensThePictureOrNamesWhatIsWrong) {
     testing_support::TempDir dir;
@@ -177,137 +141,21 @@ TEST(PuzzleBinary, PlayOptionOpensThePictureOrNamesWhatIsWrong) {
     }
 }
 
-// The game in a window of a private X server, started until its board is 2 x 2.
-class RealWindow {
-public:
-    RealWindow() : env("env DISPLAY=" + server.display() + " "), logPath(dir.path() + "log.txt") {}
-    ~RealWindow() {
-        if (game > 0)
-            e2e::stopProcess(game);
-    }
-
-    // Starts the game (again, until it draws a 2 x 2 board) and finds its window.
-    void start() {
-        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-        for (int attempt = 0; attempt < 12 && game < 0; ++attempt) {
-            pid_t pid = startGame(server.display(), dir.path() + "data", logPath);
-            ChildGuard attemptGuard{pid};
-            bool parsed = false;
-            for (int i = 0; i < 100 && !parsed; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                parsed = parseBoard(log(), board);
-            }
-            ASSERT_TRUE(parsed) << log();
-            if (board.n == 2)
-                std::swap(game, pid);
-        }
-        ASSERT_GT(game, 0) << "never drew a 2 x 2 board";
-        Result found = run(env + "xdotool search --sync --name Jigsaw");
-        ASSERT_EQ(found.status, 0) << found.output;
-        window = found.output.substr(0, found.output.find('\n'));
-        readGeometry();
-    }
-
-    // The window's size as the X server has it.
-    void readGeometry() {
-        Result geometry = run(env + "xdotool getwindowgeometry " + window);
-        const size_t at = geometry.output.find("Geometry: ");
-        ASSERT_NE(at, std::string::npos) << geometry.output;
-        ASSERT_EQ(std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
-    }
-
-    // A point in design units as window pixels, for xdotool.
-    std::string pixel(Vec2 p) const {
-        long x = std::lround(p.x * static_cast<float>(width) / 720.0f);
-        long y = std::lround((1280.0f - p.y) * static_cast<float>(height) / 1280.0f);
-        return std::to_string(x) + " " + std::to_string(y);
-    }
-
-    // Carries out `drag` with the real mouse, in small moves.
-    void drag(const DragPlan::Drag& next) {
-        std::string command = env + "xdotool mousemove --window " + window + " " +
-                              pixel(next.from) + " sleep 0.1 mousedown 1 sleep 0.1";
-        for (int step = 1; step <= 6; ++step) {
-            Vec2 p = next.from + (next.to - next.from) * (static_cast<float>(step) / 6.0f);
-            command += " mousemove --window " + window + " " + pixel(p) + " sleep 0.05";
-        }
-        command += " sleep 0.1 mouseup 1 sleep 0.2";
-        Result moved = run(command);
-        ASSERT_EQ(moved.status, 0) << moved.output;
-    }
-
-    // Plays the planned drags; each piece must lie where the plan put it, to within a window
-    // pixel and a half, once its drop is logged.
-    void solve() {
-        DragPlan plan(board.n, board.w, board.h, board.pieces, kBoardArea, kBoardCentre);
-        std::optional<std::vector<DragPlan::Drag>> drags = plan.solve();
-        ASSERT_TRUE(drags) << "no order of drags found for\n" << log();
-        const float tolerance = 1.5f * 720.0f / static_cast<float>(width);
-        for (const DragPlan::Drag& next : *drags) {
-            const size_t logged = log().size();
-            drag(next);
-            plan.apply(next);
-            // A loaded machine may draw the frame of the drop a while after the mouse let go.
-            int drops = 0;
-            for (int wait = 0; wait < 50 && drops == 0; ++wait) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                drops = checkDrops(log().substr(logged), plan, tolerance);
-            }
-            EXPECT_GT(drops, 0) << "no drop was logged\n" << log();
-        }
-        ASSERT_EQ(plan.groupCount(), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    }
-
-    std::string log() const { return dir.read("log.txt"); }
-
-    // Checks the drops logged in `text` against the plan; how many there were.
-    static int checkDrops(const std::string& text, const DragPlan& plan, float tolerance) {
-        // Only whole lines: the game may be writing the next one.
-        std::istringstream lines(text.substr(0, text.rfind('\n') + 1));
-        std::string line;
-        int drops = 0;
-        while (std::getline(lines, line)) {
-            int index = 0;
-            float x = 0, y = 0;
-            if (std::sscanf(line.c_str(), "I/play: piece %d dropped at %f %f", &index, &x, &y) != 3)
-                continue;
-            ++drops;
-            EXPECT_LT(Vec2(x, y).distance(plan.piecePosition(index)), tolerance)
-                << line << " planned at " << plan.piecePosition(index).x << " "
-                << plan.piecePosition(index).y;
-        }
-        return drops;
-    }
-
-    testing_support::TempDir dir;
-    const e2e::XvfbServer server;
-    const std::string env;
-    const std::string logPath;
-    pid_t game = -1;
-    LoggedBoard board;
-    std::string window;
-    int width = 0;
-    int height = 0;
-};
-
-bool haveXvfb() {
-    return haveCommand("Xvfb") && haveCommand("xdotool");
+// The game's developer start of a meadow picture, in a window, started until its board is 2 x 2.
+void launchTwoByTwo(e2e::PlayedGame& game) {
+    game.launchUntilBoardOf(2, {"--play", "pictures/meadow/1.jpg", "--level", "0"});
 }
 
 TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
-    if (!haveXvfb())
+    if (!e2e::haveXvfb())
         GTEST_SKIP() << "Xvfb or xdotool missing";
-    RealWindow game;
-    ASSERT_NO_FATAL_FAILURE(game.start());
+    e2e::PlayedGame game;
+    ASSERT_NO_FATAL_FAILURE(launchTwoByTwo(game));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_NO_FATAL_FAILURE(game.solve());
+    ASSERT_NO_FATAL_FAILURE(game.solve(game.board));
 
     // The game-over panel as the X server shows it (kept next to the test binary to look at).
-    if (haveCommand("import")) {
-        Result shot = run(game.env + "import -window " + game.window + " puzzle-solved-xvfb.png");
-        EXPECT_EQ(shot.status, 0) << shot.output;
-    }
+    game.screenshot("puzzle-solved-xvfb.png");
     const std::string log = game.log();
     const std::string records = game.dir.read("data/game.json");
     EXPECT_NE(records.find("pictures/meadow/1.jpg"), std::string::npos) << records << log;
@@ -317,47 +165,39 @@ TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
 
     // Escape leaves the puzzle for the main menu, and a second one leaves the game.
     for (int i = 0; i < 2; ++i) {
-        run(game.env + "xdotool search --name Jigsaw windowfocus --sync key Escape");
+        game.key("Escape");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    int status = -1;
-    bool ended = false;
-    for (int i = 0; i < 50 && !ended; ++i) {
-        ended = waitpid(game.game, &status, WNOHANG) == game.game;
-        if (!ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(ended) << "the game did not end on Escape\n" << game.log();
-    game.game = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.log();
+    EXPECT_EQ(game.waitForExit(), 0) << "the game did not end well on Escape\n" << game.log();
 }
 
 // The player drags the window to 900 x 800: it takes the design's shape again (here the width
 // wins and the height follows until the 1024-pixel screen is full), and the mouse still lands
 // where it should on the larger window.
 TEST(PuzzleBinary, ResizedWindowKeepsItsShapeAndDragsStillLand) {
-    if (!haveXvfb())
+    if (!e2e::haveXvfb())
         GTEST_SKIP() << "Xvfb or xdotool missing";
-    RealWindow game;
-    ASSERT_NO_FATAL_FAILURE(game.start());
-    ASSERT_EQ(game.width, 450);
-    ASSERT_EQ(game.height, 800);
+    e2e::PlayedGame game;
+    ASSERT_NO_FATAL_FAILURE(launchTwoByTwo(game));
+    ASSERT_EQ(game.window.width, 450);
+    ASSERT_EQ(game.window.height, 800);
 
-    Result resized = run(game.env + "xdotool windowsize " + game.window + " 900 800");
+    Result resized = run(game.env + "xdotool windowsize " + game.window.id + " 900 800");
     ASSERT_EQ(resized.status, 0) << resized.output;
     for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_NO_FATAL_FAILURE(game.readGeometry());
-        if (game.width != 900)
+        ASSERT_NO_FATAL_FAILURE(game.measure());
+        if (game.window.width != 900)
             break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_NO_FATAL_FAILURE(game.readGeometry());
-    EXPECT_NEAR(game.height, game.width * 16.0 / 9.0, 3.0) << game.width << " x " << game.height;
-    EXPECT_GT(game.width, 450);
-    EXPECT_LE(game.height, 1024);
+    ASSERT_NO_FATAL_FAILURE(game.measure());
+    EXPECT_NEAR(game.window.height, game.window.width * 16.0 / 9.0, 3.0)
+        << game.window.width << " x " << game.window.height;
+    EXPECT_GT(game.window.width, 450);
+    EXPECT_LE(game.window.height, 1024);
 
-    ASSERT_NO_FATAL_FAILURE(game.solve());
+    ASSERT_NO_FATAL_FAILURE(game.solve(game.board));
     const std::string records = game.dir.read("data/game.json");
     EXPECT_NE(records.find("pictures/meadow/1.jpg"), std::string::npos) << records << game.log();
 }

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "tests/support/TempDir.h"
 
@@ -71,6 +74,70 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesTheWholeFile) {
     ASSERT_TRUE(FileUtils::writeFileAtomically(path, "new"));
     EXPECT_EQ(data.read("game.json"), "new");
     EXPECT_FALSE(FileUtils::writeFileAtomically(data.path() + "no/such/folder/x.json", "x"));
+}
+
+TEST_F(FileUtilsTest, EachFailingSaveStepIsReportedAndLeavesAWholeFile) {
+    struct Case {
+        FileUtils::SaveStep step;
+        const char* logged;
+        const char* left;  // what the file holds afterwards
+    };
+    const std::vector<Case> cases = {
+        {FileUtils::SaveStep::Create, "creating the temporary file failed", "old"},
+        {FileUtils::SaveStep::Write, "writing failed", "old"},
+        {FileUtils::SaveStep::Sync, "syncing failed", "old"},
+        {FileUtils::SaveStep::Rename, "renaming failed", "old"},
+        // The rename has happened; only its durability is in doubt.
+        {FileUtils::SaveStep::FolderSync, "syncing the folder failed", "new content"},
+    };
+    std::vector<std::string> errors;
+    engine::setLogHook(
+        [&](engine::LogLevel level, const std::string& tag, const std::string& text) {
+            if (level == engine::LogLevel::Error && tag == "files")
+                errors.push_back(text);
+        });
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.logged);
+        errors.clear();
+        std::string path = data.write("game.json", "old");
+        FileUtils::failSaveStepForTesting(test.step);
+        EXPECT_FALSE(FileUtils::writeFileAtomically(path, "new content"));
+        FileUtils::failSaveStepForTesting(std::nullopt);
+        EXPECT_EQ(data.read("game.json"), test.left);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(test.logged), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("Input/output error"), std::string::npos) << errors[0];
+        // No temporary file is left behind.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+            EXPECT_EQ(entry.path().filename(), "game.json");
+            ++files;
+        }
+        EXPECT_EQ(files, 1);
+    }
+    // Control: the same save succeeds once nothing is made to fail.
+    errors.clear();
+    EXPECT_TRUE(FileUtils::writeFileAtomically(data.path() + "game.json", "new content"));
+    EXPECT_EQ(data.read("game.json"), "new content");
+    EXPECT_TRUE(errors.empty());
+    engine::setLogHook({});
+}
+
+TEST_F(FileUtilsTest, ARelativeWritableFolderIsMadeAbsolute) {
+    char working[4096];
+    ASSERT_NE(getcwd(working, sizeof working), nullptr);
+    ASSERT_EQ(chdir(data.path().c_str()), 0);
+    FileUtils* files = FileUtils::getInstance();
+    const std::string before = files->getWritablePath();
+    files->setWritablePath("rel");
+    const std::string made = files->getWritablePath();
+    files->setWritablePath("./other/");
+    const std::string dotted = files->getWritablePath();
+    files->setWritablePath(before);
+    ASSERT_EQ(chdir(working), 0);
+    EXPECT_EQ(made, data.path() + "rel/");
+    EXPECT_EQ(dotted, data.path() + "other/");
+    EXPECT_TRUE(std::filesystem::is_directory(data.path() + "rel"));
 }
 
 TEST_F(FileUtilsTest, AWriteKilledHalfwayLeavesTheOldFile) {

@@ -184,14 +184,13 @@ TEST_F(PictureImporterTest, NamesFromThePlayersFilesStayInsideTheTarget) {
           Case{"", "My pictures", "my-pictures"},
           Case{"\xc3\x89t\xc3\xa9 \xe2\x98\x80 2024", "Ete 2024", "ete-2024"},
           Case{"..", "..", "pictures"}, Case{std::string("a\0b\x01\xff", 5), "ab", "ab"},
-          Case{"A very long name that goes on and on", "A very long name that go",
-               "a-very-long-name-that-go"}}) {
+          Case{"A very long name that goes on and on", "A very long na", "a-very-long-na"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(importer::packageTitle(c.text), c.title);
         EXPECT_EQ(importer::folderName(importer::packageTitle(c.text)), c.folder);
     }
     writePicture(source.path() + "a.png", 100, 100, thirds(100, true));
-    const importer::ImportReport report = import("../../../outside");
+    const importer::ImportReport report = import("../../outside");
     ASSERT_TRUE(report.made);
     EXPECT_EQ(report.folder, "outside");
     EXPECT_TRUE(target.exists("player/outside/01.jpg"));

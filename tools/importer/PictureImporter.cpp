@@ -21,7 +21,7 @@ namespace importer {
 namespace {
 
 constexpr long kLargestFileBytes = 64L * 1024 * 1024;
-constexpr size_t kLongestTitle = 24;
+constexpr size_t kLongestTitle = 14;  // what fits under a preview in the package list
 constexpr size_t kLongestFolderName = 32;
 constexpr int kDifficulties = 3;
 

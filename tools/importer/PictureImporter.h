@@ -50,8 +50,8 @@ struct ImportReport {
 ImportReport importPictures(const ImportRequest& request);
 
 // The title shown for a package: printable ASCII of `text` (the game's font has nothing else),
-// accented Latin letters as plain ones, spaces collapsed, at most 24 characters; "My pictures"
-// when nothing is left.
+// accented Latin letters as plain ones, spaces collapsed, at most 14 characters (what fits under a
+// preview); "My pictures" when nothing is left.
 std::string packageTitle(const std::string& text);
 // A folder name made of `text`: lower-case letters, digits and single '-', at most 32
 // characters; "pictures" when nothing is left. Never "." or "..", never a '/'.
