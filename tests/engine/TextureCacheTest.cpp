@@ -88,8 +88,8 @@ TEST_F(TextureCacheTest, PicturesClaimingTooManyPixelsAreRefusedFromTheirHeader)
         SCOPED_TRACE(test.name);
         warnings.clear();
         const std::string path = folder.write(test.name, test.bytes);
-        EXPECT_EQ(cache()->addImage(path), nullptr);
-        EXPECT_EQ(cache()->getTextureForKey(path), nullptr);
+        EXPECT_EQ(cache()->getOrLoad(path), nullptr);
+        EXPECT_EQ(cache()->findTexture(path), nullptr);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(test.logged), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find(test.name), std::string::npos) << warnings[0];
@@ -116,11 +116,11 @@ TEST_F(TextureCacheTest, PngAndJpegPicturesLoadOnce) {
 
     for (const std::string& path : {png, jpg}) {
         SCOPED_TRACE(path);
-        Texture* texture = cache()->addImage(path);
+        Texture* texture = cache()->getOrLoad(path);
         ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(texture->getPixelsWide(), 3);
-        EXPECT_EQ(texture->getPixelsHigh(), 2);
-        EXPECT_EQ(cache()->addImage(path), texture);
+        EXPECT_EQ(texture->getPixelWidth(), 3);
+        EXPECT_EQ(texture->getPixelHeight(), 2);
+        EXPECT_EQ(cache()->getOrLoad(path), texture);
     }
     EXPECT_TRUE(warnings.empty());
 
