@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameApplication.h"
 #include "data/PackageDataManager.h"
 #include "engine/io/FileUtils.h"
 #include "tests/data/DataFixture.h"
@@ -332,7 +333,8 @@ TEST_F(GameDataTest, RecordsReadBackFromARelativeOrFallbackFolder) {
     const std::string savedXdg = oldXdg ? oldXdg : "";
     ASSERT_EQ(chdir(data.path().c_str()), 0);
     unsetenv("XDG_DATA_HOME");
-    engine::FileUtils::getInstance()->setAppName("jigsaw");
+    // The default folders carry the name the game gives the engine.
+    engine::FileUtils::getInstance()->setAppName(kAppName);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         if (test.home) {
