@@ -173,16 +173,35 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
         return true;
     };
 
+    // Brings `group` back to where its pieces lie in the solved picture, held at any piece that
+    // can be taken; false when it is there already or cannot be taken. A group brought to a
+    // piece near the edge can leave too little room for its other neighbours, which then fit
+    // only once it is back.
+    auto bringBack = [&](const PuzzleContainer* group) {
+        for (PuzzleItem* part : group->getPuzzleItems()) {
+            if (part->getPuzzleContainer() != group)
+                continue;
+            if (pieceCentre(part).distance(solvedPlace(part)) <= 1)
+                return false;
+            if (dragPieceTo(part, solvedPlace(part)))
+                return true;
+        }
+        return false;
+    };
+
+    // The pieces that could go next: the top-left piece until it is placed, then those next to
+    // its group.
+    std::vector<PuzzleItem*> waiting;
     if (placedBoard != board) {
         // First put the top-left piece where the solved picture fits the middle of the board.
         if (dragPieceTo(first, solvedPlace(first))) {
             placedBoard = board;
             return;
         }
+        waiting.push_back(first);
     } else {
         // A piece not yet joined to the top-left group, next to one that is: bring it to its
-        // neighbour, or the group to it; failing both, put the piece where it will lie once
-        // solved, from where the group can come to it.
+        // neighbour, or the group to it.
         for (int index = 1; index < n * n; ++index) {
             PuzzleItem* piece = board->getPuzzleItem(index);
             if (piece->getPuzzleContainer() == anchor)
@@ -203,49 +222,66 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
                 PuzzleItem* neighbour = board->getPuzzleItem(side.neighbour);
                 if (neighbour->getPuzzleContainer() != anchor)
                     continue;
+                if (waiting.empty() || waiting.back() != piece)
+                    waiting.push_back(piece);
                 if (dragPieceTo(piece, pieceCentre(neighbour) + side.offset))
                     return;
                 if (dragPieceTo(neighbour, pieceCentre(piece) - side.offset))
                     return;
-                Vec2 grab;
-                if (freePoint(piece, grab) && pieceCentre(piece).distance(solvedPlace(piece)) > 1 &&
-                    dragPieceTo(piece, solvedPlace(piece))) {
-                    return;
-                }
             }
         }
+        // Failing both for every such piece: put one where it will lie once solved, then bring
+        // the group back to the middle, where it joins the pieces so placed.
+        for (PuzzleItem* piece : waiting) {
+            Vec2 grab;
+            if (freePoint(piece, grab) && pieceCentre(piece).distance(solvedPlace(piece)) > 1 &&
+                dragPieceTo(piece, solvedPlace(piece))) {
+                return;
+            }
+        }
+        if (bringBack(anchor))
+            return;
     }
 
     // Nothing could be moved: groups lie over the pieces that could go next. Move what covers
-    // the first of them to a place where it no longer does.
-    for (int index = 0; index < n * n; ++index) {
-        PuzzleItem* piece = board->getPuzzleItem(index);
-        if ((index == 0) != (placedBoard != board))
-            continue;
-        if (index > 0 && piece->getPuzzleContainer() == anchor)
-            continue;
-        const Vec2 hidden = pieceCentre(piece);
-        PuzzleContainer* cover = groupAt(board, hidden);
-        if (!cover || cover == piece->getPuzzleContainer())
-            continue;
-        for (PuzzleItem* handle : cover->getPuzzleItems()) {
-            if (handle->getPuzzleContainer() != cover)
-                continue;
-            for (int attempt = 0; attempt < 30; ++attempt) {
-                const Vec2 shift = board->convertToWorldSpace(Vec2(
-                                       engine::randomFloat(-size.width / 2, size.width / 2),
-                                       engine::randomFloat(-size.height / 2, size.height / 2))) -
-                                   pieceCentre(handle);
-                bool stillCovers = false;
-                for (PuzzleItem* part : cover->getPuzzleItems()) {
-                    if (part->getPuzzleContainer() == cover &&
-                        part->containsLocalPoint(hidden - (pieceCentre(part) + shift))) {
-                        stillCovers = true;
-                        break;
+    // the first of them to a place where it no longer does (only those: a piece that is not
+    // next yet would be covered again when the top-left group comes back). When that group
+    // cannot be taken either, because groups drawn above it cover its pieces too, uncover it
+    // first: each step climbs the drawing order, so the walk ends at a group that can be taken.
+    for (PuzzleItem* piece : waiting) {
+        Vec2 hidden = pieceCentre(piece);
+        const PuzzleContainer* wanted = piece->getPuzzleContainer();
+        for (size_t climb = 0; climb < board->getContainers().size(); ++climb) {
+            PuzzleContainer* cover = groupAt(board, hidden);
+            if (!cover || cover == wanted)
+                break;
+            for (PuzzleItem* handle : cover->getPuzzleItems()) {
+                if (handle->getPuzzleContainer() != cover)
+                    continue;
+                for (int attempt = 0; attempt < 30; ++attempt) {
+                    const Vec2 shift =
+                        board->convertToWorldSpace(
+                            Vec2(engine::randomFloat(-size.width / 2, size.width / 2),
+                                 engine::randomFloat(-size.height / 2, size.height / 2))) -
+                        pieceCentre(handle);
+                    bool stillCovers = false;
+                    for (PuzzleItem* part : cover->getPuzzleItems()) {
+                        if (part->getPuzzleContainer() == cover &&
+                            part->containsLocalPoint(hidden - (pieceCentre(part) + shift))) {
+                            stillCovers = true;
+                            break;
+                        }
                     }
+                    if (!stillCovers && dragPieceTo(handle, pieceCentre(handle) + shift))
+                        return;
                 }
-                if (!stillCovers && dragPieceTo(handle, pieceCentre(handle) + shift))
-                    return;
+            }
+            wanted = cover;
+            for (PuzzleItem* part : cover->getPuzzleItems()) {
+                if (part->getPuzzleContainer() == cover) {
+                    hidden = pieceCentre(part);
+                    break;
+                }
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "screens/PackageListScene.h"
 #include "screens/PackageScene.h"
+#include "screens/PuzzleScene.h"
 
 using engine::Controller;
 using engine::Vec2;
@@ -19,6 +20,9 @@ namespace {
 constexpr int kMenuFrames = 90;
 constexpr int kBrowseFrames = 60;
 constexpr int kStarsFrames = 120;  // the package screen with the stars just won
+// A puzzle the player has not solved after this long (a minute at 60 frames a second) is left
+// by its close button, so that the attract mode never stands still.
+constexpr int kPuzzleFrames = 3600;
 // Ahead of the back key's listener, so that a key ends the demo on any screen.
 constexpr int kKeyPriority = -2;
 
@@ -87,8 +91,13 @@ void DemoTour::step(float) {
         onPackageList(scene);
     } else if (dynamic_cast<PackageScene*>(scene)) {
         onPackage(scene);
+    } else if (auto* puzzle = dynamic_cast<PuzzleScene*>(scene)) {
+        // The puzzle itself is the player's.
+        if (!puzzle->isGameOver() && frames > kPuzzleFrames) {
+            frames = 0;
+            demoTap(findVisible(scene, "close"));
+        }
     }
-    // The puzzle screen is the player's.
 }
 
 void DemoTour::onMenu(engine::Scene* scene) {

@@ -3,7 +3,7 @@
 // round — from the main menu into a difficulty, a package and one of its pictures, which the
 // DemoPlayer solves and leaves by the game-over panel's "back"; then, once the new stars have
 // shown, it closes the package screen and the package list and is back on the menu. Easy and
-// medium take turns. Any key ends the game.
+// medium take turns; a puzzle not solved within a minute is closed. Any key ends the game.
 
 #include "desktop/DemoPlayer.h"
 #include "engine/base/RefPtr.h"

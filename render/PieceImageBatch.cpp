@@ -92,17 +92,14 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
             const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
             if (std::abs(u - v) < nearDiagonal)
                 continue;
-            for (int half : {MaskReach::kLowerLeft, MaskReach::kUpperRight}) {
-                if (half == MaskReach::kLowerLeft ? v < u : v > u)
+            const int half = v > u ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
+            for (int mode : {MaskReach::kKeepsOpaque, MaskReach::kKeepsTransparent}) {
+                if (mode == MaskReach::kKeepsOpaque ? alpha == 0 : alpha == 255)
                     continue;
-                for (int mode : {MaskReach::kKeepsOpaque, MaskReach::kKeepsTransparent}) {
-                    if (mode == MaskReach::kKeepsOpaque ? alpha == 0 : alpha == 255)
-                        continue;
-                    low[half][mode][0] = std::min(low[half][mode][0], x);
-                    low[half][mode][1] = std::min(low[half][mode][1], y);
-                    high[half][mode][0] = std::max(high[half][mode][0], x);
-                    high[half][mode][1] = std::max(high[half][mode][1], y);
-                }
+                low[half][mode][0] = std::min(low[half][mode][0], x);
+                low[half][mode][1] = std::min(low[half][mode][1], y);
+                high[half][mode][0] = std::max(high[half][mode][0], x);
+                high[half][mode][1] = std::max(high[half][mode][1], y);
             }
         }
     }

@@ -111,25 +111,19 @@ void StrokeRender::setOutline(std::vector<Vec2> outline) {
                 corners.push_back(corner + Vec2(dx, dy));
         }
     }
-    areas.assign(1, convexHull(std::move(corners)));
+    outlineArea = convexHull(std::move(corners));
+    coverRects.clear();
 }
 
 void StrokeRender::setCover(const std::vector<Rect>& cover) {
-    areas.clear();
-    for (const Rect& r : cover) {
-        if (r.size.width > 0 && r.size.height > 0) {
-            areas.push_back({{r.getMinX(), r.getMinY()},
-                             {r.getMaxX(), r.getMinY()},
-                             {r.getMaxX(), r.getMaxY()},
-                             {r.getMinX(), r.getMaxY()}});
-        }
-    }
+    coverRects = cover;
+    outlineArea.clear();
 }
 
 void StrokeRender::draw(Renderer* renderer, const Mat4& transform) {
     if (!texture)
         return;
-    if (!areas.empty()) {
+    if (!outlineArea.empty() || !coverRects.empty()) {
         drawAreaCopies(renderer, transform);
         return;
     }
@@ -169,31 +163,47 @@ void StrokeRender::drawAreaCopies(Renderer* renderer, const Mat4& transform) {
 
     outlineVertices.clear();
     outlineIndices.clear();
+    // A convex polygon of the copy moved by `shift`, as a fan.
+    auto append = [&](const Vec2* corners, size_t count, Vec2 shift) {
+        const uint16_t first = static_cast<uint16_t>(outlineVertices.size());
+        for (size_t k = 0; k < count; ++k) {
+            const Vec2 corner = corners[k];
+            const TexCoord texCoord{(from.origin.x + corner.x - shift.x) / textureSize.width,
+                                    (from.origin.y + corner.y - shift.y) / textureSize.height};
+            outlineVertices.push_back({Vec3{corner.x, corner.y, 0}, kOpaqueWhite, texCoord});
+        }
+        for (size_t k = 1; k + 1 < count; ++k) {
+            outlineIndices.push_back(first);
+            outlineIndices.push_back(static_cast<uint16_t>(first + k));
+            outlineIndices.push_back(static_cast<uint16_t>(first + k + 1));
+        }
+    };
     // The four shifted copies first, the unshifted one last, on top.
     const Vec2 shifts[kQuadCount - 1] = {kShifts[0], kShifts[1], kShifts[2], kShifts[3], {0, 0}};
     for (Vec2 shift : shifts) {
-        for (const std::vector<Vec2>& area : areas) {
-            std::vector<Vec2> polygon = area;
+        // Inside the image, and inside the shifted source: what a whole copy drawn into a target
+        // of the image's size would reach.
+        const float x0 = std::max(0.0f, shift.x), x1 = std::min(w, w + shift.x);
+        const float y0 = std::max(0.0f, shift.y), y1 = std::min(h, h + shift.y);
+        if (!outlineArea.empty()) {
+            std::vector<Vec2> polygon = outlineArea;
             for (Vec2& corner : polygon) corner += shift;
-            // Inside the image, and inside the shifted source: what a whole copy drawn into a
-            // target of the image's size would reach.
-            polygon = clipPolygon(polygon, 0, std::max(0.0f, shift.x), true);
-            polygon = clipPolygon(polygon, 0, std::min(w, w + shift.x), false);
-            polygon = clipPolygon(polygon, 1, std::max(0.0f, shift.y), true);
-            polygon = clipPolygon(polygon, 1, std::min(h, h + shift.y), false);
-            if (polygon.size() < 3)
+            polygon = clipPolygon(polygon, 0, x0, true);
+            polygon = clipPolygon(polygon, 0, x1, false);
+            polygon = clipPolygon(polygon, 1, y0, true);
+            polygon = clipPolygon(polygon, 1, y1, false);
+            if (polygon.size() >= 3)
+                append(polygon.data(), polygon.size(), shift);
+        }
+        for (const Rect& r : coverRects) {
+            const float left = std::max(x0, r.getMinX() + shift.x);
+            const float right = std::min(x1, r.getMaxX() + shift.x);
+            const float bottom = std::max(y0, r.getMinY() + shift.y);
+            const float top = std::min(y1, r.getMaxY() + shift.y);
+            if (left >= right || bottom >= top)
                 continue;
-            const uint16_t first = static_cast<uint16_t>(outlineVertices.size());
-            for (Vec2 corner : polygon) {
-                const TexCoord texCoord{(from.origin.x + corner.x - shift.x) / textureSize.width,
-                                        (from.origin.y + corner.y - shift.y) / textureSize.height};
-                outlineVertices.push_back({Vec3{corner.x, corner.y, 0}, kOpaqueWhite, texCoord});
-            }
-            for (size_t k = 1; k + 1 < polygon.size(); ++k) {
-                outlineIndices.push_back(first);
-                outlineIndices.push_back(static_cast<uint16_t>(first + k));
-                outlineIndices.push_back(static_cast<uint16_t>(first + k + 1));
-            }
+            const Vec2 corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+            append(corners, 4, shift);
         }
     }
     if (outlineIndices.empty())

@@ -49,13 +49,15 @@ public:
     const engine::VertexQuad* getQuads() const { return quads; }
 
 private:
-    // The five copies as polygons over the areas, in one command.
+    // The five copies over the outline or the cover, in one command.
     void drawAreaCopies(engine::Renderer* renderer, const engine::Mat4& transform);
 
     engine::RefPtr<engine::Texture> texture;
     engine::Rect source;  // empty: the whole texture
-    // Convex polygons that do not overlap, where the copies are drawn; none: whole copies.
-    std::vector<std::vector<engine::Vec2>> areas;
+    // Where the copies are drawn, if set: a convex polygon, or rectangles that do not overlap.
+    // Neither: whole copies.
+    std::vector<engine::Vec2> outlineArea;
+    std::vector<engine::Rect> coverRects;
     // Read by the renderer when it executes the outline command, after draw returns.
     std::vector<engine::Vertex> outlineVertices;
     std::vector<uint16_t> outlineIndices;

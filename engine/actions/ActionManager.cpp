@@ -12,17 +12,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
-void ActionManager::removeAction(Action* action) {
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (it->action.get() == action) {
-            RefPtr<Action> keep = it->action;
-            entries.erase(it);
-            keep->stop();
-            return;
-        }
-    }
-}
-
 void ActionManager::removeActionsOf(const Node* target) {
     std::vector<RefPtr<Action>> removed;
     for (auto it = entries.begin(); it != entries.end();) {

@@ -66,12 +66,4 @@ Mat4 Mat4::inverseAffine() const {
     return r;
 }
 
-bool Mat4::isIdentity() const {
-    static const Mat4 one;
-    for (int i = 0; i < 16; ++i)
-        if (m[i] != one.m[i])
-            return false;
-    return true;
-}
-
 }  // namespace engine

@@ -24,7 +24,6 @@ struct Mat4 {
     Rect transformRect(const Rect& rect) const;
     // The inverse of an affine transform (no projection part).
     Mat4 inverseAffine() const;
-    bool isIdentity() const;
 };
 
 }  // namespace engine

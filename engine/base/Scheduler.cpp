@@ -33,11 +33,6 @@ void Scheduler::setPaused(const void* target, bool paused) {
     }
 }
 
-bool Scheduler::isScheduled(const void* target) const {
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const Entry& e) { return e.target == target && !e.removed; });
-}
-
 void Scheduler::update(float seconds) {
     ++running;
     // Entries appended during the walk run from the next frame on.

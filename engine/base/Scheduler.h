@@ -18,7 +18,6 @@ public:
     void unscheduleUpdate(const void* target);
     // Pauses or resumes a target's update without removing it.
     void setPaused(const void* target, bool paused);
-    bool isScheduled(const void* target) const;
 
     // Runs one frame of updates.
     void update(float seconds);

@@ -33,8 +33,8 @@ public:
     View* getView() const { return view.get(); }
     // The design size all screens are laid out in (720 x 1280 unless the game sets another).
     Size getDesignSize() const;
-    void setDisplayStats(bool value) { displayStats = value; }
-    bool isDisplayStats() const { return displayStats; }
+    // The view's design size changed: scenes made from now on take the new size.
+    void onDesignSizeChanged() { shareServices(); }
     // Seconds between frames.
     void setFrameInterval(double seconds) { animationInterval = seconds; }
     double getFrameInterval() const { return animationInterval; }
@@ -79,12 +79,13 @@ public:
     TextureCache* getTextureCache() { return &textureCache; }
 
 private:
-    Controller() = default;
+    Controller();
+    // Hands the scene and input layers the services of this controller and its view.
+    void shareServices();
     void applyPendingScene();
     void drawScene();
 
     RefPtr<View> view;
-    bool displayStats = false;
     double animationInterval = 1.0 / 60.0;
 
     RefVector<Scene> stack;

@@ -34,6 +34,8 @@ struct ContextSettings {
 struct ViewConfig {
     int width = 450;
     int height = 800;
+    // The size the application lays its screens out in; the window size when left empty.
+    Size designSize;
     bool offscreen = false;
     bool resizable = true;
 };
@@ -69,7 +71,6 @@ Size keepDesignShape(Size previous, Size asked, Size design, Size room);
 class View : public Object {
 public:
     static void setContextSettings(const ContextSettings& attrs);
-    static ContextSettings getContextSettings();
     static void setConfig(const ViewConfig& config);
     static ViewConfig getConfig();
 
@@ -122,7 +123,7 @@ private:
 
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
-    Size designSize{720, 1280};
+    Size designSize;
     Size frameSize{720, 1280};
     int drawableWidth = 720;
     int drawableHeight = 1280;

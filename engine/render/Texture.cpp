@@ -1,7 +1,5 @@
 #include "engine/render/Texture.h"
 
-#include <SDL.h>
-
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -17,8 +15,12 @@ Texture* Texture::createWithRGBA(const uint8_t* rgba, int width, int height) {
             premultiplied[i + c] = static_cast<uint8_t>((premultiplied[i + c] * a + 127) / 255);
         }
     }
+    return createWithPremultipliedRGBA(premultiplied.data(), width, height);
+}
+
+Texture* Texture::createWithPremultipliedRGBA(const uint8_t* rgba, int width, int height) {
     Texture* texture = new Texture();
-    if (!texture->upload(premultiplied.data(), width, height)) {
+    if (!texture->upload(rgba, width, height)) {
         texture->release();
         return nullptr;
     }
@@ -26,23 +28,10 @@ Texture* Texture::createWithRGBA(const uint8_t* rgba, int width, int height) {
     return texture;
 }
 
-Texture* Texture::createWithSurface(SDL_Surface* surface) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) {
-        ENGINE_LOG_ERROR("texture", "cannot convert a picture to RGBA (%s)", SDL_GetError());
-        return nullptr;
-    }
-    std::vector<uint8_t> rows(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        const uint8_t* source = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        std::copy(source, source + rgba->w * 4, rows.begin() + static_cast<long>(y) * rgba->w * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    int width = rgba->w;
-    int height = rgba->h;
-    SDL_FreeSurface(rgba);
-    return createWithRGBA(rows.data(), width, height);
+int Texture::getMaxSize() {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return maxSize;
 }
 
 Texture* Texture::createEmpty(int width, int height) {
@@ -65,8 +54,7 @@ bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
         ENGINE_LOG_ERROR("texture", "refusing a texture of %d x %d pixels", width, height);
         return false;
     }
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const int maxSize = getMaxSize();
     if (width > maxSize || height > maxSize) {
         ENGINE_LOG_ERROR("texture", "%d x %d pixels is more than this GL allows (%d)", width,
                          height, maxSize);

@@ -9,16 +9,17 @@
 #include "engine/base/Object.h"
 #include "engine/base/Types.h"
 
-struct SDL_Surface;
-
 namespace engine {
 
 class Texture : public Object {
 public:
     // A texture from straight-alpha RGBA bytes (rows top first); colour is premultiplied on upload.
     static Texture* createWithRGBA(const uint8_t* rgba, int width, int height);
-    // A texture from a decoded picture; null (and a log line) if the picture cannot be converted.
-    static Texture* createWithSurface(SDL_Surface* surface);
+    // A texture from premultiplied RGBA bytes (rows top first, tightly packed), uploaded as they
+    // are; null (and a log line) when the size is more than the GL allows.
+    static Texture* createWithPremultipliedRGBA(const uint8_t* rgba, int width, int height);
+    // The largest width or height of a texture this GL takes.
+    static int getMaxSize();
     // An empty texture of the given size, used as a render target.
     static Texture* createEmpty(int width, int height);
     ~Texture() override;

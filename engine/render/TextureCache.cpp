@@ -1,10 +1,10 @@
 #include "engine/render/TextureCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/PictureFile.h"
 
 namespace engine {
 
@@ -19,15 +19,13 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
         ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(data->data(), static_cast<int>(data->size()));
-    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
-    if (!surface) {
-        ENGINE_LOG_WARN("texture", "\"%s\" is not a picture (%s)", pathOrName.c_str(),
-                        IMG_GetError());
+    SurfacePtr picture =
+        decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
+    data.reset();  // the file's bytes are not needed once decoded
+    if (!picture)
         return nullptr;
-    }
-    Texture* texture = Texture::createWithSurface(surface);
-    SDL_FreeSurface(surface);
+    Texture* texture = Texture::createWithPremultipliedRGBA(
+        static_cast<const uint8_t*>(picture->pixels), picture->w, picture->h);
     if (!texture)
         return nullptr;
     textures[pathOrName] = texture;

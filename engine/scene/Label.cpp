@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 namespace {
@@ -82,9 +82,7 @@ Label::Label() {
 bool Label::setFontFile(const std::string& fontPath) {
     fontFile = fontPath;
     font = BitmapFont::load(fontPath);
-    pageTexture =
-        font ? Controller::getInstance()->getTextureCache()->getOrLoad(font->getPageFiles()[0])
-             : nullptr;
+    pageTexture = font ? nodeServices().textureCache->getOrLoad(font->getPageFiles()[0]) : nullptr;
     updateLayout();
     return font != nullptr && pageTexture;
 }

@@ -15,7 +15,6 @@ namespace engine {
 
 class Action;
 class Renderer;
-class Touch;
 
 class Node : public Object {
 public:
@@ -65,15 +64,11 @@ public:
     const Size& getContentSize() const { return contentSize; }
     void setScale(float value);
     void setScale(float x, float y);
-    void setScaleX(float value);
-    void setScaleY(float value);
     float getScale() const { return scaleX; }
     float getScaleX() const { return scaleX; }
     float getScaleY() const { return scaleY; }
     void setRotation(float degreesClockwise);
     float getRotation() const { return rotation; }
-    // The box of the node in its parent's space.
-    Rect getBoundingBox() const;
 
     // ---- drawing order ----------------------------------------------------------------------
     // Among siblings, lower local z draws first; equal values draw in order of arrival, where
@@ -101,8 +96,6 @@ public:
     Mat4 getWorldToNodeTransform() const;
     Vec2 convertToNodeSpace(Vec2 worldPoint) const;
     Vec2 convertToWorldSpace(Vec2 nodePoint) const;
-    // A touch's location (world units) in this node's space.
-    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
 
     // ---- life cycle -------------------------------------------------------------------------
     // Run when the node's scene starts or stops being the running scene, or when the node is
@@ -120,7 +113,6 @@ public:
     virtual void update(float seconds);
     // Runs an action on this node; returns it.
     Action* runAction(Action* action);
-    void stopAllActions();
     size_t getActionCount() const;
 
     // ---- drawing ------------------------------------------------------------------------------

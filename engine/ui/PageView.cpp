@@ -55,30 +55,6 @@ void PageView::insertPage(Widget* page, int index) {
         setOffset(offsetOfPage(currentPage));
 }
 
-void PageView::removePage(Widget* page) {
-    const long index = pages.indexOf(page);
-    if (index < 0)
-        return;
-    Node* slot = slots[static_cast<size_t>(index)];
-    container->removeChild(slot);
-    pages.erase(static_cast<size_t>(index));
-    slots.erase(static_cast<size_t>(index));
-    if (index < currentPage || currentPage >= static_cast<int>(pages.size())) {
-        currentPage = std::max(0, currentPage - 1);
-    }
-    layoutSlots();
-    setOffset(offsetOfPage(currentPage));
-}
-
-void PageView::removeAllPages() {
-    container->removeAllChildren();
-    pages.clear();
-    slots.clear();
-    currentPage = 0;
-    autoScrolling = false;
-    setOffset(0);
-}
-
 Widget* PageView::getPage(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= pages.size())
         return nullptr;
@@ -116,12 +92,6 @@ void PageView::setCurrentPageIndex(int index) {
     currentPage = std::clamp(index, 0, last);
     autoScrolling = false;
     setOffset(offsetOfPage(currentPage));
-}
-
-void PageView::scrollToPage(int index) {
-    const int last = std::max(0, static_cast<int>(pages.size()) - 1);
-    currentPage = std::clamp(index, 0, last);
-    startAutoScroll();
 }
 
 void PageView::startAutoScroll() {

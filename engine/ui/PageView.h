@@ -35,8 +35,6 @@ public:
     void addPage(Widget* page);
     // Puts a page before the page at `index` (at the end when `index` is past the last page).
     void insertPage(Widget* page, int index);
-    void removePage(Widget* page);
-    void removeAllPages();
     const RefVector<Widget>& getPages() const { return pages; }
     const RefVector<Widget>& getItems() const { return pages; }
     Widget* getPage(int index) const;
@@ -46,8 +44,6 @@ public:
     int getCurrentPageIndex() const { return currentPage; }
     // Shows page `index` at once (clamped to the pages there are).
     void setCurrentPageIndex(int index);
-    // Scrolls to page `index` (clamped) over kScrollDuration.
-    void scrollToPage(int index);
 
     // ---- turning --------------------------------------------------------------------------------
     // The drag distance (design units) beyond which a release turns the page; without one, half

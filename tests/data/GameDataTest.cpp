@@ -332,6 +332,7 @@ TEST_F(GameDataTest, RecordsReadBackFromARelativeOrFallbackFolder) {
     const std::string savedXdg = oldXdg ? oldXdg : "";
     ASSERT_EQ(chdir(data.path().c_str()), 0);
     unsetenv("XDG_DATA_HOME");
+    engine::FileUtils::getInstance()->setAppName("jigsaw");
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         if (test.home) {

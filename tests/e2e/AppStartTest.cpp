@@ -30,7 +30,6 @@ protected:
 TEST_F(AppStartTest, LaunchSetsTheDesignScreenAndRunsTheMainMenu) {
     EXPECT_EQ(controller->getView()->getDesignSize(), Size(720, 1280));
     EXPECT_DOUBLE_EQ(controller->getFrameInterval(), 0.016666666666666666);
-    EXPECT_FALSE(controller->isDisplayStats());
     EXPECT_NE(dynamic_cast<MainScene*>(launchScene), nullptr);
     EXPECT_EQ(controller->getSceneCount(), 1u);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApplication.h"
 #include "board/Edge.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
@@ -93,7 +94,7 @@ bool parse(int argc, char** argv, Options& options) {
 }
 
 bool bootOffscreen() {
-    return startHeadless("piecesheet");
+    return startHeadless("piecesheet", kDesignSize);
 }
 
 // A grey checkerboard of `width` x `height` pixels.

@@ -1,0 +1,143 @@
+// Picture loading: a picture whose header claims more pixels than allowed is refused before it is
+// decoded, with one log line; ordinary pictures load with premultiplied colour.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/PictureFile.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
+
+using namespace engine;
+
+namespace {
+
+void putBigEndian32(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
+}
+
+// The start of a PNG: signature and header chunk (the checksum is not checked before decoding,
+// and the refusal must come before decoding), then nothing of the pixels.
+std::string pngHeader(uint32_t width, uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    putBigEndian32(png, 13);
+    png += "IHDR";
+    putBigEndian32(png, width);
+    putBigEndian32(png, height);
+    png += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+    putBigEndian32(png, 0);
+    return png;
+}
+
+// The start of a JPEG: an application segment, then a frame of `width` x `height`.
+std::string jpegHeader(uint16_t width, uint16_t height) {
+    std::string jpeg("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08", 13);
+    jpeg += static_cast<char>(height >> 8);
+    jpeg += static_cast<char>(height & 0xff);
+    jpeg += static_cast<char>(width >> 8);
+    jpeg += static_cast<char>(width & 0xff);
+    jpeg += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xd9", 12);
+    return jpeg;
+}
+
+}  // namespace
+
+class TextureCacheTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        setLogHook([this](LogLevel level, const std::string& tag, const std::string& text) {
+            if (level >= LogLevel::Warning && tag == "texture")
+                warnings.push_back(text);
+        });
+    }
+    void TearDown() override {
+        setLogHook({});
+        EngineTest::TearDown();
+    }
+    TextureCache* cache() { return Controller::getInstance()->getTextureCache(); }
+
+    testing_support::TempDir folder;
+    std::vector<std::string> warnings;
+};
+
+TEST_F(TextureCacheTest, PicturesClaimingTooManyPixelsAreRefusedFromTheirHeader) {
+    const int maxSide = Texture::getMaxSize();
+    ASSERT_GT(maxSide, 0);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"bomb.png", pngHeader(16000, 16000), "16000 x 16000"},
+        {"wide.png", pngHeader(static_cast<uint32_t>(maxSide) + 1, 1), "more than the"},
+        {"bomb.jpg", jpegHeader(60000, 60000), "60000 x 60000"},
+        {"huge-side.png", pngHeader(0x80000000u, 1), "not a PNG or JPEG"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        warnings.clear();
+        const std::string path = folder.write(test.name, test.bytes);
+        EXPECT_EQ(cache()->getOrLoad(path), nullptr);
+        EXPECT_EQ(cache()->findTexture(path), nullptr);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(test.logged), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(test.name), std::string::npos) << warnings[0];
+    }
+}
+
+// Control for the refusals: real pictures of each kind load, in the size their header gives,
+// with colour premultiplied by alpha.
+TEST_F(TextureCacheTest, PngAndJpegPicturesLoadOnce) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    for (int i = 0; i < 6; ++i) {
+        pixels[i * 4 + 0] = 200;
+        pixels[i * 4 + 1] = 100;
+        pixels[i * 4 + 2] = 50;
+        pixels[i * 4 + 3] = 128;
+    }
+    const std::string png = folder.path() + "small.png";
+    const std::string jpg = folder.path() + "small.jpg";
+    ASSERT_EQ(IMG_SavePNG(surface, png.c_str()), 0);
+    ASSERT_EQ(IMG_SaveJPG(surface, jpg.c_str(), 90), 0);
+    SDL_FreeSurface(surface);
+
+    for (const std::string& path : {png, jpg}) {
+        SCOPED_TRACE(path);
+        Texture* texture = cache()->getOrLoad(path);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelWidth(), 3);
+        EXPECT_EQ(texture->getPixelHeight(), 2);
+        EXPECT_EQ(cache()->getOrLoad(path), texture);
+    }
+    EXPECT_TRUE(warnings.empty());
+
+    // The decoded pixels themselves, without GL: premultiplied PNG, opaque JPEG.
+    const std::string pngBytes = folder.read("small.png");
+    SurfacePtr decoded = decodePicture(reinterpret_cast<const uint8_t*>(pngBytes.data()),
+                                       pngBytes.size(), "small.png", 16);
+    ASSERT_NE(decoded, nullptr);
+    const auto* first = static_cast<const uint8_t*>(decoded->pixels);
+    EXPECT_EQ(decoded->pitch, 3 * 4);
+    EXPECT_EQ(first[0], 100);  // 200 * 128 / 255
+    EXPECT_EQ(first[1], 50);
+    EXPECT_EQ(first[2], 25);
+    EXPECT_EQ(first[3], 128);
+    const std::string jpgBytes = folder.read("small.jpg");
+    decoded = decodePicture(reinterpret_cast<const uint8_t*>(jpgBytes.data()), jpgBytes.size(),
+                            "small.jpg", 16);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(static_cast<const uint8_t*>(decoded->pixels)[3], 255);
+}
