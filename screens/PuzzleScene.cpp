@@ -242,7 +242,8 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         }
     }
 
-    if (auto* reload = finder.find<Widget>(panel, "Panel_2", "reload")) {
+    auto* reload = finder.find<Widget>(panel, "Panel_2", "reload");
+    if (reload) {
         reload->setClickHandler(clickWithSound([this, record](Object*) {
             leave([this, record] {
                 Controller::getInstance()->replaceScene(
@@ -250,7 +251,8 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
             });
         }));
     }
-    if (auto* back = finder.find<Widget>(panel, "Panel_2", "back")) {
+    auto* back = finder.find<Widget>(panel, "Panel_2", "back");
+    if (back) {
         back->setClickHandler(clickWithSound(
             [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
@@ -264,6 +266,12 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
             }));
         } else {
             next->setVisible(false);
+            // The two buttons left of a row of three would hang to one side: centre them.
+            if (reload && back) {
+                const float shift = (next->getPositionX() - back->getPositionX()) / 2;
+                reload->setPositionX(reload->getPositionX() + shift);
+                back->setPositionX(back->getPositionX() + shift);
+            }
         }
     }
 
