@@ -12,8 +12,6 @@ using engine::Controller;
 
 namespace {
 
-constexpr float kDesignWidth = 720.0f;
-constexpr float kDesignHeight = 1280.0f;
 constexpr double kFrameInterval = 0.016666666666666666;
 constexpr int kBackKeyPriority = -1;
 constexpr const char* kTitle = "Jigsaw";
@@ -41,7 +39,7 @@ bool GameApplication::onLaunched() {
             return false;
         controller->setView(view);
     }
-    controller->getView()->setDesignSize(kDesignWidth, kDesignHeight,
+    controller->getView()->setDesignSize(kDesignSize.width, kDesignSize.height,
                                          engine::ResolutionPolicy::ExactFit);
     // The engine draws no frame statistics on screen, so there are none to switch off.
     controller->setFrameInterval(kFrameInterval);

@@ -3,6 +3,7 @@
 // frame rate, main menu, back key) and what happens when the app goes to the background and
 // comes back. Created once by the start hook; lives until the process ends.
 
+#include "engine/base/Types.h"
 #include "engine/input/KeyCode.h"
 #include "engine/platform/Application.h"
 
@@ -10,6 +11,11 @@ namespace engine {
 class Event;
 class Scene;
 }  // namespace engine
+
+// The game's settings the engine is given: the name its files are kept under and the size all
+// screens are laid out in (portrait design units).
+constexpr const char* kAppName = "jigsaw";
+constexpr engine::Size kDesignSize{720.0f, 1280.0f};
 
 class GameApplication : public engine::Application {
 public:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/GameApplication.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -85,7 +86,7 @@ void reportRatios(benchmark::State& state, const std::vector<double>& ratios) {
 }
 
 int runHeadless(int argc, char** argv, const char* name) {
-    if (!startHeadless(name)) {
+    if (!startHeadless(name, kDesignSize)) {
         std::fprintf(stderr, "%s: cannot open an offscreen GL view\n", name);
         return 1;
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApplication.h"
 #include "bench/BenchSupport.h"
 #include "board/Puzzle.h"
 #include "engine/base/Log.h"
@@ -54,7 +55,7 @@ double statusBytes(const char* field) {
 // A child run: start headless, show one frame of an empty scene or of the board, print the peaks
 // and exit.
 int runChild(bool withBoard, const std::string& picturePath) {
-    if (!startHeadless("memoryBench"))
+    if (!startHeadless("memoryBench", kDesignSize))
         return 1;
     FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     setLogLevel(LogLevel::Warning);

@@ -37,6 +37,34 @@ inline Edge partnerEdge(const Edge& edge) {
     return Edge{partnerKind(edge.kind), edge.mask};
 }
 
+// The four sides of one piece.
+struct PieceSides {
+    Edge top;
+    Edge bottom;
+    Edge left;
+    Edge right;
+};
+
+// The sides of the piece in (row, column) of a gridSize x gridSize cut: on top and on the left
+// the partners of `bottomAbove` (the bottom side of the piece above) and `rightBefore` (the
+// right side of the piece to the left), on the bottom and on the right a cut drawn with `coin`
+// (a function giving 0 or 1: 0 is kind 1, 1 is kind 4; the bottom is drawn first), flat sides on
+// the border. The board, the piece-sheet tool and the piece tests all cut with this rule.
+template <typename Coin>
+PieceSides cutPieceSides(int row, int column, int gridSize, Edge bottomAbove, Edge rightBefore,
+                         engine::Texture* mask, Coin&& coin) {
+    PieceSides sides;
+    if (row > 0)
+        sides.top = partnerEdge(bottomAbove);
+    if (column > 0)
+        sides.left = partnerEdge(rightBefore);
+    if (row < gridSize - 1)
+        sides.bottom = Edge{coin() == 0 ? kEdgeKeepTransparent : kEdgeMirroredKeepOpaque, mask};
+    if (column < gridSize - 1)
+        sides.right = Edge{coin() == 0 ? kEdgeKeepTransparent : kEdgeMirroredKeepOpaque, mask};
+    return sides;
+}
+
 // A piece's grid index.
 constexpr int gridIndex(int row, int column, int gridSize) {
     return row * gridSize + column;

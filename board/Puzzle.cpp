@@ -25,12 +25,6 @@ constexpr int kDepthResting = 0;
 constexpr int kDepthLastDragged = 1;
 constexpr int kDepthDragged = 2;
 
-// A bottom or right side drawn at random: kind 1 on 0, kind 4 on 1.
-Edge randomCut(engine::Texture* mask) {
-    const int coin = engine::randomInt(0, 1);
-    return Edge{coin == 0 ? kEdgeKeepTransparent : kEdgeMirroredKeepOpaque, mask};
-}
-
 }  // namespace
 
 int starsForTime(float seconds, const std::vector<int>& limits) {
@@ -90,17 +84,13 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
     PieceImageBatch images(picture.get(), n, atlas);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            Edge top, bottom, left, right;
-            if (i > 0)
-                top = partnerEdge(getPuzzleItem((i - 1) * n + j)->bottomEdge());
-            if (j > 0)
-                left = partnerEdge(getPuzzleItem(i * n + j - 1)->rightEdge());
+            const Edge above = i > 0 ? getPuzzleItem((i - 1) * n + j)->bottomEdge() : Edge{};
+            const Edge before = j > 0 ? getPuzzleItem(i * n + j - 1)->rightEdge() : Edge{};
             // The draws come in this order: bottom coin, right coin, y, x.
-            if (i != n - 1)
-                bottom = randomCut(mask);
-            if (j != n - 1)
-                right = randomCut(mask);
-            PuzzleItem* item = PuzzleItem::create(j, i, w, h, top, bottom, left, right, n, images);
+            const PieceSides sides =
+                cutPieceSides(i, j, n, above, before, mask, [] { return engine::randomInt(0, 1); });
+            PuzzleItem* item = PuzzleItem::create(j, i, w, h, sides.top, sides.bottom, sides.left,
+                                                  sides.right, n, images);
             PuzzleContainer* group = PuzzleContainer::create();
             group->addItem(item);
             const float y = engine::randomFloat(-halfH, halfH);

@@ -12,8 +12,8 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Types.h"
+#include "engine/input/Layer.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Layer.h"
 
 class PuzzleContainer;
 class PuzzleItem;

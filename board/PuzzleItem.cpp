@@ -55,7 +55,7 @@ PuzzleItem::PuzzleItem(int columnIn, int rowIn, float itemWidthIn, float itemHei
 PuzzleItem::~PuzzleItem() = default;
 
 bool PuzzleItem::isTouched(const engine::Touch* touch) const {
-    return containsLocalPoint(convertTouchToNodeSpace(touch));
+    return containsLocalPoint(convertToNodeSpace(touch->getLocation()));
 }
 
 bool PuzzleItem::containsLocalPoint(Vec2 point) const {

@@ -23,11 +23,6 @@ constexpr const char* kFileName = "game.json";
 // store stops replacing the file rather than overwrite a copy.
 constexpr int kMaxKeptCopies = 1000;
 
-std::unique_ptr<GameData>& instanceSlot() {
-    static std::unique_ptr<GameData> instance;
-    return instance;
-}
-
 bool pathExists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
@@ -109,14 +104,11 @@ std::optional<ImageItem> readItem(const Json::Value& entry, LoadProblems& proble
 }  // namespace
 
 GameData* GameData::getInstance() {
-    std::unique_ptr<GameData>& slot = instanceSlot();
-    if (!slot)
-        slot = std::make_unique<GameData>(Passkey{});
-    return slot.get();
+    return DataSingleton<GameData>::get();
 }
 
 void GameData::resetInstance() {
-    instanceSlot().reset();
+    DataSingleton<GameData>::reset();
 }
 
 GameData::GameData(Passkey) {

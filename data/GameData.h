@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "data/DataSingleton.h"
 #include "data/GameRecord.h"
 #include "data/ImageItem.h"
 
 class GameData {
     struct Passkey {};
+    friend class DataSingleton<GameData>;
 
 public:
     static GameData* getInstance();

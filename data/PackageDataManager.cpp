@@ -31,11 +31,6 @@ constexpr const char* kDefaultStarSounds[kStarSoundsNeeded] = {
     "music/star3.wav",
 };
 
-std::unique_ptr<PackageDataManager>& instanceSlot() {
-    static std::unique_ptr<PackageDataManager> instance;
-    return instance;
-}
-
 std::vector<int> defaultStarRow(size_t row) {
     size_t index = std::min<size_t>(row, kStarRowsNeeded - 1);
     return {kDefaultStarTimes[index][0], kDefaultStarTimes[index][1]};
@@ -116,14 +111,11 @@ std::optional<Package> readPackage(const Json::Value& value, bool ownPictures,
 }  // namespace
 
 PackageDataManager* PackageDataManager::getInstance() {
-    std::unique_ptr<PackageDataManager>& slot = instanceSlot();
-    if (!slot)
-        slot = std::make_unique<PackageDataManager>(Passkey{});
-    return slot.get();
+    return DataSingleton<PackageDataManager>::get();
 }
 
 void PackageDataManager::resetInstance() {
-    instanceSlot().reset();
+    DataSingleton<PackageDataManager>::reset();
 }
 
 PackageDataManager::PackageDataManager(Passkey) {

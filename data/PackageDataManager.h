@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "data/DataSingleton.h"
 #include "data/Package.h"
 
 class LoadProblems;
 
 class PackageDataManager {
     struct Passkey {};
+    friend class DataSingleton<PackageDataManager>;
 
 public:
     static PackageDataManager* getInstance();

@@ -60,6 +60,7 @@ bool isReadableFolder(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::FileUtils::getInstance()->setAppName(kAppName);
     std::string error;
     std::optional<HostOptions> options =
         parseHostOptions(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -116,10 +117,11 @@ int main(int argc, char** argv) {
 
     engine::ViewConfig config;
     config.offscreen = options->offscreen;
+    config.designSize = kDesignSize;
     if (options->offscreen) {
         // Headless frames are drawn at design resolution, one pixel per unit.
-        config.width = 720;
-        config.height = 1280;
+        config.width = static_cast<int>(kDesignSize.width);
+        config.height = static_cast<int>(kDesignSize.height);
         config.resizable = false;
     }
     engine::View::setConfig(config);

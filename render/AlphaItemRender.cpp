@@ -16,13 +16,10 @@ constexpr RgbaColor kOpaqueWhite{255, 255, 255, 255};
 }  // namespace
 
 AlphaItemRender* AlphaItemRender::create() {
-    AlphaItemRender* node = makeAutoreleased<AlphaItemRender>();
-    if (!node->program)
-        return nullptr;
-    return node;
+    return createMesh<AlphaItemRender>();
 }
 
-AlphaItemRender::AlphaItemRender() : program(ShaderProgram::getBuiltin()) {
+AlphaItemRender::AlphaItemRender() {
     // The position is the diamond's centre, and a turn turns it about that centre.
     setAnchorPoint(Vec2(0, 0));
 }
@@ -47,10 +44,7 @@ void AlphaItemRender::draw(Renderer* renderer, const Mat4& transform) {
     const Size size = getContentSize();
     const float w = size.width;
     const float h = size.height;
-    if (!vertices) {
-        vertices = std::make_unique<Vertex[]>(4);
-        indices = std::make_unique<uint16_t[]>(6);
-    }
+    reserveMesh(4, 6);
     vertexCount = 4;
     // The mask's corners go onto the diamond's corners, so its main diagonal (top-left to
     // bottom-right) lies on the piece side.
@@ -66,7 +60,5 @@ void AlphaItemRender::draw(Renderer* renderer, const Mat4& transform) {
     const uint16_t fan[6] = {0, 1, 2, 0, 2, 3};
     std::copy(fan, fan + 6, indices.get());
 
-    drawCommand.init(0.0f, edge.mask->getName(), program, blendForKind(edge.kind),
-                     {vertices.get(), indices.get(), vertexCount, indexCount}, transform);
-    renderer->addCommand(&drawCommand);
+    submitMesh(renderer, transform, edge.mask->getName(), blendForKind(edge.kind));
 }

@@ -9,13 +9,13 @@
 #include "board/Edge.h"
 #include "engine/render/DrawCommand.h"
 #include "engine/render/Vertex.h"
-#include "engine/scene/Node.h"
+#include "render/MeshNode.h"
 
 namespace engine {
 class ShaderProgram;
 }  // namespace engine
 
-class AlphaItemRender : public engine::Node {
+class AlphaItemRender : public MeshNode {
 public:
     // A node holding a flat edge; null when the built-in shader program is not available.
     static AlphaItemRender* create();
@@ -33,18 +33,6 @@ public:
     // Builds the diamond from the content size and submits it.
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
 
-    const engine::Vertex* getVertices() const { return vertices.get(); }
-    const uint16_t* getIndices() const { return indices.get(); }
-    int getVertexCount() const { return vertexCount; }
-    int getIndexCount() const { return indexCount; }
-
 private:
     Edge edge;
-    engine::TriangleDrawCommand drawCommand;
-    // Read by the renderer when it executes the command, after draw returns.
-    std::unique_ptr<engine::Vertex[]> vertices;
-    std::unique_ptr<uint16_t[]> indices;
-    int vertexCount = 0;
-    int indexCount = 0;
-    engine::ShaderProgram* program = nullptr;  // built-in, kept by its own cache
 };

@@ -15,21 +15,15 @@ constexpr RgbaColor kOpaqueWhite{255, 255, 255, 255};
 }  // namespace
 
 ItemRender* ItemRender::create() {
-    ItemRender* node = makeAutoreleased<ItemRender>();
-    if (!node->program)
-        return nullptr;
-    return node;
+    return createMesh<ItemRender>();
 }
 
-ItemRender::ItemRender() : program(ShaderProgram::getBuiltin()) {}
+ItemRender::ItemRender() = default;
 
 ItemRender::~ItemRender() = default;
 
 void ItemRender::setParam(int column, int row, int gridSize, Texture* pictureIn) {
-    vertexCount = 0;
-    indexCount = 0;
-    vertices.reset();
-    indices.reset();
+    clearMesh();
     if (!pictureIn || gridSize <= 0) {
         ENGINE_LOG_WARN("pieces", "piece mesh needs a picture and a grid size above 0 (got %s, %d)",
                         pictureIn ? "a picture" : "none", gridSize);
@@ -46,7 +40,7 @@ void ItemRender::setParam(int column, int row, int gridSize, Texture* pictureIn)
     picture = pictureIn;
     setPosition(cellWidth, cellHeight);
 
-    vertices = std::make_unique<Vertex[]>(kMaxVertices);
+    reserveMesh(kMaxVertices, (kMaxVertices - 2) * 3);
     const float hw = cellWidth / 2;
     const float hh = cellHeight / 2;
     // Clockwise with y up: top, right, bottom, left. A side is flat when the half-cell extension
@@ -78,7 +72,6 @@ void ItemRender::setParam(int column, int row, int gridSize, Texture* pictureIn)
 
     // A fan from the first corner.
     indexCount = (vertexCount - 2) * 3;
-    indices = std::make_unique<uint16_t[]>(static_cast<size_t>(indexCount));
     for (int k = 0; k + 2 < vertexCount; ++k) {
         indices[k * 3] = 0;
         indices[k * 3 + 1] = static_cast<uint16_t>(k + 1);
@@ -100,8 +93,5 @@ void ItemRender::draw(Renderer* renderer, const Mat4& transform) {
     if (!picture || vertexCount == 0)
         return;
     // Replace what the target holds, alpha included: the masks then scale it.
-    drawCommand.init(0.0f, picture->getName(), program,
-                     BlendFunc{BlendFactor::One, BlendFactor::Zero},
-                     {vertices.get(), indices.get(), vertexCount, indexCount}, transform);
-    renderer->addCommand(&drawCommand);
+    submitMesh(renderer, transform, picture->getName(), BlendFunc::replace());
 }

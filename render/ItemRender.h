@@ -10,13 +10,13 @@
 #include "engine/render/DrawCommand.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Vertex.h"
-#include "engine/scene/Node.h"
+#include "render/MeshNode.h"
 
 namespace engine {
 class ShaderProgram;
 }  // namespace engine
 
-class ItemRender : public engine::Node {
+class ItemRender : public MeshNode {
 public:
     // Corners of the largest mesh (a board of one piece: the cell rectangle, every corner twice).
     static constexpr int kMaxVertices = 8;
@@ -39,10 +39,6 @@ public:
     float getCellWidth() const { return cellWidth; }
     float getCellHeight() const { return cellHeight; }
     engine::Texture* getPicture() const { return picture.get(); }
-    const engine::Vertex* getVertices() const { return vertices.get(); }
-    const uint16_t* getIndices() const { return indices.get(); }
-    int getVertexCount() const { return vertexCount; }
-    int getIndexCount() const { return indexCount; }
 
 private:
     // Appends one corner at (x, y) from the cell centre, textured with the picture in place.
@@ -53,12 +49,4 @@ private:
     float cellWidth = 0.0f;
     float cellHeight = 0.0f;
     engine::RefPtr<engine::Texture> picture;
-    engine::TriangleDrawCommand drawCommand;
-    // The renderer reads these when it executes the command, after draw returns: they live with
-    // the node.
-    std::unique_ptr<engine::Vertex[]> vertices;
-    std::unique_ptr<uint16_t[]> indices;
-    int vertexCount = 0;
-    int indexCount = 0;
-    engine::ShaderProgram* program = nullptr;  // built-in, kept by its own cache
 };

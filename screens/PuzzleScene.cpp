@@ -38,6 +38,19 @@ constexpr const char* kSceneFile = "PuzzleScene.csb";
 constexpr const char* kGameOverFile = "GameOVer.csb";
 constexpr const char* kMenuMusic = "music/gamebg.mp3";
 
+// The grid sizes of each level, easiest first: a board of a level is drawn from its range, and a
+// solved board counts for the level whose range starts at or below its grid size.
+struct GridSizes {
+    GameLevel level;
+    int smallest;
+    int largest;
+};
+constexpr GridSizes kGridSizesByLevel[] = {
+    {kGameLevelEasy, 2, 3},
+    {kGameLevelMedium, 4, 6},
+    {kGameLevelInsane, 7, 9},
+};
+
 }  // namespace
 
 PuzzleScene* PuzzleScene::create(const Package& package, GameLevel level, unsigned int index) {
@@ -49,14 +62,13 @@ PuzzleScene* PuzzleScene::create(const Package& package, GameLevel level, unsign
 PuzzleScene::~PuzzleScene() = default;
 
 int PuzzleScene::drawGridSize(GameLevel level) {
-    switch (level) {
-        case kGameLevelMedium:
-            return engine::randomInt(4, 6);
-        case kGameLevelInsane:
-            return engine::randomInt(7, 9);
-        default:
-            return engine::randomInt(2, 3);
+    // An unknown level plays as the easiest.
+    GridSizes sizes = kGridSizesByLevel[0];
+    for (const GridSizes& candidate : kGridSizesByLevel) {
+        if (candidate.level == level)
+            sizes = candidate;
     }
+    return engine::randomInt(sizes.smallest, sizes.largest);
 }
 
 uint32_t PuzzleScene::wholeSeconds(float seconds) {
@@ -73,12 +85,10 @@ GameRecord PuzzleScene::makeRecord(int gridSize, float seconds, int stars) {
     GameRecord record;
     record.stars = stars > 0 ? static_cast<uint32_t>(stars) : 0;
     record.time = wholeSeconds(seconds);
-    if (gridSize >= 7) {
-        record.level = kGameLevelInsane;
-    } else if (gridSize >= 4) {
-        record.level = kGameLevelMedium;
-    } else {
-        record.level = kGameLevelEasy;
+    record.level = kGridSizesByLevel[0].level;
+    for (const GridSizes& sizes : kGridSizesByLevel) {
+        if (gridSize >= sizes.smallest)
+            record.level = sizes.level;
     }
     return record;
 }
@@ -232,7 +242,8 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         }
     }
 
-    if (auto* reload = finder.find<Widget>(panel, "Panel_2", "reload")) {
+    auto* reload = finder.find<Widget>(panel, "Panel_2", "reload");
+    if (reload) {
         reload->setClickHandler(clickWithSound([this, record](Object*) {
             leave([this, record] {
                 Controller::getInstance()->replaceScene(
@@ -240,7 +251,8 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
             });
         }));
     }
-    if (auto* back = finder.find<Widget>(panel, "Panel_2", "back")) {
+    auto* back = finder.find<Widget>(panel, "Panel_2", "back");
+    if (back) {
         back->setClickHandler(clickWithSound(
             [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
@@ -254,6 +266,12 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
             }));
         } else {
             next->setVisible(false);
+            // The two buttons left of a row of three would hang to one side: centre them.
+            if (reload && back) {
+                const float shift = (next->getPositionX() - back->getPositionX()) / 2;
+                reload->setPositionX(reload->getPositionX() + shift);
+                back->setPositionX(back->getPositionX() + shift);
+            }
         }
     }
 

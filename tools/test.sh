@@ -15,6 +15,7 @@ if [ -n "$unformatted" ]; then
   echo "not clang-format clean (run clang-format -i on them):" $unformatted
   exit 1
 fi
+bash tools/check_layers.sh
 gl_outside=$(git grep -lE '#include [<"](GLES|GL/|EGL|engine/render/GL\.h)' -- ':!engine' || true)
 if [ -n "$gl_outside" ]; then
   echo "GL is the engine's business; these include it:" $gl_outside

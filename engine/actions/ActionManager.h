@@ -7,20 +7,21 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/RefPtr.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
 class Node;
 
-class ActionManager {
+class ActionManager : public NodeActions {
 public:
     // Starts `action` on `target`; a paused target's actions wait until it is resumed.
-    void addAction(Action* action, Node* target, bool paused);
-    void removeActionsOf(const Node* target);
+    void addAction(Action* action, Node* target, bool paused) override;
+    void removeActionsOf(const Node* target) override;
     void removeAllActions();
-    void pauseTarget(const Node* target);
-    void resumeTarget(const Node* target);
-    size_t getActionCountOf(const Node* target) const;
+    void pauseTarget(const Node* target) override;
+    void resumeTarget(const Node* target) override;
+    size_t getActionCountOf(const Node* target) const override;
 
     // Advances every action of every unpaused target.
     void update(float seconds);

@@ -6,10 +6,25 @@
 
 #include "engine/input/Event.h"
 #include "engine/input/Touch.h"
-#include "engine/platform/Controller.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
+namespace {
+
+EventDispatcher*& dispatcherSlot() {
+    static EventDispatcher* dispatcher = nullptr;
+    return dispatcher;
+}
+
+}  // namespace
+
+void setEventDispatcher(EventDispatcher* dispatcher) {
+    dispatcherSlot() = dispatcher;
+}
+
+EventDispatcher* eventDispatcher() {
+    return dispatcherSlot();
+}
 namespace {
 
 enum Phase { kMoved, kEnded, kCancelled };
@@ -18,7 +33,7 @@ enum Phase { kMoved, kEnded, kCancelled };
 // order: a smaller key is drawn earlier. Empty when the node is not drawn: not in the scene, or
 // it or one of its ancestors is hidden. Only the listeners' nodes are ranked, so a touch costs
 // the depth of their branches, not a walk of the whole scene.
-std::vector<size_t> drawingKey(Node* node, const Scene* scene) {
+std::vector<size_t> drawingKey(Node* node, const Node* scene) {
     std::vector<Node*> branch;
     for (Node* step = node; step; step = step->getParent()) {
         if (!step->isVisible())
@@ -108,7 +123,7 @@ void EventDispatcher::removeAllListeners() {
 
 std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(
     EventListener::Kind kind) const {
-    const Scene* scene = Controller::getInstance()->getRunningScene();
+    const Node* scene = sceneRoot ? sceneRoot() : nullptr;
     struct Ranked {
         RefPtr<EventListener> listener;
         std::vector<size_t> drawingKey;  // empty for fixed-priority listeners

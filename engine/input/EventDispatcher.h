@@ -3,25 +3,31 @@
 // their nodes, topmost first; fixed-priority listeners by ascending priority, the negative
 // ones before the node-bound listeners and the others after them.
 
+#include <functional>
 #include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/KeyCode.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
 class Node;
 class Touch;
 
-class EventDispatcher {
+class EventDispatcher : public NodeListeners {
 public:
+    // Where node-bound listeners are ranked: the root of the scene being shown (set by whoever
+    // runs the frames).
+    void setSceneRoot(std::function<const Node*()> root) { sceneRoot = std::move(root); }
+
     // Binds `listener` to `node` (not owned; the node removes its listeners when it goes).
     void addListenerForNode(EventListener* listener, Node* node);
     // A global listener; priority 0 is reserved for node-bound listeners.
     void addListenerWithPriority(EventListener* listener, int priority);
     void removeListener(EventListener* listener);
-    void removeListenersOfNode(Node* node);
+    void removeListenersOfNode(Node* node) override;
     void removeAllListeners();
     size_t getListenerCount() const { return listeners.size(); }
 
@@ -39,6 +45,12 @@ private:
 
     std::vector<RefPtr<EventListener>> listeners;
     unsigned registrations = 0;
+    std::function<const Node*()> sceneRoot;
 };
+
+// The dispatcher of the running engine, for the input and interface layers' nodes (handed in
+// once by whoever runs the frames, like setNodeServices); null before that.
+void setEventDispatcher(EventDispatcher* dispatcher);
+EventDispatcher* eventDispatcher();
 
 }  // namespace engine

@@ -88,11 +88,11 @@ std::string FileUtils::getWritablePath() {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         if (xdg && *xdg == '/') {
-            writablePath = std::string(xdg) + "/jigsaw/";
+            writablePath = std::string(xdg) + "/" + appName + "/";
         } else if (home && *home) {
-            writablePath = absoluteFolder(std::string(home) + "/.local/share/jigsaw/");
+            writablePath = absoluteFolder(std::string(home) + "/.local/share/" + appName + "/");
         } else {
-            writablePath = absoluteFolder("jigsaw-data/");
+            writablePath = absoluteFolder(appName + "-data/");
         }
     }
     if (!createDirectories(writablePath)) {

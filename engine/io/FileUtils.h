@@ -21,10 +21,14 @@ public:
     const std::string& getContentRoot() const { return contentRoot; }
 
     // The writable folder; `getWritablePath` ends with '/' and creates the folder on first use.
-    // Default: $XDG_DATA_HOME/jigsaw/, else ~/.local/share/jigsaw/, else ./jigsaw-data/.
-    // A relative folder is made absolute against the working folder when it is set, so that its
-    // files are never taken for content names. An empty folder brings the default back.
+    // Default: $XDG_DATA_HOME/<app name>/, else ~/.local/share/<app name>/, else
+    // ./<app name>-data/. A relative folder is made absolute against the working folder when it is
+    // set, so that its files are never taken for content names. An empty folder brings the default
+    // back.
     void setWritablePath(const std::string& folder);
+    // The name of the application's folders (the default writable folder's last part); set it
+    // before the writable folder is first used.
+    void setAppName(const std::string& name) { appName = name; }
     std::string getWritablePath();
 
     // Content names that begin with `prefix` (for example "player/") are looked up below
@@ -70,6 +74,7 @@ private:
 
     std::string contentRoot;
     std::string writablePath;
+    std::string appName = "app";
     std::vector<Mount> mounts;
 };
 

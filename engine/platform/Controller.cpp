@@ -8,10 +8,28 @@
 #include "engine/platform/View.h"
 #include "engine/render/GL.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
+
+Controller::Controller() {
+    eventDispatcher.setSceneRoot([this]() -> const Node* { return runningScene.get(); });
+    shareServices();
+}
+
+void Controller::shareServices() {
+    NodeServices services;
+    services.scheduler = &scheduler;
+    services.renderer = &renderer;
+    services.textureCache = &textureCache;
+    services.actions = &actionManager;
+    services.listeners = &eventDispatcher;
+    services.designSize = getDesignSize();
+    setNodeServices(services);
+    setEventDispatcher(&eventDispatcher);
+}
 
 Controller* Controller::getInstance() {
     static Controller instance;
@@ -22,12 +40,11 @@ void Controller::setView(View* value) {
     view = value;
     if (view)
         renderer.initGL();
+    shareServices();
 }
 
 Size Controller::getDesignSize() const {
-    if (view)
-        return view->getDesignSize();
-    return Size(720, 1280);
+    return view ? view->getDesignSize() : Size();
 }
 
 // ---- scene stack ----------------------------------------------------------------------------

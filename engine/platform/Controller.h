@@ -33,6 +33,8 @@ public:
     View* getView() const { return view.get(); }
     // The design size all screens are laid out in (720 x 1280 unless the game sets another).
     Size getDesignSize() const;
+    // The view's design size changed: scenes made from now on take the new size.
+    void onDesignSizeChanged() { shareServices(); }
     // Seconds between frames.
     void setFrameInterval(double seconds) { animationInterval = seconds; }
     double getFrameInterval() const { return animationInterval; }
@@ -77,7 +79,9 @@ public:
     TextureCache* getTextureCache() { return &textureCache; }
 
 private:
-    Controller() = default;
+    Controller();
+    // Hands the scene and input layers the services of this controller and its view.
+    void shareServices();
     void applyPendingScene();
     void drawScene();
 

@@ -7,22 +7,23 @@
 
 namespace engine {
 
-bool startHeadless(const std::string& title) {
+bool startHeadless(const std::string& title, Size designSize) {
     Controller* controller = Controller::getInstance();
     if (controller->getView())
         return true;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ViewConfig config;
-    config.width = 720;
-    config.height = 1280;
+    config.width = static_cast<int>(designSize.width);
+    config.height = static_cast<int>(designSize.height);
+    config.designSize = designSize;
     config.offscreen = true;
     config.resizable = false;
     View::setConfig(config);
     View* view = View::create(title);
     if (!view)
         return false;
-    view->setDesignSize(720, 1280, ResolutionPolicy::ExactFit);
+    view->setDesignSize(designSize.width, designSize.height, ResolutionPolicy::ExactFit);
     controller->setView(view);
     return true;
 }

@@ -218,6 +218,10 @@ View* View::create(const std::string& title) {
     view->window = window;
     view->context = context;
     view->offscreen = config.offscreen;
+    view->designSize =
+        config.designSize.width > 0 && config.designSize.height > 0
+            ? config.designSize
+            : Size(static_cast<float>(config.width), static_cast<float>(config.height));
     view->refreshFrameSize();
     view->windowedSize = view->frameSize;
     if (config.resizable) {
@@ -241,6 +245,9 @@ View::~View() {
 
 void View::setDesignSize(float width, float height, ResolutionPolicy) {
     designSize = Size(width, height);
+    Controller* controller = Controller::getInstance();
+    if (controller->getView() == this)
+        controller->onDesignSizeChanged();
 }
 
 void View::setFrameSize(int width, int height) {

@@ -34,6 +34,8 @@ struct ContextSettings {
 struct ViewConfig {
     int width = 450;
     int height = 800;
+    // The size the application lays its screens out in; the window size when left empty.
+    Size designSize;
     bool offscreen = false;
     bool resizable = true;
 };
@@ -121,7 +123,7 @@ private:
 
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
-    Size designSize{720, 1280};
+    Size designSize;
     Size frameSize{720, 1280};
     int drawableWidth = 720;
     int drawableHeight = 1280;

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 namespace {
@@ -84,9 +84,7 @@ Label::Label() {
 bool Label::setFontFile(const std::string& fontPath) {
     fontFile = fontPath;
     font = BitmapFont::load(fontPath);
-    pageTexture =
-        font ? Controller::getInstance()->getTextureCache()->getOrLoad(font->getPageFiles()[0])
-             : nullptr;
+    pageTexture = font ? nodeServices().textureCache->getOrLoad(font->getPageFiles()[0]) : nullptr;
     updateLayout();
     return font != nullptr && pageTexture;
 }

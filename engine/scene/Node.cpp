@@ -3,11 +3,9 @@
 #include <cassert>
 #include <cmath>
 
-#include "engine/actions/ActionManager.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/Touch.h"
-#include "engine/platform/Controller.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 namespace {
@@ -26,10 +24,10 @@ Node* Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
-    Controller* controller = Controller::getInstance();
-    controller->getScheduler()->unscheduleUpdate(this);
-    controller->getActionManager()->removeActionsOf(this);
-    controller->getEventDispatcher()->removeListenersOfNode(this);
+    const NodeServices& services = nodeServices();
+    services.scheduler->unscheduleUpdate(this);
+    services.actions->removeActionsOf(this);
+    services.listeners->removeListenersOfNode(this);
     for (Node* child : children) child->parent = nullptr;
 }
 
@@ -167,10 +165,6 @@ Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
     return getNodeToWorldTransform().transformPoint(nodePoint);
 }
 
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-    return convertToNodeSpace(touch->getLocation());
-}
-
 // ---- drawing order --------------------------------------------------------------------------
 
 void Node::setDrawOrder(int value) {
@@ -197,27 +191,27 @@ void Node::sortAllChildren() {
 
 void Node::onEnter() {
     running = true;
-    Controller* controller = Controller::getInstance();
-    controller->getScheduler()->setPaused(this, false);
-    controller->getActionManager()->resumeTarget(this);
+    const NodeServices& services = nodeServices();
+    services.scheduler->setPaused(this, false);
+    services.actions->resumeTarget(this);
     RefVector<Node> entering = children;
     for (Node* child : entering) child->onEnter();
 }
 
 void Node::onExit() {
-    Controller* controller = Controller::getInstance();
-    controller->getScheduler()->setPaused(this, true);
-    controller->getActionManager()->pauseTarget(this);
+    const NodeServices& services = nodeServices();
+    services.scheduler->setPaused(this, true);
+    services.actions->pauseTarget(this);
     RefVector<Node> leaving = children;
     for (Node* child : leaving) child->onExit();
     running = false;
 }
 
 void Node::cleanup() {
-    Controller* controller = Controller::getInstance();
-    controller->getActionManager()->removeActionsOf(this);
-    controller->getScheduler()->unscheduleUpdate(this);
-    controller->getEventDispatcher()->removeListenersOfNode(this);
+    const NodeServices& services = nodeServices();
+    services.actions->removeActionsOf(this);
+    services.scheduler->unscheduleUpdate(this);
+    services.listeners->removeListenersOfNode(this);
     updateScheduled = false;
     RefVector<Node> all = children;
     for (Node* child : all) child->cleanup();
@@ -226,26 +220,26 @@ void Node::cleanup() {
 // ---- per-frame work -------------------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-    Scheduler* scheduler = Controller::getInstance()->getScheduler();
+    Scheduler* scheduler = nodeServices().scheduler;
     scheduler->scheduleUpdate(this, [this](float seconds) { update(seconds); });
     scheduler->setPaused(this, !running);
     updateScheduled = true;
 }
 
 void Node::unscheduleUpdate() {
-    Controller::getInstance()->getScheduler()->unscheduleUpdate(this);
+    nodeServices().scheduler->unscheduleUpdate(this);
     updateScheduled = false;
 }
 
 void Node::update(float) {}
 
 Action* Node::runAction(Action* action) {
-    Controller::getInstance()->getActionManager()->addAction(action, this, !running);
+    nodeServices().actions->addAction(action, this, !running);
     return action;
 }
 
 size_t Node::getActionCount() const {
-    return Controller::getInstance()->getActionManager()->getActionCountOf(this);
+    return nodeServices().actions->getActionCountOf(this);
 }
 
 // ---- drawing --------------------------------------------------------------------------------

@@ -15,7 +15,6 @@ namespace engine {
 
 class Action;
 class Renderer;
-class Touch;
 
 class Node : public Object {
 public:
@@ -97,8 +96,6 @@ public:
     Mat4 getWorldToNodeTransform() const;
     Vec2 convertToNodeSpace(Vec2 worldPoint) const;
     Vec2 convertToWorldSpace(Vec2 nodePoint) const;
-    // A touch's location (world units) in this node's space.
-    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
 
     // ---- life cycle -------------------------------------------------------------------------
     // Run when the node's scene starts or stops being the running scene, or when the node is

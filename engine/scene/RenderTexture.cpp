@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
@@ -132,7 +132,7 @@ void RenderTexture::startTarget(bool clear, FloatColor clearColor) {
                                     static_cast<float>(target.pixelHeight));
     target.clear = clear;
     target.clearColor = clearColor;
-    Controller::getInstance()->getRenderer()->pushTarget(target);
+    nodeServices().renderer->pushTarget(target);
     drawing = true;
 }
 
@@ -147,7 +147,7 @@ void RenderTexture::begin() {
 void RenderTexture::end() {
     assert(drawing && "end() without begin()");
     drawing = false;
-    Controller::getInstance()->getRenderer()->popTarget();
+    nodeServices().renderer->popTarget();
 }
 
 std::vector<uint8_t> RenderTexture::readPixels() const {

@@ -1,6 +1,6 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/platform/Controller.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
@@ -11,7 +11,7 @@ Scene* Scene::create() {
 }
 
 bool Scene::init() {
-    setContentSize(Controller::getInstance()->getDesignSize());
+    setContentSize(nodeServices().designSize);
     return true;
 }
 

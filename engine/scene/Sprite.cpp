@@ -1,14 +1,14 @@
 #include "engine/scene/Sprite.h"
 
-#include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
 Sprite* Sprite::create(const std::string& pathOrName) {
-    Texture* texture = Controller::getInstance()->getTextureCache()->getOrLoad(pathOrName);
+    Texture* texture = nodeServices().textureCache->getOrLoad(pathOrName);
     if (!texture)
         return nullptr;
     return createWithTexture(texture);

@@ -1,7 +1,7 @@
 #include "engine/ui/Button.h"
 
-#include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 Texture* loadPicture(const std::string& name) {
     if (name.empty())
         return nullptr;
-    return Controller::getInstance()->getTextureCache()->getOrLoad(name);
+    return nodeServices().textureCache->getOrLoad(name);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "engine/ui/ImageView.h"
 
-#include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
@@ -20,8 +20,7 @@ ImageView* ImageView::create(const std::string& name, PictureSource type) {
 bool ImageView::loadTexture(const std::string& name, PictureSource) {
     textureFile = name;
     // The cache logs the file it could not load.
-    texture =
-        name.empty() ? nullptr : Controller::getInstance()->getTextureCache()->getOrLoad(name);
+    texture = name.empty() ? nullptr : nodeServices().textureCache->getOrLoad(name);
     if (!texture)
         return false;
     setContentSize(texture->getContentSize());

@@ -3,7 +3,6 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
@@ -36,7 +35,7 @@ void Widget::setTouchEnabled(bool value) {
     if (touchEnabled) {
         registerTouchListener();
     } else if (touchListener) {
-        Controller::getInstance()->getEventDispatcher()->removeListener(touchListener.get());
+        eventDispatcher()->removeListener(touchListener.get());
         touchListener.reset();
         highlighted = false;
     }
@@ -52,7 +51,7 @@ void Widget::registerTouchListener() {
     if (touchListener)
         return;
     touchListener = TouchListener::createFor(this);
-    Controller::getInstance()->getEventDispatcher()->addListenerForNode(touchListener.get(), this);
+    eventDispatcher()->addListenerForNode(touchListener.get(), this);
 }
 
 void Widget::onEnter() {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/GameApplication.h"
 #include "data/PackageDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -334,6 +335,8 @@ TEST_F(GameDataTest, RecordsReadBackFromARelativeOrFallbackFolder) {
     const std::string savedXdg = oldXdg ? oldXdg : "";
     ASSERT_EQ(chdir(data.path().c_str()), 0);
     unsetenv("XDG_DATA_HOME");
+    // The default folders carry the name the game gives the engine.
+    engine::FileUtils::getInstance()->setAppName(kAppName);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         if (test.home) {

@@ -234,14 +234,21 @@ TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
     // The close button's middle is at (70, 1155) in design units: on a 1280 x 800 screen the
     // 450 x 800 design area starts 415 pixels from the left, at 0.625 pixels a unit.
     const std::string click = env + "xdotool search --name Jigsaw mousemove --window %1 ";
+    // Waits (up to 20 s: a sanitizer build starts slowly) until the game logs `screen` on top
+    // after the puzzle was opened (or, for the puzzle itself, at all).
+    auto waitFor = [&](const std::string& screen) {
+        return "for i in $(seq 200); do sed -n '/I\\/screen: puzzle of/,$p' " + dir.path() +
+               "log.txt | grep -q 'I/screen: " + screen +
+               "' && break; sleep 0.1; done; sleep 0.3; ";
+    };
     CommandResult r =
         run(env + "matchbox-window-manager -use_titlebar no >/dev/null 2>&1 & wm=$!; sleep 0.5; " +
             env + "JIGSAW_LOG=info SDL_AUDIODRIVER=dummy " + binary + " --data-dir " + dir.path() +
             "data --play pictures/meadow/1.jpg > " + dir.path() + "log.txt 2>&1 & pid=$!; " + env +
-            "xdotool search --sync --name Jigsaw getwindowgeometry; sleep 1; " + click +
-            "300 78 click 1; sleep 0.5; cp " + dir.path() + "log.txt " + dir.path() + "bar.txt; " +
-            click +
-            "459 78 click 1; sleep 0.5; kill $pid; "
+            "xdotool search --sync --name Jigsaw getwindowgeometry; " + waitFor("puzzle of") +
+            click + "300 78 click 1; sleep 0.5; cp " + dir.path() + "log.txt " + dir.path() +
+            "bar.txt; " + click + "459 78 click 1; " + waitFor("launch scene") +
+            "kill $pid; "
             "wait $pid; kill $wm");
     int width = 0, height = 0;
     const size_t at = r.output.find("Geometry: ");

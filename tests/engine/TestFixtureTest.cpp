@@ -48,7 +48,7 @@ TEST(TestFixture, AGlErrorFailsTheTest) {
                                 renderer->pushTarget(broken);
                                 renderer->popTarget();
                             }),
-                            "gl: error 0x0501");
+                            "0x0501");
 }
 
 TEST(TestFixture, ADeclaredErrorLinePassesAndMustCome) {

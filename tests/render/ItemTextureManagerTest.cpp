@@ -105,14 +105,15 @@ Cut makeCut(int n, Texture* mask, unsigned seed) {
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
             const int i = gridIndex(row, column, n);
-            if (row > 0)
-                cut.top[i] = partnerEdge(cut.bottom[gridIndex(row - 1, column, n)]);
-            if (column > 0)
-                cut.left[i] = partnerEdge(cut.right[gridIndex(row, column - 1, n)]);
-            if (row < n - 1)
-                cut.bottom[i] = Edge{random() % 2 ? 4 : 1, mask};
-            if (column < n - 1)
-                cut.right[i] = Edge{random() % 2 ? 4 : 1, mask};
+            const Edge above = row > 0 ? cut.bottom[gridIndex(row - 1, column, n)] : Edge{};
+            const Edge before = column > 0 ? cut.right[gridIndex(row, column - 1, n)] : Edge{};
+            const PieceSides sides = cutPieceSides(row, column, n, above, before, mask, [&random] {
+                return static_cast<int>(random() % 2);
+            });
+            cut.top[i] = sides.top;
+            cut.bottom[i] = sides.bottom;
+            cut.left[i] = sides.left;
+            cut.right[i] = sides.right;
         }
     }
     return cut;

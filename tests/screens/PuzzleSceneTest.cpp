@@ -49,6 +49,12 @@ Node* child(Node* node, std::initializer_list<const char*> path) {
     return node;
 }
 
+// Where a game-over button is on screen now (the row closes up on the last picture).
+Vec2 gameOverButton(Node* scene, const char* name) {
+    Node* button = child(scene, {PuzzleScene::kGameOverName, "Panel_2", name});
+    return button ? button->getParent()->convertToWorldSpace(button->getPosition()) : Vec2(-1, -1);
+}
+
 int countChildrenNamed(Node* node, const std::string& name) {
     int count = 0;
     for (Node* c : node->getChildren()) count += c->getName() == name ? 1 : 0;
@@ -300,11 +306,17 @@ TEST_F(PuzzleSceneTest, NextIsHiddenOnTheLastPictureAndLeadsToTheNextOtherwise) 
     PuzzleScene* last = openPuzzle(meadow, kGameLevelEasy, 1);
     last->onGameOver(GameRecord{3, 20, kGameLevelEasy});
     EXPECT_FALSE(child(last, {PuzzleScene::kGameOverName, "Panel_2", "goon"})->isVisible());
+    // The two buttons left are centred where the middle one of three stood.
+    const Vec2 reload = gameOverButton(last, "reload");
+    const Vec2 back = gameOverButton(last, "back");
+    EXPECT_FLOAT_EQ((reload.x + back.x) / 2, kBack.x);
+    EXPECT_FLOAT_EQ(back.x - reload.x, kBack.x - kReload.x);
     tap(kNext);
     stepFrames(1);
     EXPECT_EQ(controller->getRunningScene(), last);
-    controller->popScene();
+    tap(back);
     stepFrames(1);
+    EXPECT_EQ(controller->getRunningScene(), base);
 
     PuzzleScene* first = openPuzzle(meadow, kGameLevelInsane, 0);
     first->onGameOver(GameRecord{3, 20, kGameLevelInsane});
@@ -326,7 +338,7 @@ TEST_F(PuzzleSceneTest, ReplayAndContinueKeepTheStackDepthAndBackPops) {
     requests.clear();
     for (int round = 0; round < 3; ++round) {
         scene->onGameOver(GameRecord{1, 40, kGameLevelEasy});
-        tap(round == 1 ? kNext : kReload);
+        tap(round == 1 ? kNext : gameOverButton(scene, "reload"));
         stepFrames(1);
         auto* replaced = dynamic_cast<PuzzleScene*>(controller->getRunningScene());
         ASSERT_NE(replaced, nullptr);
@@ -345,8 +357,8 @@ TEST_F(PuzzleSceneTest, ReplayAndContinueKeepTheStackDepthAndBackPops) {
 
     // Back and then replay within one frame: the first one wins, the screen below stays.
     scene->onGameOver(GameRecord{1, 40, kGameLevelEasy});
-    tap(kBack);
-    tap(kReload);
+    tap(gameOverButton(scene, "back"));
+    tap(gameOverButton(scene, "reload"));
     stepFrames(1);
     EXPECT_EQ(controller->getRunningScene(), base);
     EXPECT_EQ(controller->getSceneCount(), 1u);

@@ -1,5 +1,6 @@
 #include "tests/support/EngineTest.h"
 
+#include "app/GameApplication.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -15,7 +16,7 @@ namespace testing_support {
 using namespace engine;
 
 void bootEngine() {
-    ASSERT_TRUE(startHeadless("jigsaw tests"))
+    ASSERT_TRUE(startHeadless("jigsaw tests", kDesignSize))
         << "the offscreen view must open (SDL_VIDEODRIVER=offscreen, Mesa)";
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApplication.h"
 #include "board/Edge.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
@@ -93,7 +94,7 @@ bool parse(int argc, char** argv, Options& options) {
 }
 
 bool bootOffscreen() {
-    return startHeadless("piecesheet");
+    return startHeadless("piecesheet", kDesignSize);
 }
 
 // A grey checkerboard of `width` x `height` pixels.
@@ -126,14 +127,14 @@ Cut makeCut(int n, Texture* mask) {
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
             const int i = gridIndex(row, column, n);
-            if (row > 0)
-                cut.top[i] = partnerEdge(cut.bottom[gridIndex(row - 1, column, n)]);
-            if (column > 0)
-                cut.left[i] = partnerEdge(cut.right[gridIndex(row, column - 1, n)]);
-            if (row < n - 1)
-                cut.bottom[i] = Edge{randomInt(0, 1) ? 4 : 1, mask};
-            if (column < n - 1)
-                cut.right[i] = Edge{randomInt(0, 1) ? 4 : 1, mask};
+            const Edge above = row > 0 ? cut.bottom[gridIndex(row - 1, column, n)] : Edge{};
+            const Edge before = column > 0 ? cut.right[gridIndex(row, column - 1, n)] : Edge{};
+            const PieceSides sides =
+                cutPieceSides(row, column, n, above, before, mask, [] { return randomInt(0, 1); });
+            cut.top[i] = sides.top;
+            cut.bottom[i] = sides.bottom;
+            cut.left[i] = sides.left;
+            cut.right[i] = sides.right;
         }
     }
     return cut;

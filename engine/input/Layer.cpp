@@ -1,8 +1,7 @@
-#include "engine/scene/Layer.h"
+#include "engine/input/Layer.h"
 
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
-#include "engine/platform/Controller.h"
 
 namespace engine {
 
@@ -17,7 +16,7 @@ bool Layer::init() {
 }
 
 void Layer::setTouchEnabled(bool enabled) {
-    EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = eventDispatcher();
     if (enabled == isTouchEnabled())
         return;
     if (!enabled) {
