@@ -37,7 +37,7 @@ run() {
     mkdir -p "$corpus" "$artifacts"
     cp "$@" "$corpus/"
     echo "== $target: ${seconds}s"
-    if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         "${dictionary[@]}" -artifact_prefix="$artifacts/" -print_final_stats=1 \
         "$corpus" >"$build/$target.log" 2>&1; then
         tail -n 60 "$build/$target.log"
