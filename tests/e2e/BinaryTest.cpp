@@ -66,6 +66,31 @@ TEST(Binary, PlainStartShowsTheMainMenu) {
     EXPECT_GT(background[0] + background[1] + background[2], 0) << "not a black screen";
 }
 
+// A player's terminal shows warnings and errors only; JIGSAW_LOG shows more. The runs with the
+// level raised are the positive control: the same lines are there when asked for.
+TEST(Binary, LogLevelHidesInfoAndDebugUnlessAsked) {
+    testing_support::TempDir dir;
+    const std::string args = " --offscreen --frames 3 --data-dir " + dir.path();
+    const struct {
+        const char* level;  // nothing: the variable is unset
+        bool info;
+        bool debug;
+    } cases[] = {{nullptr, false, false},
+                 {"warning", false, false},
+                 {"info", true, false},
+                 {"debug", true, true}};
+    for (const auto& c : cases) {
+        const std::string env =
+            c.level ? std::string("env JIGSAW_LOG=") + c.level : std::string("env -u JIGSAW_LOG");
+        CommandResult r = run(env + " " + binary + args);
+        SCOPED_TRACE(env);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("I/screen: launch scene") != std::string::npos, c.info) << r.output;
+        EXPECT_EQ(r.output.find("D/main: start") != std::string::npos, c.debug) << r.output;
+        EXPECT_EQ(r.output.find("I/") != std::string::npos, c.info) << r.output;
+    }
+}
+
 // --open menu shows the launch scene alone; --open records puts the records screen over it.
 TEST(Binary, OpenOptionShowsTheMenuOrTheRecords) {
     testing_support::TempDir dir;
