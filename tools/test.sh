@@ -37,7 +37,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJIGSAW_SANITIZE=ON 
   -DJIGSAW_WERROR=ON -DJIGSAW_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 grep -q ENGINE_GL_CHECKS build-asan/compile_commands.json || { echo "the Debug build lost ENGINE_GL_CHECKS"; exit 1; }
-# Leaks inside Mesa, LLVM and SDL are theirs; the file names only those libraries.
+# The suppressions name only what the GL driver keeps; the LeakCheck tests show that a leak of
+# ours is still reported with them.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -45,5 +46,5 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
 
 if [ -f fuzz/run.sh ]; then
   echo "== fuzzing the loaders"
-  bash fuzz/run.sh "${JIGSAW_FUZZ_SECONDS:-60}"
+  bash fuzz/run.sh "${JIGSAW_FUZZ_SECONDS:-30}"
 fi

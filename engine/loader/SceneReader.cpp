@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -387,7 +388,8 @@ Node* Builder::build(const Json::Value& value, const std::string& parentPath, si
         return nullptr;
     }
     if (depth > SceneReader::kMaxDepth) {
-        warn(path, "nested too deeply; left out with its children");
+        warn(path, "nested deeper than " + std::to_string(SceneReader::kMaxDepth) +
+                       " nodes; left out with its children");
         return nullptr;
     }
     std::string type = "Node";
@@ -419,10 +421,71 @@ Node* SceneReader::createNodeWithSceneFile(const std::string& fileName) {
     return createNodeWithSceneText(*text, fileName);
 }
 
-Node* SceneReader::createNodeWithSceneText(const std::string& text, const std::string& fileName) {
+namespace {
+
+// How deep values may nest in the text of a scene file. The document holds the root node at
+// depth 2 and each node's children one node object deeper (a list, then the object), so a node
+// one past the deepest one built still parses, with its own values: it is left out by the
+// builder, with a line that says so. Anything deeper is never built and is not parsed either.
+constexpr int kMaxJsonDepth = 2 + 2 * (SceneReader::kMaxDepth + 1);
+
+// The text with every list or object that opens deeper than kMaxJsonDepth replaced by null, so
+// that a file of any depth parses within the parser's stack limit; nothing when the text nests
+// no deeper than that. Brackets inside strings do not count; an unbalanced text is left as it is
+// for the parser to report.
+std::optional<std::string> withoutDeepValues(const std::string& text) {
+    std::string kept;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    size_t skipFrom = std::string::npos;  // where the value being dropped opened
+    size_t copiedUpTo = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+            if (depth == kMaxJsonDepth + 1 && skipFrom == std::string::npos)
+                skipFrom = i;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0)
+                return std::nullopt;
+            if (depth == kMaxJsonDepth + 1 && skipFrom != std::string::npos) {
+                kept.append(text, copiedUpTo, skipFrom - copiedUpTo);
+                kept += "null";
+                copiedUpTo = i + 1;
+                skipFrom = std::string::npos;
+            }
+            --depth;
+        }
+    }
+    if (copiedUpTo == 0 || depth != 0 || inString)
+        return std::nullopt;
+    kept.append(text, copiedUpTo, std::string::npos);
+    return kept;
+}
+
+}  // namespace
+
+Node* SceneReader::createNodeWithSceneText(const std::string& originalText,
+                                           const std::string& fileName) {
+    const std::optional<std::string> pruned = withoutDeepValues(originalText);
+    const std::string& text = pruned ? *pruned : originalText;
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
-    builder["stackLimit"] = 256;
+    // Room above the pruned depth; a text left unpruned because it is unbalanced fails anyway.
+    builder["stackLimit"] = kMaxJsonDepth + 8;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value document;
     std::string errors;

@@ -7,6 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(ENGINE_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Application.h"
@@ -28,6 +39,21 @@ ViewConfig& viewConfig() {
 }
 
 constexpr int kMouseTouchId = 0;
+
+// While the window and its GL context are made, the GL driver loads and sets itself up, and
+// keeps some of what it allocates for the life of the process without freeing it at exit. None
+// of it is ours, so under the leak checker it is not counted.
+class DriverSetUp {
+public:
+#if defined(ENGINE_LEAK_CHECKER)
+    DriverSetUp() { __lsan_disable(); }
+    ~DriverSetUp() { __lsan_enable(); }
+#else
+    DriverSetUp() {}
+#endif
+    DriverSetUp(const DriverSetUp&) = delete;
+    DriverSetUp& operator=(const DriverSetUp&) = delete;
+};
 // Room left around a window for its title bar and the desktop's panels.
 constexpr int kScreenMargin = 64;
 // The smallest window the game still reads in, as a height in window coordinates.
@@ -119,6 +145,7 @@ View* View::create(const std::string& title) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     else
         skipUnreachableWayland();
+    DriverSetUp driverSetUp;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());

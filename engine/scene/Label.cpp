@@ -1,6 +1,8 @@
 #include "engine/scene/Label.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
@@ -123,7 +125,9 @@ void Label::updateLayout() {
         }
         const BitmapFont::Glyph* glyph = font->getGlyph(cp);
         if (!glyph) {
-            if (!firstMissing)
+            // Said once per font and character, not at every change of the text.
+            static std::set<std::pair<std::string, uint32_t>> reported;
+            if (!firstMissing && reported.emplace(fontFile, cp).second)
                 firstMissing = cp;
             continue;
         }

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/GameApplication.h"
 #include "data/PackageDataManager.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "tests/data/DataFixture.h"
 
@@ -362,4 +364,27 @@ TEST_F(GameDataTest, RecordsReadBackFromARelativeOrFallbackFolder) {
     if (oldXdg)
         setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
     engine::FileUtils::getInstance()->setWritablePath(data.path());
+}
+
+// A file with several problems gives one warning with the first and their count; each of the
+// others follows at debug level.
+TEST_F(GameDataTest, EveryProblemOfADamagedFileIsListed) {
+    std::vector<std::string> debugLines;
+    const int hook = engine::addLogHook(
+        [&](engine::LogLevel level, const std::string& tag, const std::string& text) {
+            if (level == engine::LogLevel::Debug && tag == "data")
+                debugLines.push_back(text);
+        });
+    data.write("game.json", R"({"music": 3, "items": [7, {"name": "a.png", "records": 5},
+        {"name": "b.png", "records": [{"level": 0, "stars": 9, "time": 5}]}]})");
+    GameData::getInstance();
+    engine::removeLogHook(hook);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"music\" is not a boolean (and 3 more problems"),
+              std::string::npos)
+        << warnings[0];
+    ASSERT_EQ(debugLines.size(), 3u);
+    EXPECT_NE(debugLines[0].find("an item is not an object"), std::string::npos);
+    EXPECT_NE(debugLines[1].find("\"records\" of a.png is not an array"), std::string::npos);
+    EXPECT_NE(debugLines[2].find("stars outside 1 to 3"), std::string::npos);
 }

@@ -172,14 +172,6 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
 }
 
 TEST_F(SceneReaderTest, FilesThatHoldNoSceneGiveNullAndOneLine) {
-    const std::string deep = [] {
-        std::string open, close;
-        for (int i = 0; i < 300; ++i) {
-            open += R"({"children": [)";
-            close += "]}";
-        }
-        return R"({"root": )" + open + "{}" + close + "}";
-    }();
     struct Case {
         const char* name;
         std::string text;
@@ -190,7 +182,6 @@ TEST_F(SceneReaderTest, FilesThatHoldNoSceneGiveNullAndOneLine) {
         {"no root", R"({"type": "Node"})"},
         {"root not an object", R"({"root": [1, 2]})"},
         {"a list", "[]"},
-        {"nested past the parser's limit", deep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,16 +194,25 @@ TEST_F(SceneReaderTest, FilesThatHoldNoSceneGiveNullAndOneLine) {
     EXPECT_TRUE(oneWarningNaming("NoSuchScene.csb", ""));
 }
 
+// However deep a valid file nests, the nodes past the limit are left out with one line that
+// says so, and the rest loads; string content that looks like brackets does not count.
 TEST_F(SceneReaderTest, NodesNestedTooDeeplyAreLeftOut) {
-    std::string open, close;
-    for (int i = 0; i <= SceneReader::kMaxDepth + 1; ++i) {
-        open += R"({"name": "n", "children": [)";
-        close += "]}";
+    for (int nodes : {SceneReader::kMaxDepth + 2, 200, 5000}) {
+        SCOPED_TRACE(nodes);
+        warnings.clear();
+        std::string open, close;
+        for (int i = 0; i < nodes; ++i) {
+            open += R"({"name": "n[{", "position": [1, 2], "children": [)";
+            close += "]}";
+        }
+        Node* root = load(R"({"root": )" + open + "{}" + close + "}");
+        ASSERT_NE(root, nullptr);
+        int depth = 0;
+        for (Node* n = root; n->getChildrenCount() > 0; n = n->getChildren()[0]) ++depth;
+        EXPECT_EQ(depth, SceneReader::kMaxDepth);
+        EXPECT_EQ(root->getName(), "n[{");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("nested deeper than 64 nodes"), std::string::npos)
+            << warnings[0];
     }
-    Node* root = load(R"({"root": )" + open + "{}" + close + "}");
-    ASSERT_NE(root, nullptr);
-    int depth = 0;
-    for (Node* n = root; n->getChildrenCount() > 0; n = n->getChildren()[0]) ++depth;
-    EXPECT_EQ(depth, SceneReader::kMaxDepth);
-    EXPECT_EQ(warnings.size(), 1u);
 }

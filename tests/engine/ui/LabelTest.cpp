@@ -185,6 +185,14 @@ TEST_F(LabelTest, MissingGlyphsAndBrokenTextAreLeftOutWithOneLine) {
     label->setString("A\xE2\x82\xAC\xFF\xC3");  // a euro sign, then broken UTF-8
     EXPECT_FLOAT_EQ(label->getContentSize().width, width);
     EXPECT_EQ(warnings.size(), 1u);
+    // The same missing character again, in this label or another, is not said again; another
+    // missing character is.
+    label->setString("\xE2\x82\xAC A");
+    Label::createWithFont("fonts/puzzle.fnt", "\xE2\x82\xAC");
+    EXPECT_EQ(warnings.size(), 1u);
+    label->setString("\xE2\x98\xBA");  // a smiling face
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[1].find("U+263A"), std::string::npos) << warnings[1];
 
     warnings.clear();
     Label* none = Label::createWithFont("fonts/none.fnt", "12:00");
