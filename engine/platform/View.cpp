@@ -22,6 +22,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Controller.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/render/GL.h"
 
 namespace engine {
@@ -257,8 +258,15 @@ void View::setFrameSize(int width, int height) {
 
 void View::refreshFrameSize() {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    int reportedWidth = 0, reportedHeight = 0;
+    SDL_GetWindowSize(window, &reportedWidth, &reportedHeight);
+    realWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    if (w != reportedWidth || h != reportedHeight) {
+        // The drawable is the real window; pixels per window unit stay what SDL reports.
+        drawableWidth = reportedWidth > 0 ? drawableWidth * w / reportedWidth : w;
+        drawableHeight = reportedHeight > 0 ? drawableHeight * h / reportedHeight : h;
+    }
     if (drawableWidth <= 0 || drawableHeight <= 0) {
         drawableWidth = w;
         drawableHeight = h;
@@ -300,6 +308,10 @@ void View::keepWindowShape() {
 }
 
 void View::setFullScreen(bool on) {
+    if (on && !fullScreenPossible(window)) {
+        ENGINE_LOG_WARN("view", "full screen needs a window manager; the game stays in its window");
+        return;
+    }
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         ENGINE_LOG_WARN("view", "cannot %s full screen: %s", on ? "enter" : "leave",
                         SDL_GetError());
@@ -492,6 +504,9 @@ void View::pollEvents() {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
+                        // A window manager's late resize (after a full-screen switch SDL
+                        // already counts as done) shows only as an exposure.
+                        refreshFrameSize();
                         if (inBackground && app) {
                             inBackground = false;
                             app->onForeground();
