@@ -1,5 +1,7 @@
 #include "engine/scene/Sprite.h"
 
+#include <utility>
+
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
