@@ -31,7 +31,7 @@ int depthOf(const engine::Node* node) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!engine::startHeadless("scene fuzzing"))
+    if (!engine::startHeadless("scene fuzzing", engine::Size(720, 1280)))
         abort();
     engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     engine::setLogLevel(engine::LogLevel::Error);

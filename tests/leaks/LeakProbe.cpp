@@ -42,7 +42,7 @@ void* leakChunk() {
 
 int main(int argc, char** argv) {
     const std::string kind = argc > 1 ? argv[1] : "";
-    if (!engine::startHeadless("leak probe")) {
+    if (!engine::startHeadless("leak probe", engine::Size(720, 1280))) {
         std::fprintf(stderr, "leak probe: no offscreen view\n");
         return 2;
     }
