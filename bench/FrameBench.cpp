@@ -8,14 +8,15 @@
 // all the process's threads, the GL driver's rasteriser threads included (`frame_cpu_ms`,
 // `floor_cpu_ms`, `cpu_ratio`), which a loaded machine disturbs far less; the spread of each
 // ratio over eleven equal slices of the run (`ratio_min`/`ratio_max`, `cpu_ratio_min`/
-// `cpu_ratio_max`); `pixels` of the piece quads (overlaps counted) against `floor_pixels`; and the
-// board's `draw_calls` per frame (one per atlas page, with the groups' shadows or without).
+// `cpu_ratio_max`); `pixels` the piece images fill (overlaps counted) against `floor_pixels`; and
+// the board's `draw_calls` per frame (one per atlas page, with the groups' shadows or without).
 // Each board runs with its effects (`effects:1`: shadows, lift, snap highlight) and without.
 // Run: `frameBench --benchmark_min_time=5`.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -36,8 +37,9 @@ namespace {
 constexpr int kSlices = 11;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-// The sprite quads under a node in world units (one unit per pixel headless): their pixels added
-// up, the box around them, and the texture and blend of the last one.
+// The sprite quads under a node in world units (one unit per pixel headless): the pixels they
+// draw added up (only their drawn polygon, where they have one), the box around them, and the
+// texture and blend of the last one.
 struct SpriteCover {
     double pixels = 0.0;
     Rect box;
@@ -55,7 +57,19 @@ void addSpriteCover(const Node* node, const Mat4& parentTransform, SpriteCover& 
     if (auto* sprite = dynamic_cast<const Sprite*>(node); sprite && sprite->getTexture()) {
         const Size size = sprite->getContentSize();
         const Rect quad = transform.transformRect(Rect(0, 0, size.width, size.height));
-        cover.pixels += static_cast<double>(quad.size.width) * quad.size.height;
+        double drawn = static_cast<double>(quad.size.width) * quad.size.height;
+        const std::vector<Vec2>& polygon = sprite->getDrawnPolygon();
+        if (polygon.size() >= 3 && size.width > 0 && size.height > 0) {
+            // The share of the rectangle the polygon covers (shoelace area).
+            double area = 0.0;
+            for (size_t k = 0; k < polygon.size(); ++k) {
+                const Vec2 a = polygon[k];
+                const Vec2 b = polygon[(k + 1) % polygon.size()];
+                area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+            }
+            drawn *= std::abs(area) / 2.0 / (static_cast<double>(size.width) * size.height);
+        }
+        cover.pixels += drawn;
         if (!cover.texture) {
             cover.box = quad;
         } else {

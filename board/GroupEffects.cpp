@@ -40,11 +40,10 @@ constexpr float kRimGrowth = 4.0f;
 constexpr float kRimGain = 1.0f;
 constexpr float kFlashGain = 0.8f;
 
-// How far the corners of a copy's diamond reach beyond the image's sides: far enough that the
-// diamond takes in the piece's 2-pixel rim (and its smoothed edge) at the corners of the cell,
-// which lie on the inscribed diamond. What the corners reach beyond the image is transparent:
-// the gutter of its atlas page, or the middle of a neighbour image's border, where no piece is.
-constexpr float kDiamondMargin = 3.5f;
+// The corners of a copy's diamond reach kImageDiamondMargin beyond the image's sides. What they
+// reach beyond the image is transparent: the gutter of its atlas page, or the middle of a
+// neighbour image's border, where no piece is.
+constexpr float kDiamondMargin = kImageDiamondMargin;
 
 float mix(float a, float b, float t) {
     return a + (b - a) * t;

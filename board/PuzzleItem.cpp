@@ -1,5 +1,7 @@
 #include "board/PuzzleItem.h"
 
+#include <algorithm>
+
 #include "board/Puzzle.h"
 #include "board/PuzzleContainer.h"
 #include "engine/base/Log.h"
@@ -9,6 +11,19 @@
 #include "render/PieceImageBatch.h"
 
 using engine::Vec2;
+
+std::vector<Vec2> imageOutline(float width, float height) {
+    const float halfW = width / 2.0f;
+    const float halfH = height / 2.0f;
+    const float reachX = halfW + kImageDiamondMargin;
+    const float reachY = halfH + kImageDiamondMargin;
+    // Where the grown diamond crosses the image's sides, measured from their middles.
+    const float alongX = std::min(halfW, reachX * kImageDiamondMargin / reachY);
+    const float alongY = std::min(halfH, reachY * kImageDiamondMargin / reachX);
+    return {{halfW - alongX, 0.0f},  {halfW + alongX, 0.0f},   {width, halfH - alongY},
+            {width, halfH + alongY}, {halfW + alongX, height}, {halfW - alongX, height},
+            {0.0f, halfH + alongY},  {0.0f, halfH - alongY}};
+}
 
 PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemHeight,
                                engine::Texture* picture, Edge top, Edge bottom, Edge left,
@@ -33,6 +48,10 @@ PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemH
 void PuzzleItem::showImage(engine::RenderTexture* image, int gridSize) {
     if (image) {
         image->setPosition(0.0f, 0.0f);
+        // Only the part where the piece lies: the rest of the image is transparent.
+        image->getSprite()->setDrawnPolygon(
+            imageOutline(static_cast<float>(image->getPixelWidth()),
+                         static_cast<float>(image->getPixelHeight())));
         addChild(image);
         this->image = image;
     } else {

@@ -3,6 +3,8 @@
 // for it once at creation. Owned by the group that holds it (PuzzleContainer); the board's index
 // only points at it.
 
+#include <vector>
+
 #include "board/Edge.h"
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
@@ -21,6 +23,16 @@ class PuzzleContainer;
 // Snap tolerance in scene units: a dropped piece joins its true neighbour when it lies closer
 // than this to its place next to it.
 constexpr float kSnapTolerance = 25.0f;
+
+// How far the drawn part of a piece image reaches beyond the diamond inscribed in the image:
+// far enough to take in the piece's 2-pixel rim (and its smoothed edge) at the corners of the
+// cell, which lie on that diamond. Everything of the image outside it is transparent.
+constexpr float kImageDiamondMargin = 3.5f;
+
+// The part of a `width` x `height` piece image that is drawn, in the image's pixels from its
+// bottom-left corner: the inscribed diamond grown by kImageDiamondMargin and cut to the image
+// (an octagon), its points in counter-clockwise order.
+std::vector<engine::Vec2> imageOutline(float width, float height);
 
 // A piece of the board; its origin is the centre of its cell, and its touch area is the diamond
 // with the corners (0, h), (w, 0), (0, -h), (-w, 0) around it.

@@ -19,15 +19,16 @@ std::map<int, LogHook>& extraHooks() {
     return hooks;
 }
 
+// A player sees warnings and errors only; JIGSAW_LOG=info or debug shows more (error: less).
 LogLevel initialLevel() {
     const char* env = std::getenv("JIGSAW_LOG");
-    if (env && std::strcmp(env, "warning") == 0)
-        return LogLevel::Warning;
-    if (env && std::strcmp(env, "error") == 0)
-        return LogLevel::Error;
+    if (env && std::strcmp(env, "debug") == 0)
+        return LogLevel::Debug;
     if (env && std::strcmp(env, "info") == 0)
         return LogLevel::Info;
-    return LogLevel::Debug;
+    if (env && std::strcmp(env, "error") == 0)
+        return LogLevel::Error;
+    return LogLevel::Warning;
 }
 
 LogLevel& levelSlot() {

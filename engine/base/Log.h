@@ -25,7 +25,8 @@ void setLogHook(LogHook hook);
 // it (the test fixture's check for error lines); returns the handle that removes it.
 int addLogHook(LogHook hook);
 void removeLogHook(int handle);
-// Lines below this level are dropped (Debug by default; JIGSAW_LOG=warning raises it).
+// Lines below this level are dropped (Warning by default; JIGSAW_LOG=error|warning|info|debug
+// sets it).
 void setLogLevel(LogLevel level);
 
 }  // namespace engine

@@ -22,7 +22,9 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Controller.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/render/GL.h"
+#include "engine/render/ShaderProgram.h"
 
 namespace engine {
 namespace {
@@ -45,14 +47,45 @@ constexpr int kMouseTouchId = 0;
 class DriverSetUp {
 public:
 #if defined(ENGINE_LEAK_CHECKER)
-    DriverSetUp() { __lsan_disable(); }
-    ~DriverSetUp() { __lsan_enable(); }
+    DriverSetUp() {
+        __lsan_disable();
+    }
+    ~DriverSetUp() {
+        __lsan_enable();
+    }
 #else
     DriverSetUp() {}
 #endif
     DriverSetUp(const DriverSetUp&) = delete;
     DriverSetUp& operator=(const DriverSetUp&) = delete;
 };
+// The driver finishes setting a context up on its first draw, and it too keeps some of that for
+// the life of the process. Run the built-in program over one triangle, with colour writes off, so
+// that this happens while the view is made and the checker is still off. Nothing is drawn.
+void warmUpDriver() {
+    ShaderProgram* program = ShaderProgram::getBuiltin();
+    if (!program)
+        return;
+    const float positions[] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+    const uint8_t colors[] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const float texCoords[] = {0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 2.0f};
+    glUseProgram(program->getProgram());
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnableVertexAttribArray(ShaderProgram::kAttribPosition);
+    glEnableVertexAttribArray(ShaderProgram::kAttribColor);
+    glEnableVertexAttribArray(ShaderProgram::kAttribTexCoord);
+    glVertexAttribPointer(ShaderProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+    glVertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glFinish();
+    glDisableVertexAttribArray(ShaderProgram::kAttribPosition);
+    glDisableVertexAttribArray(ShaderProgram::kAttribColor);
+    glDisableVertexAttribArray(ShaderProgram::kAttribTexCoord);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(0);
+}
+
 // Room left around a window for its title bar and the desktop's panels.
 constexpr int kScreenMargin = 64;
 // The smallest window the game still reads in, as a height in window coordinates.
@@ -230,6 +263,7 @@ View* View::create(const std::string& title) {
                                  static_cast<int>(std::lround(kMinimumWindowHeight * aspect)),
                                  static_cast<int>(kMinimumWindowHeight));
     }
+    warmUpDriver();
     view->autorelease();
     return view;
 }
@@ -257,8 +291,15 @@ void View::setFrameSize(int width, int height) {
 
 void View::refreshFrameSize() {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    int reportedWidth = 0, reportedHeight = 0;
+    SDL_GetWindowSize(window, &reportedWidth, &reportedHeight);
+    realWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    if (w != reportedWidth || h != reportedHeight) {
+        // The drawable is the real window; pixels per window unit stay what SDL reports.
+        drawableWidth = reportedWidth > 0 ? drawableWidth * w / reportedWidth : w;
+        drawableHeight = reportedHeight > 0 ? drawableHeight * h / reportedHeight : h;
+    }
     if (drawableWidth <= 0 || drawableHeight <= 0) {
         drawableWidth = w;
         drawableHeight = h;
@@ -300,6 +341,10 @@ void View::keepWindowShape() {
 }
 
 void View::setFullScreen(bool on) {
+    if (on && !fullScreenPossible(window)) {
+        ENGINE_LOG_WARN("view", "full screen needs a window manager; the game stays in its window");
+        return;
+    }
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         ENGINE_LOG_WARN("view", "cannot %s full screen: %s", on ? "enter" : "leave",
                         SDL_GetError());
@@ -492,6 +537,9 @@ void View::pollEvents() {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
+                        // A window manager's late resize (after a full-screen switch SDL
+                        // already counts as done) shows only as an exposure.
+                        refreshFrameSize();
                         if (inBackground && app) {
                             inBackground = false;
                             app->onForeground();

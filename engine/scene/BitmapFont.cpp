@@ -159,13 +159,6 @@ std::optional<BitmapFont> BitmapFont::parse(const std::string& text, const std::
         }
         // "chars", "kernings" (counts) and unknown lines carry nothing we need.
     }
-    const bool havePage = !font.pageFiles.empty() && !font.pageFiles[0].empty();
-    if (!haveCommon || !havePage || font.glyphs.empty()) {
-        ENGINE_LOG_WARN(
-            "font", "%s: not a bitmap font (%s)", fontPath.c_str(),
-            !haveCommon ? "no usable common line" : (!havePage ? "no page 0" : "no characters"));
-        return std::nullopt;
-    }
     // Glyphs on pages the file does not name cannot be drawn.
     for (auto it = font.glyphs.begin(); it != font.glyphs.end();) {
         const int page = it->second.page;
@@ -176,6 +169,14 @@ std::optional<BitmapFont> BitmapFont::parse(const std::string& text, const std::
         } else {
             ++it;
         }
+    }
+    // Checked once those are gone: a font whose characters all lie on such pages has none.
+    const bool havePage = !font.pageFiles.empty() && !font.pageFiles[0].empty();
+    if (!haveCommon || !havePage || font.glyphs.empty()) {
+        ENGINE_LOG_WARN(
+            "font", "%s: not a bitmap font (%s)", fontPath.c_str(),
+            !haveCommon ? "no usable common line" : (!havePage ? "no page 0" : "no characters"));
+        return std::nullopt;
     }
     if (badLines > 0) {
         ENGINE_LOG_WARN("font", "%s: %d bad line(s) skipped", fontPath.c_str(), badLines);

@@ -1,5 +1,7 @@
 #include "engine/scene/Sprite.h"
 
+#include <utility>
+
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
@@ -45,6 +47,16 @@ void Sprite::setFlippedY(bool flipped) {
     flippedY = flipped;
 }
 
+void Sprite::setDrawnPolygon(std::vector<Vec2> polygon) {
+    drawnPolygon = std::move(polygon);
+    polygonIndices.clear();
+    for (size_t k = 2; k < drawnPolygon.size(); ++k) {
+        polygonIndices.push_back(0);
+        polygonIndices.push_back(static_cast<uint16_t>(k - 1));
+        polygonIndices.push_back(static_cast<uint16_t>(k));
+    }
+}
+
 void Sprite::updateQuad() {
     const float w = getContentSize().width;
     const float h = getContentSize().height;
@@ -71,8 +83,32 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform) {
     if (!texture || !program)
         return;
     updateQuad();
-    command.init(getGlobalDrawOrder(), texture->getName(), program, blend, &quad, 1, transform);
-    renderer->addCommand(&command);
+    const float w = getContentSize().width;
+    const float h = getContentSize().height;
+    if (drawnPolygon.size() < 3 || w <= 0.0f || h <= 0.0f) {
+        command.init(getGlobalDrawOrder(), texture->getName(), program, blend, &quad, 1, transform);
+        renderer->addCommand(&command);
+        return;
+    }
+    // Each point takes the colour and the texture coordinates the quad has there.
+    const TexCoord low = quad.bl.texCoord;
+    const TexCoord high = quad.tr.texCoord;
+    polygonVertices.clear();
+    for (const Vec2& point : drawnPolygon) {
+        const float s = point.x / w;
+        const float t = point.y / h;
+        polygonVertices.push_back({{point.x, point.y, 0.0f},
+                                   quad.bl.color,
+                                   {low.u + (high.u - low.u) * s, low.v + (high.v - low.v) * t}});
+    }
+    TriangleDrawCommand::Triangles triangles;
+    triangles.verts = polygonVertices.data();
+    triangles.indices = polygonIndices.data();
+    triangles.vertCount = static_cast<int>(polygonVertices.size());
+    triangles.indexCount = static_cast<int>(polygonIndices.size());
+    polygonCommand.init(getGlobalDrawOrder(), texture->getName(), program, blend, triangles,
+                        transform);
+    renderer->addCommand(&polygonCommand);
 }
 
 }  // namespace engine

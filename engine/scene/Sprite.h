@@ -1,7 +1,9 @@
 #pragma once
 // A textured rectangle the size of its texture (or of a part of it), anchored at its centre.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/DrawCommand.h"
@@ -30,6 +32,12 @@ public:
     bool isFlippedY() const { return flippedY; }
     void setBlendFunc(BlendFunc value) { blend = value; }
     BlendFunc getBlendFunc() const { return blend; }
+    // Draws only `polygon` of the rectangle: a convex polygon in the sprite's own coordinates
+    // (from (0, 0) to its content size), its points in order, each showing the texture the
+    // rectangle shows there. For pictures transparent outside it, which then look the same and
+    // fill fewer pixels. Empty (the default) draws the whole rectangle.
+    void setDrawnPolygon(std::vector<Vec2> polygon);
+    const std::vector<Vec2>& getDrawnPolygon() const { return drawnPolygon; }
 
     void draw(Renderer* renderer, const Mat4& transform) override;
 
@@ -46,6 +54,10 @@ private:
     ShaderProgram* program = nullptr;  // built-in, kept by its own cache
     VertexQuad quad;
     QuadDrawCommand command;
+    std::vector<Vec2> drawnPolygon;
+    std::vector<Vertex> polygonVertices;
+    std::vector<uint16_t> polygonIndices;  // a fan from the first point
+    TriangleDrawCommand polygonCommand;
 };
 
 }  // namespace engine

@@ -1,16 +1,22 @@
-// PuzzleItem: the diamond hit test, what a new piece holds, and the side tests that must not run
-// on the picture's border.
+// PuzzleItem: the diamond hit test, what a new piece holds, the side tests that must not run on
+// the picture's border, and the image drawn only where the piece lies.
 
 #include "board/PuzzleItem.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "board/Puzzle.h"
 #include "board/PuzzleContainer.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace engine;
@@ -126,4 +132,101 @@ TEST_F(PuzzleItemTest, BorderSidesAreNeverTested) {
             placeItem(wrapped, Vec2(250, 0));
     }
     EXPECT_EQ(mergeSounds, 0);
+}
+
+namespace {
+
+// The board drawn over an opaque grey, one pixel per design unit, and the draw calls it took.
+testing_support::Pixels drawBoard(Puzzle* board, unsigned* drawCalls) {
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* target = RenderTexture::create(720, 1280);
+    target->beginWithClear(0.5f, 0.5f, 0.5f, 1.0f);
+    renderer->resetDrawCallCount();
+    board->visit(renderer, Mat4::identity());
+    target->end();
+    *drawCalls = renderer->getDrawCallCount();
+    return testing_support::readPixels(target);
+}
+
+// The pixels of `a` and `b` that differ by more than one level in a channel, and how many
+// pixels of `a` are not the grey under the board.
+struct Comparison {
+    int differing = 0;
+    int drawn = 0;
+};
+
+Comparison compare(const testing_support::Pixels& a, const testing_support::Pixels& b) {
+    Comparison result;
+    for (size_t k = 0; k < a.rgba.size(); k += 4) {
+        bool differs = false, grey = true;
+        for (size_t c = 0; c < 4; ++c) {
+            differs = differs || std::abs(a.rgba[k + c] - b.rgba[k + c]) > 1;
+            grey = grey && std::abs(a.rgba[k + c] - (c == 3 ? 255 : 128)) <= 1;
+        }
+        result.differing += differs;
+        result.drawn += !grey;
+    }
+    return result;
+}
+
+// Twice the area of a polygon (shoelace).
+float doubleArea(const std::vector<Vec2>& polygon) {
+    float sum = 0.0f;
+    for (size_t k = 0; k < polygon.size(); ++k) {
+        const Vec2 a = polygon[k];
+        const Vec2 b = polygon[(k + 1) % polygon.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum;
+}
+
+}  // namespace
+
+// Each piece image is drawn only over the octagon where the piece lies; the board looks exactly
+// as with the whole squares drawn, scattered and solved, in the same single draw call.
+TEST_F(PuzzleItemTest, ImagesDrawnOverTheirOutlineLookAsTheWholeSquares) {
+    constexpr int kGrid = 9;
+    Puzzle* board = makeBoard(writePicture(900, 900), kGrid);
+    ASSERT_TRUE(board->isBuilt());
+    std::vector<PuzzleItem*> items;
+    for (int k = 0; k < kGrid * kGrid; ++k) items.push_back(board->getPuzzleItem(k));
+
+    // The outline is the octagon, counter-clockwise, well under the square's area.
+    for (PuzzleItem* item : items) {
+        ASSERT_NE(item->getImage(), nullptr);
+        const RenderTexture* image = item->getImage();
+        const std::vector<Vec2>& outline = image->getSprite()->getDrawnPolygon();
+        ASSERT_EQ(outline.size(), 8u);
+        const float square = static_cast<float>(image->getPixelWidth() * image->getPixelHeight());
+        EXPECT_GT(doubleArea(outline) / 2.0f, 0.5f * square);
+        EXPECT_LT(doubleArea(outline) / 2.0f, 0.6f * square);
+    }
+
+    const Vec2 cell(items[0]->getItemWidth(), items[0]->getItemHeight());
+    const Vec2 firstCell = Vec2(-cell.x, cell.y) * ((kGrid - 1) / 2.0f);
+    const char* layouts[] = {"scattered", "solved"};
+    for (const char* layout : layouts) {
+        SCOPED_TRACE(layout);
+        if (std::string(layout) == "solved") {
+            for (PuzzleItem* item : items) {
+                placeItem(item, firstCell + Vec2(cell.x * static_cast<float>(item->getColumn()),
+                                                 -cell.y * static_cast<float>(item->getRow())));
+            }
+        }
+        for (PuzzleItem* item : items) {
+            Sprite* sprite = item->getImage()->getSprite();
+            sprite->setDrawnPolygon(
+                imageOutline(sprite->getContentSize().width, sprite->getContentSize().height));
+        }
+        unsigned outlineCalls = 0, squareCalls = 0;
+        const testing_support::Pixels outlined = drawBoard(board, &outlineCalls);
+        for (PuzzleItem* item : items) item->getImage()->getSprite()->setDrawnPolygon({});
+        const testing_support::Pixels squares = drawBoard(board, &squareCalls);
+        EXPECT_EQ(outlineCalls, 1u);
+        EXPECT_EQ(squareCalls, 1u);
+        const Comparison comparison = compare(outlined, squares);
+        EXPECT_EQ(comparison.differing, 0);
+        // The board covers at least a third of its 600 x 600 area.
+        EXPECT_GT(comparison.drawn, 120000);
+    }
 }

@@ -66,6 +66,31 @@ TEST(Binary, PlainStartShowsTheMainMenu) {
     EXPECT_GT(background[0] + background[1] + background[2], 0) << "not a black screen";
 }
 
+// A player's terminal shows warnings and errors only; JIGSAW_LOG shows more. The runs with the
+// level raised are the positive control: the same lines are there when asked for.
+TEST(Binary, LogLevelHidesInfoAndDebugUnlessAsked) {
+    testing_support::TempDir dir;
+    const std::string args = " --offscreen --frames 3 --data-dir " + dir.path();
+    const struct {
+        const char* level;  // nothing: the variable is unset
+        bool info;
+        bool debug;
+    } cases[] = {{nullptr, false, false},
+                 {"warning", false, false},
+                 {"info", true, false},
+                 {"debug", true, true}};
+    for (const auto& c : cases) {
+        const std::string env =
+            c.level ? std::string("env JIGSAW_LOG=") + c.level : std::string("env -u JIGSAW_LOG");
+        CommandResult r = run(env + " " + binary + args);
+        SCOPED_TRACE(env);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("I/screen: launch scene") != std::string::npos, c.info) << r.output;
+        EXPECT_EQ(r.output.find("D/main: start") != std::string::npos, c.debug) << r.output;
+        EXPECT_EQ(r.output.find("I/") != std::string::npos, c.info) << r.output;
+    }
+}
+
 // --open menu shows the launch scene alone; --open records puts the records screen over it.
 TEST(Binary, OpenOptionShowsTheMenuOrTheRecords) {
     testing_support::TempDir dir;
@@ -286,4 +311,97 @@ TEST(Binary, RealWindowQuitsOnBackKeys) {
         CommandResult r = run(command);
         EXPECT_EQ(r.status, 0) << r.output << dir.read("log.txt");
     }
+}
+
+namespace {
+
+// How far apart two captures of the same window are: the mean difference of a colour channel
+// (0 to 255); 255 when either cannot be read or their sizes differ.
+double captureDifference(const std::string& a, const std::string& b) {
+    SDL_Surface* loadedA = IMG_Load(a.c_str());
+    SDL_Surface* loadedB = IMG_Load(b.c_str());
+    double difference = 255;
+    if (loadedA && loadedB && loadedA->w == loadedB->w && loadedA->h == loadedB->h) {
+        SDL_Surface* first = SDL_ConvertSurfaceFormat(loadedA, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_Surface* second = SDL_ConvertSurfaceFormat(loadedB, SDL_PIXELFORMAT_RGBA32, 0);
+        long long sum = 0;
+        for (int y = 0; y < first->h; ++y) {
+            const auto* p = static_cast<const uint8_t*>(first->pixels) + y * first->pitch;
+            const auto* q = static_cast<const uint8_t*>(second->pixels) + y * second->pitch;
+            for (int x = 0; x < first->w * 4; ++x)
+                if (x % 4 != 3)
+                    sum += std::abs(p[x] - q[x]);
+        }
+        difference = static_cast<double>(sum) / (3.0 * first->w * first->h);
+        SDL_FreeSurface(first);
+        SDL_FreeSurface(second);
+    }
+    SDL_FreeSurface(loadedA);
+    SDL_FreeSurface(loadedB);
+    return difference;
+}
+
+// The mean colour channel (0 to 255) of a picture; 0 when it cannot be read.
+double meanLevel(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded)
+        return 0;
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    long long sum = 0;
+    for (int y = 0; y < picture->h; ++y) {
+        const auto* p = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+        for (int x = 0; x < picture->w * 4; ++x)
+            if (x % 4 != 3)
+                sum += p[x];
+    }
+    const double mean = static_cast<double>(sum) / (3.0 * picture->w * picture->h);
+    SDL_FreeSurface(picture);
+    return mean;
+}
+
+}  // namespace
+
+// With no window manager nothing can make the window full screen: F11 leaves it as it was, the
+// menu drawn whole in it, and a second F11 changes nothing either. The menu's own capture is the
+// control: it is not black.
+TEST(Binary, FullScreenKeyWithoutWindowManagerKeepsTheWindow) {
+    if (!haveCommand("Xvfb") || !haveCommand("xdotool") || !haveCommand("import"))
+        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import missing";
+    testing_support::TempDir dir;
+    const e2e::XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    pid_t pid = e2e::startInWindow(binary, {"--data-dir", dir.path() + "data"}, server.display(),
+                                   dir.path() + "log.txt");
+    const e2e::ChildGuard guard{pid};
+    e2e::GameWindow window;
+    std::string error;
+    ASSERT_TRUE(window.find(server.display(), error)) << error;
+    const std::string env = "env DISPLAY=" + server.display() + " ";
+    auto waitForMenu = [&] {
+        for (int i = 0; i < 200; ++i) {
+            if (dir.read("log.txt").find("I/screen: launch scene") != std::string::npos)
+                return;
+            run("sleep 0.1");
+        }
+    };
+    waitForMenu();
+    run("sleep 0.5");
+    ASSERT_EQ(window.capture(dir.path() + "before.png").status, 0);
+    EXPECT_GT(meanLevel(dir.path() + "before.png"), 20.0) << "the menu is drawn";
+    for (const char* step : {"on", "off"}) {
+        SCOPED_TRACE(step);
+        CommandResult key =
+            run(env + "xdotool windowfocus --sync " + window.id + " key F11; sleep 0.8");
+        ASSERT_EQ(key.status, 0) << key.output;
+        e2e::GameWindow after;
+        ASSERT_TRUE(after.find(server.display(), error)) << error;
+        EXPECT_EQ(after.width, window.width);
+        EXPECT_EQ(after.height, window.height);
+        const std::string shot = dir.path() + step + ".png";
+        ASSERT_EQ(after.capture(shot).status, 0);
+        EXPECT_LT(captureDifference(dir.path() + "before.png", shot), 4.0) << dir.read("log.txt");
+    }
+    EXPECT_NE(dir.read("log.txt").find("full screen needs a window manager"), std::string::npos)
+        << dir.read("log.txt");
 }

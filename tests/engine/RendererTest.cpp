@@ -1,6 +1,6 @@
 // Renderer: blend factors by read-back, copying at submit (a node drawn twice), batching of
-// consecutive quads and its 16-bit index windows, render-texture order, render textures sharing
-// atlas pages.
+// consecutive quads and its 16-bit index windows, sprites drawn over a polygon, render-texture
+// order, render textures sharing atlas pages.
 
 #include <gtest/gtest.h>
 
@@ -183,6 +183,41 @@ TEST_F(RendererTest, APassOfMoreVerticesThanSixteenBitIndicesReachDrawsEveryQuad
             EXPECT_EQ(pixels.at(x, y), (RgbaColor{0, 255, 0, 255}));
         }
     }
+}
+
+// A sprite drawn over a polygon shows the texture the whole rectangle shows there and nothing
+// outside it, in the same draw call as the whole sprites of its texture.
+TEST_F(RendererTest, ASpriteDrawnOverAPolygonShowsOnlyThatPartOfItsPicture) {
+    std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    Texture* texture = testing_support::makeTexture(2, 2, rgba);
+    texture->setNearestFiltering();
+    Node* root = Node::create();
+    for (int k = 0; k < 2; ++k) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setScale(8.0f);
+        sprite->setPosition(k * 16.0f, 0.0f);
+        // The first shows its lower-left half only.
+        if (k == 0)
+            sprite->setDrawnPolygon({{0, 0}, {2, 0}, {0, 2}});
+        root->addChild(sprite);
+    }
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(32, 16);
+    renderer->resetDrawCallCount();
+    rt->beginWithClear(0, 0, 0, 0);
+    root->visit(renderer, Mat4::identity());
+    rt->end();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1u);
+
+    const testing_support::Pixels pixels = testing_support::readPixels(rt);
+    const RgbaColor red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+        yellow{255, 255, 0, 255}, none{0, 0, 0, 0};
+    EXPECT_EQ(pixels.at(1, 12), red);
+    EXPECT_EQ(pixels.at(13, 13), none);
+    EXPECT_EQ(pixels.at(2, 2), blue);
+    EXPECT_EQ(pixels.at(12, 1), yellow);
+    EXPECT_EQ(pixels.at(16 + 13, 13), green);
 }
 
 TEST_F(RendererTest, ChangingTextureOrBlendEndsTheBatch) {

@@ -1,0 +1,17 @@
+#pragma once
+// What the view asks the window system itself, where SDL's own answer can be wrong.
+
+struct SDL_Window;
+
+namespace engine {
+
+// The size the window really has on the screen, in window coordinates. Under X11 SDL reports the
+// size it asked for (after a full-screen switch, the whole screen) even when nothing granted it,
+// as when no window manager runs; the X server knows the truth. Elsewhere SDL's size.
+void realWindowSize(SDL_Window* window, int* width, int* height);
+
+// Whether a full-screen switch can take: under X11 only a window manager makes a window full
+// screen, and one that can says so on the root window. True elsewhere.
+bool fullScreenPossible(SDL_Window* window);
+
+}  // namespace engine
