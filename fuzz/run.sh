@@ -37,7 +37,11 @@ run() {
     mkdir -p "$corpus" "$artifacts"
     cp "$@" "$corpus/"
     echo "== $target: ${seconds}s"
+    # -close_fd_mask=2: what the loaders and the picture decoders write to stderr (libpng prints a
+    # line per damaged chunk, a character at a time) is dropped; libFuzzer and the sanitizers keep
+    # reporting through a copy of stderr.
     if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -close_fd_mask=2 \
         "${dictionary[@]}" -artifact_prefix="$artifacts/" -print_final_stats=1 \
         "$corpus" >"$build/$target.log" 2>&1; then
         tail -n 60 "$build/$target.log"

@@ -24,6 +24,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/render/GL.h"
+#include "engine/render/ShaderProgram.h"
 
 namespace engine {
 namespace {
@@ -58,6 +59,33 @@ public:
     DriverSetUp(const DriverSetUp&) = delete;
     DriverSetUp& operator=(const DriverSetUp&) = delete;
 };
+// The driver finishes setting a context up on its first draw, and it too keeps some of that for
+// the life of the process. Run the built-in program over one triangle, with colour writes off, so
+// that this happens while the view is made and the checker is still off. Nothing is drawn.
+void warmUpDriver() {
+    ShaderProgram* program = ShaderProgram::getBuiltin();
+    if (!program)
+        return;
+    const float positions[] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+    const uint8_t colors[] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const float texCoords[] = {0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 2.0f};
+    glUseProgram(program->getProgram());
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnableVertexAttribArray(ShaderProgram::kAttribPosition);
+    glEnableVertexAttribArray(ShaderProgram::kAttribColor);
+    glEnableVertexAttribArray(ShaderProgram::kAttribTexCoord);
+    glVertexAttribPointer(ShaderProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+    glVertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glFinish();
+    glDisableVertexAttribArray(ShaderProgram::kAttribPosition);
+    glDisableVertexAttribArray(ShaderProgram::kAttribColor);
+    glDisableVertexAttribArray(ShaderProgram::kAttribTexCoord);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(0);
+}
+
 // Room left around a window for its title bar and the desktop's panels.
 constexpr int kScreenMargin = 64;
 // The smallest window the game still reads in, as a height in window coordinates.
@@ -235,6 +263,7 @@ View* View::create(const std::string& title) {
                                  static_cast<int>(std::lround(kMinimumWindowHeight * aspect)),
                                  static_cast<int>(kMinimumWindowHeight));
     }
+    warmUpDriver();
     view->autorelease();
     return view;
 }
