@@ -4,6 +4,9 @@
 // started again with `--child`) that reports its peak resident size (VmHWM); runs of the empty
 // game and of the board alternate. The board run also reports its peak and resident size once
 // the picture is loaded, before the board is made, which shows what loading the picture costs.
+// Also the peak of a run that is handed a picture bomb (a PNG of a few dozen bytes whose header
+// claims 16000 x 16000 pixels, 1 GB decoded), which must be refused before decoding: its peak
+// against the empty game's.
 // Prints the median of kRuns ratios with their spread, and the figures behind them.
 // Run: `memoryBench` (writes its picture into $TMPDIR or /tmp).
 
@@ -54,7 +57,7 @@ double statusBytes(const char* field) {
 
 // A child run: start headless, show one frame of an empty scene or of the board, print the peaks
 // and exit.
-int runChild(bool withBoard, const std::string& picturePath) {
+int runChild(bool withBoard, bool withBomb, const std::string& picturePath) {
     if (!startHeadless("memoryBench", kDesignSize))
         return 1;
     FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
@@ -62,6 +65,8 @@ int runChild(bool withBoard, const std::string& picturePath) {
     Controller* controller = Controller::getInstance();
     Scene* scene = Scene::create();
     double loadedPeak = 0, loadedResident = 0;
+    if (withBomb && controller->getTextureCache()->getOrLoad(picturePath))
+        return 1;  // the bomb must be refused
     if (withBoard) {
         if (!controller->getTextureCache()->getOrLoad(picturePath))
             return 1;
@@ -105,6 +110,18 @@ ChildPeaks runChildOf(const char* self, const char* mode, const std::string& pic
     return peaks;
 }
 
+// Writes the start of a PNG whose header claims 16000 x 16000 RGBA pixels; false on failure.
+bool writePictureBomb(const std::string& path) {
+    static const uint8_t kBomb[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                    13,   'I',  'H', 'D', 'R',  0,    0,    0x3e, 0x80, 0, 0,
+                                    0x3e, 0x80, 8,   6,   0,    0,    0,    0,    0,    0, 0};
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(kBomb, sizeof kBomb, 1, file) == 1;
+    return std::fclose(file) == 0 && written;
+}
+
 // Writes an opaque noise picture as a PNG; false on failure.
 bool writeNoisePicture(const std::string& path) {
     std::vector<uint8_t> rgba(static_cast<size_t>(kPictureSize) * kPictureSize * 4);
@@ -123,12 +140,14 @@ bool writeNoisePicture(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(std::strcmp(argv[2], "board") == 0, argv[3]);
+        return runChild(std::strcmp(argv[2], "board") == 0, std::strcmp(argv[2], "bomb") == 0,
+                        argv[3]);
 
     const char* tmp = std::getenv("TMPDIR");
     const std::string picturePath = std::string(tmp ? tmp : "/tmp") + "/jigsaw-memory-bench-" +
                                     std::to_string(getpid()) + ".png";
-    if (!writeNoisePicture(picturePath)) {
+    const std::string bombPath = picturePath + ".bomb.png";
+    if (!writeNoisePicture(picturePath) || !writePictureBomb(bombPath)) {
         std::fprintf(stderr, "memoryBench: cannot write %s\n", picturePath.c_str());
         return 1;
     }
@@ -137,13 +156,15 @@ int main(int argc, char** argv) {
     const double pictureBytes = 4.0 * kPictureSize * kPictureSize;
     const double imageBytes = 4.0 * image * image * kGridSize * kGridSize;
 
-    std::vector<double> empties, boards, loadedPeaks, loadedResidents, ratios;
+    std::vector<double> empties, boards, loadedPeaks, loadedResidents, ratios, bombRatios;
     for (int run = 0; run < kRuns; ++run) {
         const double empty = runChildOf(argv[0], "empty", picturePath).peak;
         const ChildPeaks board = runChildOf(argv[0], "board", picturePath);
-        if (empty <= 0 || board.peak <= 0) {
+        const double bomb = runChildOf(argv[0], "bomb", bombPath).peak;
+        if (empty <= 0 || board.peak <= 0 || bomb <= 0) {
             std::fprintf(stderr, "memoryBench: a child run failed\n");
             std::remove(picturePath.c_str());
+            std::remove(bombPath.c_str());
             return 1;
         }
         empties.push_back(empty);
@@ -151,8 +172,10 @@ int main(int argc, char** argv) {
         loadedPeaks.push_back(board.loadedPeak);
         loadedResidents.push_back(board.loadedResident);
         ratios.push_back(board.peak / (empty + pictureBytes + imageBytes));
+        bombRatios.push_back(bomb / empty);
     }
     std::remove(picturePath.c_str());
+    std::remove(bombPath.c_str());
     constexpr double kMiB = 1024.0 * 1024.0;
     std::printf("9 x 9 of a %d picture, %d runs\n", kPictureSize, kRuns);
     std::printf("empty game peak   %8.1f MiB (median)\n", bench_support::median(empties) / kMiB);
@@ -165,5 +188,9 @@ int main(int argc, char** argv) {
     std::printf("ratio             %8.3f (min %.3f, max %.3f)\n", bench_support::median(ratios),
                 *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("picture bomb      %8.3f of the empty game's peak (min %.3f, max %.3f), refused\n",
+                bench_support::median(bombRatios),
+                *std::min_element(bombRatios.begin(), bombRatios.end()),
+                *std::max_element(bombRatios.begin(), bombRatios.end()));
     return 0;
 }
