@@ -5,6 +5,3 @@ pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
-# Optional: under X11 the view asks the X server for its window's real size and whether a window
-# manager runs, since SDL reports the size it asked for.
-pkg_check_modules(X11 IMPORTED_TARGET x11)

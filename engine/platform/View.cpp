@@ -293,7 +293,11 @@ void View::refreshFrameSize() {
     int w = 0, h = 0;
     int reportedWidth = 0, reportedHeight = 0;
     SDL_GetWindowSize(window, &reportedWidth, &reportedHeight);
-    realWindowSize(window, &w, &h);
+    w = reportedWidth;
+    h = reportedHeight;
+    // Only a full-screen switch makes SDL report a size the window may not have.
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
+        realWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     if (w != reportedWidth || h != reportedHeight) {
         // The drawable is the real window; pixels per window unit stay what SDL reports.

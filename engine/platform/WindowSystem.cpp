@@ -4,20 +4,53 @@
 #include <SDL_syswm.h>
 
 // Xlib comes last: its macros (None, Bool, Status...) would clash with names in other headers.
-#ifdef ENGINE_HAVE_X11
+// Only its declarations are used: its functions are looked up at run time in the library SDL
+// has loaded, so the game neither links it nor needs it away from X11.
+#if defined(__has_include)
+#if __has_include(<X11/Xlib.h>)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#define ENGINE_HAVE_X11 1
+#endif
 #endif
 
 namespace engine {
 namespace {
 
 #ifdef ENGINE_HAVE_X11
-// The X display and window behind an SDL window, when it is an X11 one.
+// The few Xlib functions the view needs, from the library SDL's X11 driver has loaded.
+struct Xlib {
+    decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
+    decltype(&XInternAtom) internAtom = nullptr;
+    decltype(&XGetWindowProperty) getWindowProperty = nullptr;
+    decltype(&XFree) free = nullptr;
+};
+
+const Xlib* xlib() {
+    static const Xlib functions = [] {
+        Xlib found;
+        if (void* library = SDL_LoadObject("libX11.so.6")) {
+            found.getWindowAttributes = reinterpret_cast<decltype(&XGetWindowAttributes)>(
+                SDL_LoadFunction(library, "XGetWindowAttributes"));
+            found.internAtom =
+                reinterpret_cast<decltype(&XInternAtom)>(SDL_LoadFunction(library, "XInternAtom"));
+            found.getWindowProperty = reinterpret_cast<decltype(&XGetWindowProperty)>(
+                SDL_LoadFunction(library, "XGetWindowProperty"));
+            found.free = reinterpret_cast<decltype(&XFree)>(SDL_LoadFunction(library, "XFree"));
+        }
+        return found;
+    }();
+    const bool complete = functions.getWindowAttributes && functions.internAtom &&
+                          functions.getWindowProperty && functions.free;
+    return complete ? &functions : nullptr;
+}
+
+// The X display and window behind an SDL window, when it is an X11 one and Xlib is there.
 bool x11Window(SDL_Window* window, Display** display, ::Window* xWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !xlib())
         return false;
     *display = info.info.x11.display;
     *xWindow = info.info.x11.window;
@@ -34,7 +67,7 @@ void realWindowSize(SDL_Window* window, int* width, int* height) {
     ::Window xWindow = 0;
     XWindowAttributes attributes{};
     if (x11Window(window, &display, &xWindow) &&
-        XGetWindowAttributes(display, xWindow, &attributes) != 0 && attributes.width > 0 &&
+        xlib()->getWindowAttributes(display, xWindow, &attributes) != 0 && attributes.width > 0 &&
         attributes.height > 0) {
         *width = attributes.width;
         *height = attributes.height;
@@ -48,18 +81,19 @@ bool fullScreenPossible(SDL_Window* window) {
     ::Window xWindow = 0;
     if (!x11Window(window, &display, &xWindow))
         return true;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    const Atom check = xlib()->internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None)
         return false;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    const int status =
+        xlib()->getWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                  XA_WINDOW, &type, &format, &count, &after, &data);
     const bool found = status == Success && type == XA_WINDOW && count == 1;
     if (data)
-        XFree(data);
+        xlib()->free(data);
     return found;
 #else
     (void)window;

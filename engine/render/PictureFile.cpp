@@ -36,6 +36,22 @@ std::optional<PictureHeader> readPngHeader(const uint8_t* data, size_t size) {
                          static_cast<int>(height)};
 }
 
+// Whether every chunk of a PNG, up to its end chunk, lies inside the file. A chunk that claims
+// more bytes than the file holds would have the decoder check sums over data that is not there,
+// which takes seconds for a file of a few hundred bytes.
+bool pngChunksFit(const uint8_t* data, size_t size) {
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const uint32_t length = bigEndian32(data + at);
+        if (length > 0x7fffffffu || length > size - at - 12)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return false;
+}
+
 // A JPEG is a run of markers; the first start-of-frame marker before the scan holds the size.
 std::optional<PictureHeader> readJpegHeader(const uint8_t* data, size_t size) {
     if (size < 4 || data[0] != 0xff || data[1] != 0xd8)
@@ -114,6 +130,11 @@ SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& na
                         "\"%s\" is %d x %d pixels, more than the %d a side or %lld in all that a "
                         "picture may have; not loaded",
                         name.c_str(), header->width, header->height, maxSide, kMaxPicturePixels);
+        return nullptr;
+    }
+    if (header->kind == PictureHeader::Kind::Png && !pngChunksFit(data, size)) {
+        ENGINE_LOG_WARN(kTag, "\"%s\" is a damaged PNG (it ends inside a chunk); not loaded",
+                        name.c_str());
         return nullptr;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));

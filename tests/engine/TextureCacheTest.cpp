@@ -70,7 +70,7 @@ protected:
     std::vector<std::string> warnings;
 };
 
-TEST_F(TextureCacheTest, PicturesClaimingTooManyPixelsAreRefusedFromTheirHeader) {
+TEST_F(TextureCacheTest, PicturesClaimingTooManyPixelsOrBytesAreRefusedBeforeDecoding) {
     const int maxSide = Texture::getMaxSize();
     ASSERT_GT(maxSide, 0);
     struct Case {
@@ -83,6 +83,9 @@ TEST_F(TextureCacheTest, PicturesClaimingTooManyPixelsAreRefusedFromTheirHeader)
         {"wide.png", pngHeader(static_cast<uint32_t>(maxSide) + 1, 1), "more than the"},
         {"bomb.jpg", jpegHeader(60000, 60000), "60000 x 60000"},
         {"huge-side.png", pngHeader(0x80000000u, 1), "not a PNG or JPEG"},
+        // A few hundred bytes whose chunk claims 2 GB: the decoder would check-sum for seconds.
+        {"endless-chunk.png", pngHeader(4, 4) + std::string("\x7f\xff\xff\xf0tEXtabc", 11),
+         "damaged PNG"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
