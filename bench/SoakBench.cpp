@@ -1,10 +1,10 @@
 // Memory over a long session: in one process, 100 boards are made (grid sizes 2 to 9 in turn, on
-// a few of the shipped pictures), solved by injected drags group by group onto a true neighbour,
+// a few of the shipped pictures), solved by injected drags group by group onto a true neighbour
 // (or, where the board holds a large group back at its edge, put at their places through the
-// groups' positions) and destroyed, draining the autorelease pool each round. The resident size (/proc/self/statm)
-// is taken after rounds 10, 20, ... 100. By round 10 every picture has been loaded and cached,
-// so that is the floor: `ratio` is the resident size after round 100 against it, and
-// `slope_kib` the least-squares growth per round over the ten samples.
+// groups' positions) and destroyed, draining the autorelease pool each round. The resident size
+// (/proc/self/statm) is taken after rounds 10, 20, ... 100. By round 10 every picture has been
+// loaded and cached, so that is the floor: `ratio` is the resident size after round 100 against
+// it, and `slope_kib` the least-squares growth per round over the ten samples.
 // Run: `soakBench` (one run is the whole soak; no repetitions needed).
 
 #include <unistd.h>
