@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -44,6 +46,18 @@ Texture* shapePage(int width, int height) {
     return page;
 }
 
+// Says once per mask texture that it cannot shape a side: every piece it cuts stays a plain
+// square with straight edges.
+void warnOfOpaqueMask(const Texture* mask) {
+    static std::set<const Texture*> warned;
+    if (!warned.insert(mask).second)
+        return;
+    const std::string file = Controller::getInstance()->getTextureCache()->findKeyOf(mask);
+    ENGINE_LOG_WARN("pieces",
+                    "mask \"%s\" has no transparent pixels; pieces will have straight edges",
+                    file.empty() ? "(made in memory)" : file.c_str());
+}
+
 // ---- where a mask can keep anything ----------------------------------------------------------
 
 // For each half of a mask picture (split by its main diagonal), the box of texture coordinates
@@ -59,6 +73,8 @@ struct PieceImageBatch::MaskReach {
     static constexpr int kKeepsTransparent = 1;
 
     bool known = false;
+    // Whether any texel is less than half opaque: a mask without one shapes no side at all.
+    bool anyTransparent = false;
     bool any[2][2] = {};
     Rect box[2][2];
     // How far from the diagonal (in |u - v|) the texels left out of the boxes lie: the diagonal
@@ -88,6 +104,7 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint8_t alpha = pixels[(static_cast<size_t>(y) * w + x) * 4 + 3];
+            reach.anyTransparent = reach.anyTransparent || alpha < 128;
             // Texels on the diagonal belong to the side line, not to a tab.
             const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
             if (std::abs(u - v) < nearDiagonal)
@@ -237,8 +254,12 @@ void PieceImageBatch::render() {
     if (pending.size() >= kMaskReachMinPieces) {
         for (const Piece& piece : pending) {
             for (const Edge* edge : {&piece.top, &piece.bottom, &piece.left, &piece.right}) {
-                if (edge->mask && !reaches.count(edge->mask))
-                    reaches.emplace(edge->mask, findMaskReach(edge->mask));
+                if (edge->mask && !reaches.count(edge->mask)) {
+                    const MaskReach& reach =
+                        reaches.emplace(edge->mask, findMaskReach(edge->mask)).first->second;
+                    if (reach.known && !reach.anyTransparent)
+                        warnOfOpaqueMask(edge->mask);
+                }
             }
         }
     }

@@ -212,8 +212,10 @@ bool AudioEngine::loadTrack(const std::string& path) {
     SDL_RWops* source = SDL_RWFromConstMem(track.data.data(), static_cast<int>(track.data.size()));
     Mix_Music* music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
     if (!music) {
-        ENGINE_LOG_WARN("audio", "cannot decode music %s (%s); not played", path.c_str(),
-                        Mix_GetError());
+        // The mixer tries its decoders in turn, so its message may name one that has nothing to
+        // do with the file: it is passed on only as what the last decoder said.
+        ENGINE_LOG_WARN("audio", "%s could not be decoded as music; not played (decoder said: %s)",
+                        path.c_str(), Mix_GetError());
         track.data.clear();
         badTracks.insert(path);
         return false;

@@ -41,6 +41,14 @@ Texture* TextureCache::findTexture(const std::string& key) const {
     return found == textures.end() ? nullptr : found->second.get();
 }
 
+std::string TextureCache::findKeyOf(const Texture* texture) const {
+    for (const auto& entry : textures) {
+        if (entry.second.get() == texture)
+            return entry.first;
+    }
+    return std::string();
+}
+
 void TextureCache::removeTextureForKey(const std::string& key) {
     textures.erase(key);
 }

@@ -18,6 +18,8 @@ public:
     // Stores a texture made elsewhere (tests, generated pictures) under `key`.
     void addTexture(const std::string& key, Texture* texture);
     Texture* findTexture(const std::string& key) const;
+    // The key `texture` is stored under; empty when the cache does not hold it.
+    std::string findKeyOf(const Texture* texture) const;
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
     size_t size() const { return textures.size(); }

@@ -11,6 +11,7 @@
 
 #include "board/PuzzleContainer.h"
 #include "board/PuzzleItem.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
@@ -555,4 +556,32 @@ TEST_F(PuzzleTest, ClockIsReportedEveryFrameFromTheStart) {
     stepFrames(1, 0.25f);
     EXPECT_EQ(later, std::vector<float>{1.0f});
     EXPECT_EQ(times.size(), 3u);
+}
+
+// A mask without transparency cuts every side straight: the board says so once, naming the file,
+// and the game's own mask gives no such line.
+TEST_F(PuzzleTest, OpaqueMaskIsReportedOnceAndTheGameMaskNotAtAll) {
+    std::vector<std::string> maskLines;
+    const int hook = addLogHook([&maskLines](LogLevel level, const std::string&,
+                                             const std::string& text) {
+        if (level >= LogLevel::Warning && text.find("no transparent pixels") != std::string::npos)
+            maskLines.push_back(text);
+    });
+    TextureCache* cache = Controller::getInstance()->getTextureCache();
+    const std::string picture = writePicture(300, 300);
+
+    ASSERT_NE(cache->getOrLoad("alpha.png"), nullptr);
+    makeBoard(picture, 3)->removeFromParent();
+    stepFrames(1);
+    EXPECT_TRUE(maskLines.empty());
+
+    cache->addTexture("alpha.png",
+                      testing_support::makeSolidTexture(16, 16, RgbaColor{255, 255, 255, 255}));
+    makeBoard(picture, 3)->removeFromParent();
+    makeBoard(picture, 4);
+    stepFrames(1);
+    removeLogHook(hook);
+    ASSERT_EQ(maskLines.size(), 1u);
+    EXPECT_NE(maskLines[0].find("\"alpha.png\""), std::string::npos) << maskLines[0];
+    cache->removeTextureForKey("alpha.png");
 }

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,34 @@ TEST_F(AudioEngineTest, PlayedMusicIsHeardInTheOutput) {
     SDL_Delay(300);
     audio()->shutdown();
     EXPECT_GT(peakOf(content.read("out.raw")).left, 3000);
+}
+
+// A damaged MP3 is named in one line that says what failed; the mixer's own message, which may
+// name another decoder it tried, comes only as what the decoder said. The shipped MP3 track
+// still decodes and is heard.
+TEST_F(AudioEngineTest, DamagedMp3IsReportedByNameAndTheShippedTrackPlays) {
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random() & 0xff);
+    content.write("music/damaged.mp3", noise);
+    std::filesystem::copy_file(std::string(JIGSAW_CONTENT_DIR) + "/music/gamebg.mp3",
+                               content.path() + "music/gamebg.mp3");
+    const std::string output = useDiskDriver();
+
+    audio()->playBackgroundMusic("music/damaged.mp3", true);
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string& line = warnings[0];
+    EXPECT_EQ(line.find("music/damaged.mp3 could not be decoded as music"), 0u) << line;
+    EXPECT_NE(line.find("(decoder said: "), std::string::npos) << line;
+
+    warnings.clear();
+    audio()->playBackgroundMusic("music/gamebg.mp3", true);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    SDL_Delay(1500);
+    audio()->shutdown();
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_GT(peakOf(content.read("out.raw")).left, 1000);
 }
 
 TEST_F(AudioEngineTest, OutputStaysSilentWhenNothingIsPlayed) {
