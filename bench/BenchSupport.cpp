@@ -31,7 +31,7 @@ double median(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-Texture* makeNoisePicture(int size) {
+std::vector<uint8_t> noisePixels(int size) {
     std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
     uint32_t state = 12345;
     for (size_t i = 0; i < rgba.size(); i += 4) {
@@ -41,7 +41,11 @@ Texture* makeNoisePicture(int size) {
         rgba[i + 2] = static_cast<uint8_t>(state >> 8);
         rgba[i + 3] = 255;
     }
-    return Texture::createWithRGBA(rgba.data(), size, size);
+    return rgba;
+}
+
+Texture* makeNoisePicture(int size) {
+    return Texture::createWithRGBA(noisePixels(size).data(), size, size);
 }
 
 FillFloor::FillFloor(Texture* picture, int sideIn)

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/RefPtr.h"
@@ -22,8 +23,10 @@ double secondsSince(Clock::time_point start);
 double processCpuSeconds();
 double median(std::vector<double> values);
 
-// An opaque `size` x `size` picture with detail everywhere (a fixed pseudo-random pattern), so
-// that sampling it is not trivially cached. Autoreleased; null when GL refuses the size.
+// The straight RGBA pixels of an opaque `size` x `size` picture with detail everywhere (a fixed
+// pseudo-random pattern), so that sampling it is not trivially cached.
+std::vector<uint8_t> noisePixels(int size);
+// That picture as a texture. Autoreleased; null when GL refuses the size.
 engine::Texture* makeNoisePicture(int size);
 
 // The floor: `side` x `side` pixels filled once from `picture` by a single textured quad into

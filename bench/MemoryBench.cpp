@@ -124,16 +124,8 @@ bool writePictureBomb(const std::string& path) {
 
 // Writes an opaque noise picture as a PNG; false on failure.
 bool writeNoisePicture(const std::string& path) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(kPictureSize) * kPictureSize * 4);
-    uint32_t state = 12345;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        state = state * 1664525u + 1013904223u;
-        rgba[i] = static_cast<uint8_t>(state >> 24);
-        rgba[i + 1] = static_cast<uint8_t>(state >> 16);
-        rgba[i + 2] = static_cast<uint8_t>(state >> 8);
-        rgba[i + 3] = 255;
-    }
-    return savePixelsAsPng(rgba, kPictureSize, kPictureSize, path);
+    return savePixelsAsPng(bench_support::noisePixels(kPictureSize), kPictureSize, kPictureSize,
+                           path);
 }
 
 }  // namespace
