@@ -4,20 +4,13 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Object.h"
+#include "tests/engine/base/Probe.h"
 
 using namespace engine;
 
 namespace {
 
-// An object that counts its destructions in a counter the test owns.
-class Probe : public Object {
-public:
-    explicit Probe(int* destroyedIn) : destroyed(destroyedIn) {}
-    ~Probe() override { ++*destroyed; }
-
-private:
-    int* destroyed;
-};
+using testing_support::Probe;
 
 // An object that autoreleases another one while it is being destroyed.
 class ChainProbe : public Object {

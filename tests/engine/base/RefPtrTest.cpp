@@ -8,19 +8,13 @@
 #include "engine/base/Object.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
+#include "tests/engine/base/Probe.h"
 
 using namespace engine;
 
 namespace {
 
-class Probe : public Object {
-public:
-    explicit Probe(int* destroyedIn) : destroyed(destroyedIn) {}
-    ~Probe() override { ++*destroyed; }
-
-private:
-    int* destroyed;
-};
+using testing_support::Probe;
 
 class RefHolderTest : public ::testing::Test {
 protected:
