@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
 #include "render/AlphaItemRender.h"
 #include "render/ItemRender.h"
@@ -148,6 +149,18 @@ Vec2 maskPoint(float u, float v, Size cell, bool mirrored) {
     return Vec2((u - v) * cell.width / 2, (1.0f - u - v) * cell.height / 2);
 }
 
+// The transparent border around a band's shapes on the shape page, in pixels, as wide as the
+// gutters between them: the rim reads the page up to its width beyond an image, and must find
+// nothing there.
+constexpr int kShapeMargin = RenderTextureAtlas::kGutter;
+static_assert(kShapeMargin >= StrokeRender::kRimWidth, "the rim would read a neighbour's shape");
+
+constexpr RgbaColor kTransparent{0, 0, 0, 0};
+
+// The most vertices one image's one-pass rim takes: five rectangles, each clipped to the image
+// (at most eight corners), or one outline of at most eight corners grown and clipped.
+constexpr size_t kMaxRimVerticesPerImage = 64;
+
 // How far the rectangles a rim is drawn over reach beyond what the image can hold, in pixels:
 // more than any rounding of the rasteriser, so that no pixel the shape covers is left out.
 constexpr float kCoverMargin = 1.0f;
@@ -264,7 +277,8 @@ void PieceImageBatch::render() {
         }
     }
     if (!bands.empty()) {
-        RefPtr<Texture> page = shapePage(pageWidth, pageHeight);
+        RefPtr<Texture> page =
+            shapePage(pageWidth + 2 * kShapeMargin, pageHeight + 2 * kShapeMargin);
         const unsigned framebuffer = page ? createFramebufferFor(page.get(), false) : 0;
         if (framebuffer) {
             for (const Band& band : bands) {
@@ -276,7 +290,8 @@ void PieceImageBatch::render() {
             ENGINE_LOG_WARN("pieces",
                             "cannot draw piece shapes into a %d x %d page; %zu piece "
                             "images stay empty",
-                            pageWidth, pageHeight, pending.size());
+                            pageWidth + 2 * kShapeMargin, pageHeight + 2 * kShapeMargin,
+                            pending.size());
         }
     }
     pending.clear();
@@ -305,8 +320,8 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
     const BlendFunc erase = AlphaItemRender::blendForKind(kEdgeKeepTransparent);
     const Size cell{cellWidth, cellHeight};
     for (const Piece* piece = first; piece != first + count; ++piece) {
-        const float x = static_cast<float>(piece->image->getOriginX());
-        const float y = static_cast<float>(piece->image->getOriginY() - bottom);
+        const float x = static_cast<float>(piece->image->getOriginX() + kShapeMargin);
+        const float y = static_cast<float>(piece->image->getOriginY() - bottom + kShapeMargin);
         ItemRender* mesh = ItemRender::create();
         if (!mesh)
             return;
@@ -452,33 +467,99 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         }
         covers.push_back(std::move(cover));
     }
-    renderer->pushTarget(pixelTarget(pageFramebuffer, width, height, true));
+    const int pageWidth = width + 2 * kShapeMargin, pageHeight = height + 2 * kShapeMargin;
+    renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, true));
     for (ItemRender* mesh : meshes) mesh->visit(renderer, Mat4::identity());
     for (const auto* group : {&keeping, &erasing, &others}) {
         for (AlphaItemRender* mask : *group) mask->visit(renderer, Mat4::identity());
     }
+    // A mesh reaches up to a pixel beyond its image on the right and at the top (the image is
+    // twice the cell cut toward zero): the gutters beyond every column and row of images are
+    // cleared again, so that the rims find only their own shapes.
+    std::vector<Vertex> strips;
+    std::vector<uint16_t> stripIndices;
+    auto appendStrip = [&](float x0, float y0, float x1, float y1) {
+        const uint16_t at = static_cast<uint16_t>(strips.size());
+        for (Vec2 corner : {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)})
+            strips.push_back({Vec3{corner.x, corner.y, 0}, kTransparent, TexCoord{0, 0}});
+        for (int k : {0, 1, 2, 0, 2, 3}) stripIndices.push_back(static_cast<uint16_t>(at + k));
+    };
+    std::set<int> columns, rows;
+    for (const Piece* piece = first; piece != first + count; ++piece) {
+        columns.insert(piece->image->getOriginX());
+        rows.insert(piece->image->getOriginY() - bottom);
+    }
+    for (int column : columns) {
+        const float x = static_cast<float>(column + imageWidth + kShapeMargin);
+        appendStrip(x, 0, x + kShapeMargin, static_cast<float>(pageHeight));
+    }
+    for (int row : rows) {
+        const float y = static_cast<float>(row + imageHeight + kShapeMargin);
+        appendStrip(0, y, static_cast<float>(pageWidth), y + kShapeMargin);
+    }
+    TriangleDrawCommand clearStrips;
+    clearStrips.init(0.0f, picture->getName(), ShaderProgram::getBuiltin(), BlendFunc::replace(),
+                     {strips.data(), stripIndices.data(), static_cast<int>(strips.size()),
+                      static_cast<int>(stripIndices.size())},
+                     Mat4::identity());
+    renderer->addCommand(&clearStrips);
     // Runs the queued drawing at once: the shapes are complete before the rims read them.
     renderer->popTarget();
 
     // ---- rims: from the shape page into the images, all in one pass ---------------------------
     renderer->pushTarget(
         pixelTarget(first->image->getFramebuffer(), width, target->getPixelHeight(), false));
+    const Size pageSize{static_cast<float>(page->getPixelWidth()),
+                        static_cast<float>(page->getPixelHeight())};
+    const Size imageSize{static_cast<float>(imageWidth), static_cast<float>(imageHeight)};
+    ShaderProgram* onePass =
+        StrokeRender::getOnePassProgram(page->getPixelWidth(), page->getPixelHeight());
+    std::vector<Vertex> rimVertices;
+    std::vector<uint16_t> rimIndices;
+    TriangleDrawCommand rims;
+    auto submitRims = [&] {
+        if (rimIndices.empty())
+            return;
+        rims.init(0.0f, page->getName(), onePass, BlendFunc::replace(),
+                  {rimVertices.data(), rimIndices.data(), static_cast<int>(rimVertices.size()),
+                   static_cast<int>(rimIndices.size())},
+                  Mat4::identity());
+        renderer->addCommand(&rims);
+        rimVertices.clear();
+        rimIndices.clear();
+    };
     for (size_t i = 0; i < count; ++i) {
         const RenderTexture* image = first[i].image.get();
+        const Vec2 at(static_cast<float>(image->getOriginX()),
+                      static_cast<float>(image->getOriginY()));
+        const Vec2 source(static_cast<float>(image->getOriginX() + kShapeMargin),
+                          static_cast<float>(image->getOriginY() - bottom + kShapeMargin));
+        if (onePass) {
+            // A command's vertices are addressed by 16-bit indices.
+            if (rimVertices.size() + kMaxRimVerticesPerImage > Renderer::kMaxBatchVertices)
+                submitRims();
+            if (covers[i].rects.empty()) {
+                StrokeRender::appendOnePassOutline(covers[i].outline, imageSize, at, source,
+                                                   pageSize, rimVertices, rimIndices);
+            } else {
+                StrokeRender::appendOnePassCover(covers[i].rects, imageSize, at, source, pageSize,
+                                                 rimVertices, rimIndices);
+            }
+            continue;
+        }
+        // Without the one-pass program, a node of five copies per image.
         StrokeRender* rim = StrokeRender::create(page);
         if (!rim)
             break;
-        rim->setSourceRect(Rect(static_cast<float>(image->getOriginX()),
-                                static_cast<float>(image->getOriginY() - bottom),
-                                static_cast<float>(imageWidth), static_cast<float>(imageHeight)));
+        rim->setSourceRect(Rect(source.x, source.y, imageSize.width, imageSize.height));
         if (covers[i].rects.empty()) {
             rim->setOutline(std::move(covers[i].outline));
         } else {
             rim->setCover(covers[i].rects);
         }
-        rim->setPosition(static_cast<float>(image->getOriginX()),
-                         static_cast<float>(image->getOriginY()));
+        rim->setPosition(at);
         rim->visit(renderer, Mat4::identity());
     }
+    submitRims();
     renderer->popTarget();
 }

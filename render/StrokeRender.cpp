@@ -1,6 +1,8 @@
 #include "render/StrokeRender.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -79,7 +81,104 @@ std::vector<Vec2> clipPolygon(const std::vector<Vec2>& polygon, int axis, float 
     return result;
 }
 
+// The one-pass rim: the vertex shader of the built-in program without the colour, and a fragment
+// shader with the rim width in texels of the page filled in (%.9g, twice).
+constexpr const char* kOnePassVertexSource = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying highp vec2 v_texCoord;
+void main() {
+    gl_Position = u_projection * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+constexpr const char* kOnePassFragmentSource = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying highp vec2 v_texCoord;
+uniform sampler2D u_texture;
+const vec2 rim = vec2(%.9g, %.9g);
+// One copy blended over what is there by its own alpha, all four channels alike.
+vec4 over(vec4 below, vec4 copy) {
+    return copy * copy.a + below * (1.0 - copy.a);
+}
+void main() {
+    // A copy shifted by s shows at this pixel what the page holds s before it.
+    vec4 result = over(vec4(0.0), texture2D(u_texture, v_texCoord + vec2(rim.x, 0.0)));
+    result = over(result, texture2D(u_texture, v_texCoord - vec2(rim.x, 0.0)));
+    result = over(result, texture2D(u_texture, v_texCoord - vec2(0.0, rim.y)));
+    result = over(result, texture2D(u_texture, v_texCoord + vec2(0.0, rim.y)));
+    gl_FragColor = over(result, texture2D(u_texture, v_texCoord));
+}
+)";
+
+// Appends the convex `polygon` (image pixels), kept within the image, as a fan at `at` in the
+// target sampling the page at `source`.
+void appendOnePassPolygon(std::vector<Vec2> polygon, Size imageSize, Vec2 at, Vec2 source,
+                          Size pageSize, std::vector<Vertex>& vertices,
+                          std::vector<uint16_t>& indices) {
+    polygon = clipPolygon(polygon, 0, 0.0f, true);
+    polygon = clipPolygon(polygon, 0, imageSize.width, false);
+    polygon = clipPolygon(polygon, 1, 0.0f, true);
+    polygon = clipPolygon(polygon, 1, imageSize.height, false);
+    if (polygon.size() < 3)
+        return;
+    const uint16_t first = static_cast<uint16_t>(vertices.size());
+    for (Vec2 corner : polygon) {
+        const TexCoord texCoord{(source.x + corner.x) / pageSize.width,
+                                (source.y + corner.y) / pageSize.height};
+        vertices.push_back({Vec3{at.x + corner.x, at.y + corner.y, 0}, kOpaqueWhite, texCoord});
+    }
+    for (size_t k = 1; k + 1 < polygon.size(); ++k) {
+        indices.push_back(first);
+        indices.push_back(static_cast<uint16_t>(first + k));
+        indices.push_back(static_cast<uint16_t>(first + k + 1));
+    }
+}
+
 }  // namespace
+
+ShaderProgram* StrokeRender::getOnePassProgram(int pageWidth, int pageHeight) {
+    if (pageWidth <= 0 || pageHeight <= 0)
+        return nullptr;
+    const double rimU = kRimWidth / pageWidth, rimV = kRimWidth / pageHeight;
+    char fragment[2048];
+    std::snprintf(fragment, sizeof fragment, kOnePassFragmentSource, rimU, rimV);
+    const std::string key =
+        "render/one-pass-rim " + std::to_string(pageWidth) + "x" + std::to_string(pageHeight);
+    return ShaderProgram::getKept(key, kOnePassVertexSource, fragment);
+}
+
+void StrokeRender::appendOnePassCover(const std::vector<Rect>& cover, Size imageSize, Vec2 at,
+                                      Vec2 source, Size pageSize, std::vector<Vertex>& vertices,
+                                      std::vector<uint16_t>& indices) {
+    // Grown rectangles overlap; the program replaces the target, so drawing twice is harmless.
+    for (const Rect& r : cover) {
+        const float x0 = r.getMinX() - kRimWidth, x1 = r.getMaxX() + kRimWidth;
+        const float y0 = r.getMinY() - kRimWidth, y1 = r.getMaxY() + kRimWidth;
+        appendOnePassPolygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, imageSize, at, source,
+                             pageSize, vertices, indices);
+    }
+}
+
+void StrokeRender::appendOnePassOutline(const std::vector<Vec2>& outline, Size imageSize, Vec2 at,
+                                        Vec2 source, Size pageSize, std::vector<Vertex>& vertices,
+                                        std::vector<uint16_t>& indices) {
+    constexpr float grow = kOutlineMargin + kRimWidth;
+    std::vector<Vec2> corners;
+    corners.reserve(outline.size() * 4);
+    for (Vec2 corner : outline) {
+        for (float dx : {-grow, grow}) {
+            for (float dy : {-grow, grow}) corners.push_back(corner + Vec2(dx, dy));
+        }
+    }
+    appendOnePassPolygon(convexHull(std::move(corners)), imageSize, at, source, pageSize, vertices,
+                         indices);
+}
 
 StrokeRender* StrokeRender::create(Texture* texture) {
     if (!texture) {
