@@ -138,6 +138,27 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
     return reach;
 }
 
+// The reach of `mask`, found once for the pixels of a texture made from pixels (every board
+// cuts with the same few masks) and every time for one that is drawn into.
+PieceImageBatch::MaskReach PieceImageBatch::keptMaskReach(Texture* mask) {
+    // Masks are few; should many come and go, the oldest are forgotten.
+    constexpr size_t kKeptReaches = 16;
+    static std::map<uint64_t, MaskReach> kept;
+    const uint64_t id = mask->getPixelsId();
+    if (id == 0)
+        return findMaskReach(mask);
+    const auto found = kept.find(id);
+    if (found != kept.end())
+        return found->second;
+    const MaskReach reach = findMaskReach(mask);
+    if (reach.known) {
+        if (kept.size() >= kKeptReaches)
+            kept.erase(kept.begin());
+        kept.emplace(id, reach);
+    }
+    return reach;
+}
+
 namespace {
 
 // Where the texture coordinate (u, v) of a mask node's picture lies in the node's own frame: its
@@ -269,7 +290,7 @@ void PieceImageBatch::render() {
             for (const Edge* edge : {&piece.top, &piece.bottom, &piece.left, &piece.right}) {
                 if (edge->mask && !reaches.count(edge->mask)) {
                     const MaskReach& reach =
-                        reaches.emplace(edge->mask, findMaskReach(edge->mask)).first->second;
+                        reaches.emplace(edge->mask, keptMaskReach(edge->mask)).first->second;
                     if (reach.known && !reach.anyTransparent)
                         warnOfOpaqueMask(edge->mask);
                 }

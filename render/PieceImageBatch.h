@@ -61,10 +61,12 @@ private:
         engine::RefPtr<engine::RenderTexture> image;
     };
 
-    // Draws `count` pieces from `first`, whose images share one texture and lie within `height`
-    // rows of pixels from `bottom`, through the shape page `page` (drawn by `pageFramebuffer`).
     // Reads `mask` back and finds where it can keep anything.
     static MaskReach findMaskReach(engine::Texture* mask);
+    // The same, worked out once for the pixels of a texture made from pixels.
+    static MaskReach keptMaskReach(engine::Texture* mask);
+    // Draws `count` pieces from `first`, whose images share one texture and lie within `height`
+    // rows of pixels from `bottom`, through the shape page `page` (drawn by `pageFramebuffer`).
     void renderBand(engine::Texture* page, unsigned pageFramebuffer, const Piece* first,
                     size_t count, int bottom, int height,
                     const std::map<const engine::Texture*, MaskReach>& reaches);

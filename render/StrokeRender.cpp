@@ -116,24 +116,20 @@ void main() {
 }
 )";
 
-// Appends the convex `polygon` (image pixels), kept within the image, as a fan at `at` in the
-// target sampling the page at `source`.
-void appendOnePassPolygon(std::vector<Vec2> polygon, Size imageSize, Vec2 at, Vec2 source,
-                          Size pageSize, std::vector<Vertex>& vertices,
-                          std::vector<uint16_t>& indices) {
-    polygon = clipPolygon(polygon, 0, 0.0f, true);
-    polygon = clipPolygon(polygon, 0, imageSize.width, false);
-    polygon = clipPolygon(polygon, 1, 0.0f, true);
-    polygon = clipPolygon(polygon, 1, imageSize.height, false);
-    if (polygon.size() < 3)
+// Appends the convex polygon of `count` `corners` (image pixels) as a fan at `at` in the target
+// sampling the page at `source`.
+void appendOnePassFan(const Vec2* corners, size_t count, Vec2 at, Vec2 source, Size pageSize,
+                      std::vector<Vertex>& vertices, std::vector<uint16_t>& indices) {
+    if (count < 3)
         return;
     const uint16_t first = static_cast<uint16_t>(vertices.size());
-    for (Vec2 corner : polygon) {
+    for (size_t k = 0; k < count; ++k) {
+        const Vec2 corner = corners[k];
         const TexCoord texCoord{(source.x + corner.x) / pageSize.width,
                                 (source.y + corner.y) / pageSize.height};
         vertices.push_back({Vec3{at.x + corner.x, at.y + corner.y, 0}, kOpaqueWhite, texCoord});
     }
-    for (size_t k = 1; k + 1 < polygon.size(); ++k) {
+    for (size_t k = 1; k + 1 < count; ++k) {
         indices.push_back(first);
         indices.push_back(static_cast<uint16_t>(first + k));
         indices.push_back(static_cast<uint16_t>(first + k + 1));
@@ -158,10 +154,14 @@ void StrokeRender::appendOnePassCover(const std::vector<Rect>& cover, Size image
                                       std::vector<uint16_t>& indices) {
     // Grown rectangles overlap; the program replaces the target, so drawing twice is harmless.
     for (const Rect& r : cover) {
-        const float x0 = r.getMinX() - kRimWidth, x1 = r.getMaxX() + kRimWidth;
-        const float y0 = r.getMinY() - kRimWidth, y1 = r.getMaxY() + kRimWidth;
-        appendOnePassPolygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, imageSize, at, source,
-                             pageSize, vertices, indices);
+        const float x0 = std::max(0.0f, r.getMinX() - kRimWidth);
+        const float x1 = std::min(imageSize.width, r.getMaxX() + kRimWidth);
+        const float y0 = std::max(0.0f, r.getMinY() - kRimWidth);
+        const float y1 = std::min(imageSize.height, r.getMaxY() + kRimWidth);
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        appendOnePassFan(corners, 4, at, source, pageSize, vertices, indices);
     }
 }
 
@@ -176,8 +176,12 @@ void StrokeRender::appendOnePassOutline(const std::vector<Vec2>& outline, Size i
             for (float dy : {-grow, grow}) corners.push_back(corner + Vec2(dx, dy));
         }
     }
-    appendOnePassPolygon(convexHull(std::move(corners)), imageSize, at, source, pageSize, vertices,
-                         indices);
+    std::vector<Vec2> polygon = convexHull(std::move(corners));
+    polygon = clipPolygon(polygon, 0, 0.0f, true);
+    polygon = clipPolygon(polygon, 0, imageSize.width, false);
+    polygon = clipPolygon(polygon, 1, 0.0f, true);
+    polygon = clipPolygon(polygon, 1, imageSize.height, false);
+    appendOnePassFan(polygon.data(), polygon.size(), at, source, pageSize, vertices, indices);
 }
 
 StrokeRender* StrokeRender::create(Texture* texture) {
