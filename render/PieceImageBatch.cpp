@@ -200,6 +200,65 @@ Renderer::Target pixelTarget(unsigned framebuffer, int width, int height, bool c
     return target;
 }
 
+// Triangles of one texture, program and blend gathered for a pass, in chunks that the renderer's
+// 16-bit indices can address, sent in the order they were gathered.
+class TriangleBatch {
+public:
+    TriangleBatch(unsigned textureIn, ShaderProgram* programIn, BlendFunc blendIn)
+        : texture(textureIn), program(programIn), blend(blendIn) {}
+
+    // The chunk to append `corners` more corners to: the last one, or a new one when they would
+    // not fit it.
+    std::pair<std::vector<Vertex>*, std::vector<uint16_t>*> roomFor(size_t corners) {
+        if (chunks.empty() || chunks.back().vertices.size() + corners > Renderer::kMaxBatchVertices)
+            chunks.emplace_back();
+        return {&chunks.back().vertices, &chunks.back().indices};
+    }
+    // Appends `count` corners moved by `by` and `indexCount` indices into them.
+    void append(const Vertex* corners, int count, const uint16_t* cornerIndices, int indexCount,
+                Vec2 by) {
+        auto [vertices, indices] = roomFor(static_cast<size_t>(count));
+        const uint16_t first = static_cast<uint16_t>(vertices->size());
+        for (int k = 0; k < count; ++k) {
+            Vertex corner = corners[k];
+            corner.position.x += by.x;
+            corner.position.y += by.y;
+            vertices->push_back(corner);
+        }
+        for (int k = 0; k < indexCount; ++k)
+            indices->push_back(static_cast<uint16_t>(first + cornerIndices[k]));
+    }
+    void submit(Renderer* renderer) const {
+        for (const Chunk& chunk : chunks) {
+            if (chunk.indices.empty())
+                continue;
+            TriangleDrawCommand command;
+            command.init(
+                0.0f, texture, program, blend,
+                {chunk.vertices.data(), chunk.indices.data(),
+                 static_cast<int>(chunk.vertices.size()), static_cast<int>(chunk.indices.size())},
+                Mat4::identity());
+            renderer->addCommand(&command);
+        }
+    }
+
+    const unsigned texture;
+    ShaderProgram* const program;
+    const BlendFunc blend;
+
+private:
+    struct Chunk {
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+    std::vector<Chunk> chunks;
+};
+
+// The fan of a convex polygon of `count` corners, as indices.
+constexpr uint16_t kFanIndices[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7};
+static_assert(sizeof kFanIndices / sizeof kFanIndices[0] == (ItemRender::kMaxVertices - 2) * 3,
+              "a fan for the largest mesh");
+
 }  // namespace
 
 PieceImageBatch::PieceImageBatch(Texture* pictureIn, int gridSizeIn, RenderTextureAtlas* atlasIn)
@@ -327,127 +386,160 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
 
     // ---- shapes: each where its image lies in its texture, moved down to the band ------------
     // Every mesh first (they replace what is there), then the masks, which only scale what the
-    // page holds: grouped by blend they are a few draws, and the order of scaling does not change
-    // the product.
-    std::vector<ItemRender*> meshes;
-    std::vector<AlphaItemRender*> keeping, erasing, others;
+    // page holds: grouped by blend and mask they are a few draws, and the order of scaling does
+    // not change the product.
+    ShaderProgram* builtin = ShaderProgram::getBuiltin();
+    if (!builtin)
+        return;
+    TriangleBatch meshes(picture->getName(), builtin, BlendFunc::replace());
+    std::vector<TriangleBatch> maskGroups;
+    auto maskGroup = [&](const Texture* mask, BlendFunc blend) -> TriangleBatch& {
+        for (TriangleBatch& group : maskGroups) {
+            if (group.texture == mask->getName() && group.blend == blend)
+                return group;
+        }
+        return maskGroups.emplace_back(mask->getName(), builtin, blend);
+    };
     // Where each rim is drawn: the mesh's outline, or rectangles over the cell and its tabs.
     struct Cover {
         std::vector<Vec2> outline;
         std::vector<Rect> rects;
     };
     std::vector<Cover> covers;
+    covers.reserve(count);
     const BlendFunc keep = AlphaItemRender::blendForKind(kEdgeKeepOpaque);
     const BlendFunc erase = AlphaItemRender::blendForKind(kEdgeKeepTransparent);
     const Size cell{cellWidth, cellHeight};
+
+    // Every mask sits on the midpoint of its side, one cell in size. Top and bottom are turned a
+    // quarter clockwise and scaled first, so the turned diamond is again one cell wide and high.
+    // Where a side's mask lies in the image is the same for every piece.
+    enum Side { kLeft, kRight, kTop, kBottom };
+    struct Placement {
+        Vec2 at;
+        bool turned;
+        Mat4 toImage;  // from the mask node's frame to the image's
+    };
+    Placement placements[4] = {{{cellWidth / 2, cellHeight}, false, {}},
+                               {{cellWidth / 2 + cellWidth, cellHeight}, false, {}},
+                               {{cellWidth, cellHeight / 2 + cellHeight}, true, {}},
+                               {{cellWidth, cellHeight / 2}, true, {}}};
+    {
+        AlphaItemRender* mask = AlphaItemRender::create();
+        if (!mask)
+            return;
+        mask->setContentSize(cell);
+        for (Placement& place : placements) {
+            mask->setPosition(place.at);
+            mask->setRotation(place.turned ? 90.0f : 0.0f);
+            if (place.turned) {
+                mask->setScale(cellHeight / cellWidth, cellWidth / cellHeight);
+            } else {
+                mask->setScale(1.0f, 1.0f);
+            }
+            place.toImage = mask->getNodeToParentTransform();
+        }
+    }
+    // What the image can hold beyond a cut side: what the outer half of its mask keeps, a box in
+    // image pixels; the same for every piece with that side, kind and mask.
+    struct SideReach {
+        int side;
+        int kind;
+        const Texture* mask;
+        bool boundedByMesh;  // the mask's reach is not known
+        bool hasTab;
+        Rect tab;
+        float strip;  // how far the mask's diagonal reaches beyond the side
+    };
+    std::vector<SideReach> sideReaches;
+    auto sideReach = [&](int side, const Edge& edge) -> const SideReach& {
+        for (const SideReach& known : sideReaches) {
+            if (known.side == side && known.kind == edge.kind && known.mask == edge.mask)
+                return known;
+        }
+        SideReach result{side, edge.kind, edge.mask, false, false, Rect(), 0.0f};
+        const BlendFunc blend = AlphaItemRender::blendForKind(edge.kind);
+        const auto found = reaches.find(edge.mask);
+        if (found == reaches.end() || !found->second.known || !(blend == keep || blend == erase)) {
+            result.boundedByMesh = true;
+            return sideReaches.emplace_back(result);
+        }
+        const MaskReach& reach = found->second;
+        // Measured generously: along the cell's larger side, both ways.
+        result.strip = reach.diagonal * std::max(cellWidth, cellHeight);
+        const bool mirrored =
+            edge.kind == kEdgeMirroredKeepTransparent || edge.kind == kEdgeMirroredKeepOpaque;
+        auto onImage = [&](float u, float v) {
+            return placements[side].toImage.transformPoint(maskPoint(u, v, cell, mirrored));
+        };
+        // The outer half is the one whose middle lies farther from the cell's centre.
+        const Vec2 centre{cellWidth, cellHeight};
+        const float lowerLeft = (onImage(0.25f, 0.75f) - centre).length();
+        const float upperRight = (onImage(0.75f, 0.25f) - centre).length();
+        const int outer = lowerLeft > upperRight ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
+        const int mode = blend == keep ? MaskReach::kKeepsOpaque : MaskReach::kKeepsTransparent;
+        if (reach.any[outer][mode]) {
+            const Rect& box = reach.box[outer][mode];
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (float u : {box.getMinX(), box.getMaxX()}) {
+                for (float v : {box.getMinY(), box.getMaxY()}) {
+                    const Vec2 p = onImage(u, v);
+                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                }
+            }
+            result.tab = Rect(x0, y0, x1 - x0, y1 - y0);
+            result.hasTab = true;
+        }
+        return sideReaches.emplace_back(result);
+    };
+
     for (const Piece* piece = first; piece != first + count; ++piece) {
         const float x = static_cast<float>(piece->image->getOriginX() + kShapeMargin);
         const float y = static_cast<float>(piece->image->getOriginY() - bottom + kShapeMargin);
-        ItemRender* mesh = ItemRender::create();
-        if (!mesh)
-            return;
-        mesh->setParam(piece->column, piece->row, gridSize, picture.get());
-        mesh->setPosition(x + cellWidth, y + cellHeight);
-        meshes.push_back(mesh);
+        Vertex corners[ItemRender::kMaxVertices];
+        const int cornerCount = ItemRender::meshCorners(piece->column, piece->row, gridSize,
+                                                        picture->getContentSize(), corners);
+        meshes.append(corners, cornerCount, kFanIndices, (cornerCount - 2) * 3,
+                      Vec2(x + cellWidth, y + cellHeight));
         // What the image can hold: its cell, and beyond every cut side what the outer half of
-        // its mask keeps (a box per side, in image pixels); the whole mesh when a mask's reach
-        // is not known.
-        enum Side { kLeft, kRight, kTop, kBottom };
+        // its mask keeps; the whole mesh when a mask's reach is not known.
         Rect tabs[4];
         bool hasTab[4] = {};
-        float sideStrip = 0.0f;  // how far the masks' diagonals reach beyond the sides
+        float sideStrip = 0.0f;
         bool boundedByMesh = false;
-
-        // Every mask sits on the midpoint of its side, one cell in size. Top and bottom are
-        // turned a quarter clockwise and scaled first, so the turned diamond is again one cell
-        // wide and high.
-        struct Placement {
-            Side side;
-            const Edge& edge;
-            Vec2 at;
-            bool turned;
-            bool onBorder;  // the mesh stops at the cell there
-        };
-        for (const Placement& place : {Placement{kLeft,
-                                                 piece->left,
-                                                 {cellWidth / 2, cellHeight},
-                                                 false,
-                                                 isLeftBorder(piece->column)},
-                                       Placement{kRight,
-                                                 piece->right,
-                                                 {cellWidth / 2 + cellWidth, cellHeight},
-                                                 false,
-                                                 isRightBorder(piece->column, gridSize)},
-                                       Placement{kTop,
-                                                 piece->top,
-                                                 {cellWidth, cellHeight / 2 + cellHeight},
-                                                 true,
-                                                 isTopBorder(piece->row)},
-                                       Placement{kBottom,
-                                                 piece->bottom,
-                                                 {cellWidth, cellHeight / 2},
-                                                 true,
-                                                 isBottomBorder(piece->row, gridSize)}}) {
-            if (!place.edge.mask) {
+        const std::pair<const Edge&, bool> sides[4] = {
+            {piece->left, isLeftBorder(piece->column)},
+            {piece->right, isRightBorder(piece->column, gridSize)},
+            {piece->top, isTopBorder(piece->row)},
+            {piece->bottom, isBottomBorder(piece->row, gridSize)}};
+        for (int side = kLeft; side <= kBottom; ++side) {
+            const auto& [edge, onBorder] = sides[side];
+            if (!edge.mask) {
                 // A side without a mask draws nothing; the mesh beyond it stays whole.
-                boundedByMesh = boundedByMesh || !place.onBorder;
+                boundedByMesh = boundedByMesh || !onBorder;
                 continue;
             }
-            AlphaItemRender* mask = AlphaItemRender::create();
-            if (!mask)
-                return;
-            mask->setEdge(place.edge);
-            mask->setContentSize(cell);
-            mask->setPosition(place.at);
-            if (place.turned) {
-                mask->setRotation(90.0f);
-                mask->setScale(cellHeight / cellWidth, cellWidth / cellHeight);
+            Vertex diamond[AlphaItemRender::kDiamondCorners];
+            AlphaItemRender::diamondCorners(edge, cell, diamond);
+            for (Vertex& corner : diamond) {
+                const Vec2 p = placements[side].toImage.transformPoint(
+                    Vec2(corner.position.x, corner.position.y));
+                corner.position = Vec3{p.x, p.y, 0.0f};
             }
-            const BlendFunc blend = AlphaItemRender::blendForKind(place.edge.kind);
-            (blend == keep ? keeping : blend == erase ? erasing : others).push_back(mask);
-
-            const auto found = reaches.find(place.edge.mask);
-            if (found == reaches.end() || !found->second.known ||
-                !(blend == keep || blend == erase)) {
-                boundedByMesh = true;
-            } else {
-                const MaskReach& reach = found->second;
-                // Measured generously: along the cell's larger side, both ways.
-                sideStrip = std::max(sideStrip, reach.diagonal * std::max(cellWidth, cellHeight));
-                const Mat4 toImage = mask->getNodeToParentTransform();
-                const bool mirrored = place.edge.kind == kEdgeMirroredKeepTransparent ||
-                                      place.edge.kind == kEdgeMirroredKeepOpaque;
-                auto onImage = [&](float u, float v) {
-                    return toImage.transformPoint(maskPoint(u, v, cell, mirrored));
-                };
-                // The outer half is the one whose middle lies farther from the cell's centre.
-                const Vec2 centre{cellWidth, cellHeight};
-                const float lowerLeft = (onImage(0.25f, 0.75f) - centre).length();
-                const float upperRight = (onImage(0.75f, 0.25f) - centre).length();
-                const int outer =
-                    lowerLeft > upperRight ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
-                const int mode =
-                    blend == keep ? MaskReach::kKeepsOpaque : MaskReach::kKeepsTransparent;
-                if (reach.any[outer][mode]) {
-                    const Rect& box = reach.box[outer][mode];
-                    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-                    for (float u : {box.getMinX(), box.getMaxX()}) {
-                        for (float v : {box.getMinY(), box.getMaxY()}) {
-                            const Vec2 p = onImage(u, v);
-                            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-                            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-                        }
-                    }
-                    tabs[place.side] = Rect(x0, y0, x1 - x0, y1 - y0);
-                    hasTab[place.side] = true;
-                }
-            }
-            mask->setPosition(x + place.at.x, y + place.at.y);
+            maskGroup(edge.mask, AlphaItemRender::blendForKind(edge.kind))
+                .append(diamond, AlphaItemRender::kDiamondCorners, AlphaItemRender::kDiamondIndices,
+                        AlphaItemRender::kDiamondIndexCount, Vec2(x, y));
+            const SideReach& reach = sideReach(side, edge);
+            boundedByMesh = boundedByMesh || reach.boundedByMesh;
+            sideStrip = std::max(sideStrip, reach.strip);
+            tabs[side] = reach.tab;
+            hasTab[side] = reach.hasTab;
         }
         Cover cover;
         if (boundedByMesh) {
-            for (int k = 0; k < mesh->getVertexCount(); ++k) {
-                const Vec3& corner = mesh->getVertices()[k].position;
+            for (int k = 0; k < cornerCount; ++k) {
+                const Vec3& corner = corners[k].position;
                 cover.outline.emplace_back(corner.x + cellWidth, corner.y + cellHeight);
             }
         } else {
@@ -460,6 +552,7 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
             auto span = [](float a, float b, float c, float d) {  // [max(a, c), min(b, d)]
                 return std::make_pair(std::max(a, c), std::min(b, d));
             };
+            cover.rects.reserve(5);
             cover.rects.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
             if (hasTab[kLeft]) {
                 const Rect& t = tabs[kLeft];
@@ -490,20 +583,28 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
     }
     const int pageWidth = width + 2 * kShapeMargin, pageHeight = height + 2 * kShapeMargin;
     renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, true));
-    for (ItemRender* mesh : meshes) mesh->visit(renderer, Mat4::identity());
-    for (const auto* group : {&keeping, &erasing, &others}) {
-        for (AlphaItemRender* mask : *group) mask->visit(renderer, Mat4::identity());
+    meshes.submit(renderer);
+    // Keeping before erasing before the rest, as the kinds come.
+    for (const BlendFunc blend : {keep, erase}) {
+        for (const TriangleBatch& group : maskGroups) {
+            if (group.blend == blend)
+                group.submit(renderer);
+        }
+    }
+    for (const TriangleBatch& group : maskGroups) {
+        if (!(group.blend == keep) && !(group.blend == erase))
+            group.submit(renderer);
     }
     // A mesh reaches up to a pixel beyond its image on the right and at the top (the image is
     // twice the cell cut toward zero): the gutters beyond every column and row of images are
     // cleared again, so that the rims find only their own shapes.
-    std::vector<Vertex> strips;
-    std::vector<uint16_t> stripIndices;
+    TriangleBatch strips(picture->getName(), builtin, BlendFunc::replace());
     auto appendStrip = [&](float x0, float y0, float x1, float y1) {
-        const uint16_t at = static_cast<uint16_t>(strips.size());
-        for (Vec2 corner : {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)})
-            strips.push_back({Vec3{corner.x, corner.y, 0}, kTransparent, TexCoord{0, 0}});
-        for (int k : {0, 1, 2, 0, 2, 3}) stripIndices.push_back(static_cast<uint16_t>(at + k));
+        const Vertex quad[4] = {{Vec3{x0, y0, 0}, kTransparent, TexCoord{0, 0}},
+                                {Vec3{x1, y0, 0}, kTransparent, TexCoord{0, 0}},
+                                {Vec3{x1, y1, 0}, kTransparent, TexCoord{0, 0}},
+                                {Vec3{x0, y1, 0}, kTransparent, TexCoord{0, 0}}};
+        strips.append(quad, 4, kFanIndices, 6, Vec2(0, 0));
     };
     std::set<int> columns, rows;
     for (const Piece* piece = first; piece != first + count; ++piece) {
@@ -518,12 +619,7 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         const float y = static_cast<float>(row + imageHeight + kShapeMargin);
         appendStrip(0, y, static_cast<float>(pageWidth), y + kShapeMargin);
     }
-    TriangleDrawCommand clearStrips;
-    clearStrips.init(0.0f, picture->getName(), ShaderProgram::getBuiltin(), BlendFunc::replace(),
-                     {strips.data(), stripIndices.data(), static_cast<int>(strips.size()),
-                      static_cast<int>(stripIndices.size())},
-                     Mat4::identity());
-    renderer->addCommand(&clearStrips);
+    strips.submit(renderer);
     // Runs the queued drawing at once: the shapes are complete before the rims read them.
     renderer->popTarget();
 
@@ -535,20 +631,7 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
     const Size imageSize{static_cast<float>(imageWidth), static_cast<float>(imageHeight)};
     ShaderProgram* onePass =
         StrokeRender::getOnePassProgram(page->getPixelWidth(), page->getPixelHeight());
-    std::vector<Vertex> rimVertices;
-    std::vector<uint16_t> rimIndices;
-    TriangleDrawCommand rims;
-    auto submitRims = [&] {
-        if (rimIndices.empty())
-            return;
-        rims.init(0.0f, page->getName(), onePass, BlendFunc::replace(),
-                  {rimVertices.data(), rimIndices.data(), static_cast<int>(rimVertices.size()),
-                   static_cast<int>(rimIndices.size())},
-                  Mat4::identity());
-        renderer->addCommand(&rims);
-        rimVertices.clear();
-        rimIndices.clear();
-    };
+    TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
     for (size_t i = 0; i < count; ++i) {
         const RenderTexture* image = first[i].image.get();
         const Vec2 at(static_cast<float>(image->getOriginX()),
@@ -556,15 +639,13 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         const Vec2 source(static_cast<float>(image->getOriginX() + kShapeMargin),
                           static_cast<float>(image->getOriginY() - bottom + kShapeMargin));
         if (onePass) {
-            // A command's vertices are addressed by 16-bit indices.
-            if (rimVertices.size() + kMaxRimVerticesPerImage > Renderer::kMaxBatchVertices)
-                submitRims();
+            auto [vertices, indices] = rims.roomFor(kMaxRimVerticesPerImage);
             if (covers[i].rects.empty()) {
                 StrokeRender::appendOnePassOutline(covers[i].outline, imageSize, at, source,
-                                                   pageSize, rimVertices, rimIndices);
+                                                   pageSize, *vertices, *indices);
             } else {
                 StrokeRender::appendOnePassCover(covers[i].rects, imageSize, at, source, pageSize,
-                                                 rimVertices, rimIndices);
+                                                 *vertices, *indices);
             }
             continue;
         }
@@ -581,6 +662,6 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         rim->setPosition(at);
         rim->visit(renderer, Mat4::identity());
     }
-    submitRims();
+    rims.submit(renderer);
     renderer->popTarget();
 }
