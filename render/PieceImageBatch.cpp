@@ -310,15 +310,19 @@ void PieceImageBatch::render() {
     // Images of one texture (an atlas page, or an image of its own) go together. Slots are
     // handed out row by row, so a page's images come one after another with their rows rising.
     // When the shape page can hold every page's images at once, a page is drawn whole; when it
-    // cannot (pictures above about 1024 x 1024), every page is drawn a row of images at a time,
-    // which keeps the shape page to one row of the widest page.
+    // cannot (pictures above about 1024 x 1024), every page is drawn in bands of as many rows of
+    // images as the shape page holds at the width of the widest page (at least one).
     int widest = 1, tallest = 1;
     for (const Piece& piece : pending) {
         widest = std::max(widest, piece.image->getTexture()->getPixelWidth());
         tallest = std::max(tallest, piece.image->getTexture()->getPixelHeight());
     }
-    const bool wholePages = static_cast<long>(widest) * tallest <= kShapePageMaxPixels;
-    const int bandLimit = wholePages ? tallest : imageHeight;
+    const long margins = 2 * kShapeMargin;
+    const bool wholePages = (widest + margins) * (tallest + margins) <= kShapePageMaxPixels;
+    const int bandLimit =
+        wholePages ? tallest
+                   : std::max(imageHeight,
+                              static_cast<int>(kShapePageMaxPixels / (widest + margins) - margins));
     struct Band {
         size_t begin, end;
         int bottom, height;

@@ -7,8 +7,8 @@
 //
 // The shape page is one texture kept in the texture cache and reused by every batch. It holds
 // the shapes of a whole page at once when pages are at most kShapePageMaxPixels (the cuts of
-// pictures up to 1024 x 1024); larger pages are drawn a row of images at a time, a shape pass
-// and a rim pass per row, so that the shape page stays small beside the images.
+// pictures up to 1024 x 1024); larger pages are drawn in bands of the rows of images it holds,
+// a shape pass and a rim pass per band, so that the shape page stays small beside the images.
 // Images are transparent until `render` has run; the batch holds them until then.
 
 #include <map>
