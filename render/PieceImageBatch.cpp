@@ -624,8 +624,10 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         appendStrip(0, y, static_cast<float>(pageWidth), y + kShapeMargin);
     }
     strips.submit(renderer);
-    // Runs the queued drawing at once: the shapes are complete before the rims read them.
+    // Runs the queued drawing at once: the shapes are complete before the rims read them. The
+    // GPU starts on them while the rims are gathered.
     renderer->popTarget();
+    Renderer::flushGpuWork();
 
     // ---- rims: from the shape page into the images, all in one pass ---------------------------
     renderer->pushTarget(
@@ -668,4 +670,6 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
     }
     rims.submit(renderer);
     renderer->popTarget();
+    // The GPU draws the images while the board goes on making its pieces.
+    Renderer::flushGpuWork();
 }
