@@ -107,18 +107,12 @@ vec4 over(vec4 below, vec4 copy) {
     return copy * copy.a + below * (1.0 - copy.a);
 }
 void main() {
-    // Where the unshifted copy is opaque it hides the others: most pixels need one sample.
-    vec4 unshifted = texture2D(u_texture, v_texCoord);
-    if (unshifted.a >= 1.0) {
-        gl_FragColor = unshifted;
-        return;
-    }
     // A copy shifted by s shows at this pixel what the page holds s before it.
     vec4 result = over(vec4(0.0), texture2D(u_texture, v_texCoord + vec2(rim.x, 0.0)));
     result = over(result, texture2D(u_texture, v_texCoord - vec2(rim.x, 0.0)));
     result = over(result, texture2D(u_texture, v_texCoord - vec2(0.0, rim.y)));
     result = over(result, texture2D(u_texture, v_texCoord + vec2(0.0, rim.y)));
-    gl_FragColor = over(result, unshifted);
+    gl_FragColor = over(result, texture2D(u_texture, v_texCoord));
 }
 )";
 
