@@ -78,6 +78,12 @@ struct PieceImageBatch::MaskReach {
     bool anyTransparent = false;
     bool any[2][2] = {};
     Rect box[2][2];
+    // Whether a half can change what the page holds more than `sampleReach` (in |u - v|) away
+    // from the diagonal, for each way of keeping: whether a texel that smoothed samples there may
+    // reach is other than fully opaque (keeping) or fully transparent (erasing). A half that
+    // cannot is drawn as the strip along the diagonal only.
+    bool changesAway[2][2] = {};
+    float sampleReach = 0.0f;
     // How far from the diagonal (in |u - v|) the texels left out of the boxes lie: the diagonal
     // is the side line, where every mask changes from keeping to not keeping.
     float diagonal = 0.0f;
@@ -102,12 +108,21 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
             high[half][mode][0] = high[half][mode][1] = -1;
         }
     }
+    // A smoothed sample blends texels up to one away in each direction, which moves |u - v| by
+    // at most half the strip.
+    reach.sampleReach = 2.0f / static_cast<float>(w) + 2.0f / static_cast<float>(h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint8_t alpha = pixels[(static_cast<size_t>(y) * w + x) * 4 + 3];
             reach.anyTransparent = reach.anyTransparent || alpha < 128;
-            // Texels on the diagonal belong to the side line, not to a tab.
             const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+            for (int half : {MaskReach::kLowerLeft, MaskReach::kUpperRight}) {
+                if ((half == MaskReach::kLowerLeft ? v - u : u - v) > reach.sampleReach / 2) {
+                    reach.changesAway[half][MaskReach::kKeepsOpaque] |= alpha != 255;
+                    reach.changesAway[half][MaskReach::kKeepsTransparent] |= alpha != 0;
+                }
+            }
+            // Texels on the diagonal belong to the side line, not to a tab.
             if (std::abs(u - v) < nearDiagonal)
                 continue;
             const int half = v > u ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
@@ -454,6 +469,12 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         bool hasTab;
         Rect tab;
         float strip;  // how far the mask's diagonal reaches beyond the side
+        // What is drawn of the mask, in image pixels: its diamond, or a half of it and the strip
+        // of the other half along the diagonal.
+        Vertex corners[AlphaItemRender::kDiamondCorners + 2];
+        int cornerCount;
+        uint16_t indices[AlphaItemRender::kDiamondIndexCount + 3];
+        int indexCount;
     };
     std::vector<SideReach> sideReaches;
     auto sideReach = [&](int side, const Edge& edge) -> const SideReach& {
@@ -461,7 +482,19 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
             if (known.side == side && known.kind == edge.kind && known.mask == edge.mask)
                 return known;
         }
-        SideReach result{side, edge.kind, edge.mask, false, false, Rect(), 0.0f};
+        SideReach result{side, edge.kind, edge.mask, false, false, Rect(), 0.0f, {}, 0, {}, 0};
+        Vertex* corners = result.corners;
+        AlphaItemRender::diamondCorners(edge, cell, corners);
+        for (int k = 0; k < AlphaItemRender::kDiamondCorners; ++k) {
+            const Vec2 p = placements[side].toImage.transformPoint(
+                Vec2(corners[k].position.x, corners[k].position.y));
+            corners[k].position = Vec3{p.x, p.y, 0.0f};
+        }
+        result.cornerCount = AlphaItemRender::kDiamondCorners;
+        std::copy(AlphaItemRender::kDiamondIndices,
+                  AlphaItemRender::kDiamondIndices + AlphaItemRender::kDiamondIndexCount,
+                  result.indices);
+        result.indexCount = AlphaItemRender::kDiamondIndexCount;
         const BlendFunc blend = AlphaItemRender::blendForKind(edge.kind);
         const auto found = reaches.find(edge.mask);
         if (found == reaches.end() || !found->second.known || !(blend == keep || blend == erase)) {
@@ -469,6 +502,45 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
             return sideReaches.emplace_back(result);
         }
         const MaskReach& reach = found->second;
+        const int keeping = blend == keep ? MaskReach::kKeepsOpaque : MaskReach::kKeepsTransparent;
+        {
+            // Corner 0 has (u, v) = (0, 0) and corner 2 (1, 1): the diagonal; the first triangle
+            // (0, 1, 2) lies over the half of corner 1, the second (0, 2, 3) over the other.
+            const Vec3 origin = corners[0].position;
+            const bool firstIsUpperRight = corners[1].texCoord.u > corners[1].texCoord.v;
+            const Vec3 alongU = (firstIsUpperRight ? corners[1] : corners[3]).position;
+            const Vec3 alongV = (firstIsUpperRight ? corners[3] : corners[1]).position;
+            auto corner = [&](float u, float v) {
+                Vertex made = corners[0];
+                made.position =
+                    Vec3{origin.x + u * (alongU.x - origin.x) + v * (alongV.x - origin.x),
+                         origin.y + u * (alongU.y - origin.y) + v * (alongV.y - origin.y), 0.0f};
+                made.texCoord = TexCoord{u, v};
+                return made;
+            };
+            result.indexCount = 0;
+            for (int triangle = 0; triangle < 2; ++triangle) {
+                const bool upperRight = (triangle == 0) == firstIsUpperRight;
+                const int half = upperRight ? MaskReach::kUpperRight : MaskReach::kLowerLeft;
+                if (reach.changesAway[half][keeping]) {
+                    for (int k = 0; k < 3; ++k) {
+                        result.indices[result.indexCount++] =
+                            AlphaItemRender::kDiamondIndices[triangle * 3 + k];
+                    }
+                    continue;
+                }
+                // Only the strip within reach of the diagonal multiplies by less than one.
+                const float strip = reach.sampleReach;
+                const uint16_t near = static_cast<uint16_t>(result.cornerCount);
+                corners[result.cornerCount++] =
+                    upperRight ? corner(strip, 0.0f) : corner(0.0f, strip);
+                corners[result.cornerCount++] =
+                    upperRight ? corner(1.0f, 1.0f - strip) : corner(1.0f - strip, 1.0f);
+                for (uint16_t index : {uint16_t{0}, near, static_cast<uint16_t>(near + 1),
+                                       uint16_t{0}, static_cast<uint16_t>(near + 1), uint16_t{2}})
+                    result.indices[result.indexCount++] = index;
+            }
+        }
         // Measured generously: along the cell's larger side, both ways.
         result.strip = reach.diagonal * std::max(cellWidth, cellHeight);
         const bool mirrored =
@@ -481,9 +553,8 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         const float lowerLeft = (onImage(0.25f, 0.75f) - centre).length();
         const float upperRight = (onImage(0.75f, 0.25f) - centre).length();
         const int outer = lowerLeft > upperRight ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
-        const int mode = blend == keep ? MaskReach::kKeepsOpaque : MaskReach::kKeepsTransparent;
-        if (reach.any[outer][mode]) {
-            const Rect& box = reach.box[outer][mode];
+        if (reach.any[outer][keeping]) {
+            const Rect& box = reach.box[outer][keeping];
             float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
             for (float u : {box.getMinX(), box.getMaxX()}) {
                 for (float v : {box.getMinY(), box.getMaxY()}) {
@@ -524,17 +595,10 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
                 boundedByMesh = boundedByMesh || !onBorder;
                 continue;
             }
-            Vertex diamond[AlphaItemRender::kDiamondCorners];
-            AlphaItemRender::diamondCorners(edge, cell, diamond);
-            for (Vertex& corner : diamond) {
-                const Vec2 p = placements[side].toImage.transformPoint(
-                    Vec2(corner.position.x, corner.position.y));
-                corner.position = Vec3{p.x, p.y, 0.0f};
-            }
-            maskGroup(edge.mask, AlphaItemRender::blendForKind(edge.kind))
-                .append(diamond, AlphaItemRender::kDiamondCorners, AlphaItemRender::kDiamondIndices,
-                        AlphaItemRender::kDiamondIndexCount, Vec2(x, y));
             const SideReach& reach = sideReach(side, edge);
+            maskGroup(edge.mask, AlphaItemRender::blendForKind(edge.kind))
+                .append(reach.corners, reach.cornerCount, reach.indices, reach.indexCount,
+                        Vec2(x, y));
             boundedByMesh = boundedByMesh || reach.boundedByMesh;
             sideStrip = std::max(sideStrip, reach.strip);
             tabs[side] = reach.tab;
