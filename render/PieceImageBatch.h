@@ -1,9 +1,11 @@
 #pragma once
 // Renders the images of many pieces of one cut together, so that a board costs a fixed number of
 // passes per page of images rather than a few per piece. First every piece's shape (its mesh,
-// then its side masks, grouped by blend) goes into a scratch shape page, cleared once; then
-// every piece's rim copy goes from there into the piece's own image, one pass for all the images
-// of a page. Each image comes out as ItemTextureManager::getTextrue makes it.
+// then its side masks, grouped by blend and mask) goes into a scratch shape page, cleared once;
+// then every piece's rim goes from there into the piece's own image, all the images of a page in
+// one draw that takes the rim's five copies at once (StrokeRender's one-pass program). The
+// batch makes the vertices of every pass itself, a few commands per pass whatever the number of
+// pieces. Each image comes out as ItemTextureManager::getTextrue makes it.
 //
 // The shape page is one texture kept in the texture cache and reused by every batch. It holds
 // the shapes of a whole page at once when pages are at most kShapePageMaxPixels (the cuts of
