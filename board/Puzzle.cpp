@@ -12,7 +12,6 @@
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/RenderTextureAtlas.h"
 #include "render/PieceImageBatch.h"
 
@@ -84,11 +83,11 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
     engine::RenderTextureAtlas* atlas =
         engine::RenderTextureAtlas::create(static_cast<int>(w + w), static_cast<int>(h + h), n * n);
     PieceImageBatch images(picture.get(), n, atlas);
-    // Every piece's sides, image and place first; the pieces and their groups are made while
-    // the images are being drawn.
+    // Every piece's sides and place first; the images are made while the shapes are drawn, and
+    // the pieces and their groups while the images are.
     struct Cut {
         PieceSides sides;
-        engine::RefPtr<engine::RenderTexture> image;
+        size_t image;  // its number in the batch
         Vec2 place;
     };
     std::vector<Cut> cuts;
@@ -100,8 +99,8 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
             // The draws come in this order: bottom coin, right coin, y, x.
             const PieceSides sides =
                 cutPieceSides(i, j, n, above, before, mask, [] { return engine::randomInt(0, 1); });
-            engine::RenderTexture* image =
-                images.add(j, i, sides.top, sides.bottom, sides.left, sides.right);
+            const size_t image =
+                images.addLater(j, i, sides.top, sides.bottom, sides.left, sides.right);
             const float y = engine::randomFloat(-halfH, halfH);
             const float x = engine::randomFloat(-halfW, halfW);
             cuts.push_back(Cut{sides, image, Vec2(x, y)});
@@ -114,7 +113,7 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
             const Cut& cut = cuts[i * n + j];
             PuzzleItem* item =
                 PuzzleItem::create(j, i, w, h, cut.sides.top, cut.sides.bottom, cut.sides.left,
-                                   cut.sides.right, n, cut.image.get());
+                                   cut.sides.right, n, images.getImage(cut.image));
             PuzzleContainer* group = PuzzleContainer::create();
             group->addItem(item);
             group->setPosition(cut.place);

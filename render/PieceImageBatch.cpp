@@ -305,61 +305,61 @@ PieceImageBatch::~PieceImageBatch() {
         render();
 }
 
-RenderTexture* PieceImageBatch::add(int column, int row, Edge top, Edge bottom, Edge left,
-                                    Edge right) {
-    if (!usable)
-        return nullptr;
+RenderTexture* PieceImageBatch::makeImage() {
     RenderTexture* image = atlas ? atlas->createRenderTexture() : nullptr;
     if (!image)
         image = RenderTexture::create(imageWidth, imageHeight);
     if (!image) {
         ENGINE_LOG_WARN("pieces", "cannot render a piece image of %d x %d pixels", imageWidth,
                         imageHeight);
-        return nullptr;
     }
-    pending.push_back(Piece{column, row, top, bottom, left, right, image});
     return image;
 }
 
+RenderTexture* PieceImageBatch::add(int column, int row, Edge top, Edge bottom, Edge left,
+                                    Edge right) {
+    if (!usable)
+        return nullptr;
+    RenderTexture* image = makeImage();
+    if (!image)
+        return nullptr;
+    pending.push_back(Piece{column, row, top, bottom, left, right, image, kNotLater});
+    return image;
+}
+
+size_t PieceImageBatch::addLater(int column, int row, Edge top, Edge bottom, Edge left,
+                                 Edge right) {
+    const size_t number = laterImages.size();
+    laterImages.emplace_back();
+    if (usable)
+        pending.push_back(Piece{column, row, top, bottom, left, right, nullptr, number});
+    return number;
+}
+
+RenderTexture* PieceImageBatch::getImage(size_t number) const {
+    return number < laterImages.size() ? laterImages[number].get() : nullptr;
+}
+
 void PieceImageBatch::render() {
-    // Images of one texture (an atlas page, or an image of its own) go together. Slots are
-    // handed out row by row, so a page's images come one after another with their rows rising.
-    // When the shape page can hold every page's images at once, a page is drawn whole; when it
-    // cannot (pictures above about 1024 x 1024), every page is drawn in bands of as many rows of
-    // images as the shape page holds at the width of the widest page (at least one).
-    int widest = 1, tallest = 1;
-    for (const Piece& piece : pending) {
-        widest = std::max(widest, piece.image->getTexture()->getPixelWidth());
-        tallest = std::max(tallest, piece.image->getTexture()->getPixelHeight());
-    }
-    const long margins = 2 * kShapeMargin;
-    const bool wholePages = (widest + margins) * (tallest + margins) <= kShapePageMaxPixels;
-    const int bandLimit =
-        wholePages ? tallest
-                   : std::max(imageHeight,
-                              static_cast<int>(kShapePageMaxPixels / (widest + margins) - margins));
-    struct Band {
-        size_t begin, end;
-        int bottom, height;
-    };
-    std::vector<Band> bands;
-    int pageWidth = 0, pageHeight = 0;
-    for (size_t begin = 0; begin < pending.size();) {
-        Texture* texture = pending[begin].image->getTexture();
-        const int bottom = pending[begin].image->getOriginY();
-        int top = bottom + imageHeight;
-        size_t end = begin + 1;
-        while (end < pending.size() && pending[end].image->getTexture() == texture &&
-               pending[end].image->getOriginY() >= bottom &&
-               pending[end].image->getOriginY() + imageHeight - bottom <= bandLimit) {
-            top = std::max(top, pending[end].image->getOriginY() + imageHeight);
-            ++end;
-        }
-        bands.push_back(Band{begin, end, bottom, top - bottom});
-        pageWidth = std::max(pageWidth, texture->getPixelWidth());
-        pageHeight = std::max(pageHeight, top - bottom);
-        begin = end;
-    }
+    if (pending.empty())
+        return;
+    // The shape page is a grid of slots a margin apart, as square as the pieces make it and at
+    // most kShapePageMaxPixels; the pieces go through it in bands of as many as it holds (all
+    // of them, for pictures up to 1024 x 1024).
+    const int slotWidth = imageWidth + kShapeMargin;
+    const int slotHeight = imageHeight + kShapeMargin;
+    const int maxSide = std::min(Texture::getMaxSize(), RenderTextureAtlas::kMaxPageSide);
+    const int sideRoom = std::max(slotWidth, maxSide - kShapeMargin);
+    int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pending.size()))));
+    columns = std::max(1, std::min(columns, sideRoom / slotWidth));
+    const long pageWidth = static_cast<long>(columns) * slotWidth + kShapeMargin;
+    const int rowsNeeded = static_cast<int>((pending.size() + columns - 1) / columns);
+    const long rowsFitting =
+        std::min<long>((kShapePageMaxPixels / pageWidth - kShapeMargin) / slotHeight,
+                       std::max(slotHeight, maxSide - kShapeMargin) / slotHeight);
+    const int rows = std::max(1, static_cast<int>(std::min<long>(rowsNeeded, rowsFitting)));
+    const int pageHeight = rows * slotHeight + kShapeMargin;
+
     // Large batches read their masks back once to bound the tabs; for a few pieces that costs
     // more than it saves, and their rims cover the whole mesh.
     std::map<const Texture*, MaskReach> reaches;
@@ -375,35 +375,44 @@ void PieceImageBatch::render() {
             }
         }
     }
-    if (!bands.empty()) {
-        RefPtr<Texture> page =
-            shapePage(pageWidth + 2 * kShapeMargin, pageHeight + 2 * kShapeMargin);
-        const unsigned framebuffer = page ? createFramebufferFor(page.get(), false) : 0;
-        if (framebuffer) {
-            for (const Band& band : bands) {
-                renderBand(page.get(), framebuffer, &pending[band.begin], band.end - band.begin,
-                           band.bottom, band.height, reaches);
-            }
-            deleteFramebuffer(framebuffer);
-        } else {
-            ENGINE_LOG_WARN("pieces",
-                            "cannot draw piece shapes into a %d x %d page; %zu piece "
-                            "images stay empty",
-                            pageWidth + 2 * kShapeMargin, pageHeight + 2 * kShapeMargin,
-                            pending.size());
+    RefPtr<Texture> page = shapePage(static_cast<int>(pageWidth), pageHeight);
+    const unsigned framebuffer = page ? createFramebufferFor(page.get(), false) : 0;
+    if (framebuffer) {
+        const size_t perBand = static_cast<size_t>(columns) * rows;
+        for (size_t begin = 0; begin < pending.size(); begin += perBand) {
+            renderBand(page.get(), framebuffer, &pending[begin],
+                       std::min(perBand, pending.size() - begin), columns, reaches);
+        }
+        deleteFramebuffer(framebuffer);
+    } else {
+        ENGINE_LOG_WARN("pieces",
+                        "cannot draw piece shapes into a %ld x %d page; %zu piece images stay "
+                        "empty",
+                        pageWidth, pageHeight, pending.size());
+        // The images asked for later are still made, so that every piece has one.
+        for (Piece& piece : pending) {
+            if (piece.later != kNotLater)
+                laterImages[piece.later] = makeImage();
         }
     }
     pending.clear();
 }
 
-void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const Piece* first,
-                                 size_t count, int bottom, int height,
+void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece* first,
+                                 size_t count, int columns,
                                  const std::map<const Texture*, MaskReach>& reaches) {
     Renderer* renderer = Controller::getInstance()->getRenderer();
-    Texture* target = first->image->getTexture();
-    const int width = target->getPixelWidth();
+    const int slotWidth = imageWidth + kShapeMargin;
+    const int slotHeight = imageHeight + kShapeMargin;
+    // Where the shape of the band's piece `index` lies on the shape page.
+    auto shapeAt = [&](size_t index) {
+        return Vec2(static_cast<float>(kShapeMargin + (index % columns) * slotWidth),
+                    static_cast<float>(kShapeMargin + (index / columns) * slotHeight));
+    };
+    const int usedColumns = static_cast<int>(std::min<size_t>(count, columns));
+    const int usedRows = static_cast<int>((count + columns - 1) / columns);
 
-    // ---- shapes: each where its image lies in its texture, moved down to the band ------------
+    // ---- shapes: each in its slot of the shape page --------------------------------------------
     // Every mesh first (they replace what is there), then the masks, which only scale what the
     // page holds: grouped by blend and mask they are a few draws, and the order of scaling does
     // not change the product.
@@ -471,9 +480,9 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         float strip;  // how far the mask's diagonal reaches beyond the side
         // What is drawn of the mask, in image pixels: its diamond, or a half of it and the strip
         // of the other half along the diagonal.
-        Vertex corners[AlphaItemRender::kDiamondCorners + 2];
+        Vertex corners[AlphaItemRender::kDiamondCorners + 4];  // two more for each strip
         int cornerCount;
-        uint16_t indices[AlphaItemRender::kDiamondIndexCount + 3];
+        uint16_t indices[AlphaItemRender::kDiamondIndexCount * 2];  // two triangles each
         int indexCount;
     };
     std::vector<SideReach> sideReaches;
@@ -570,8 +579,8 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
     };
 
     for (const Piece* piece = first; piece != first + count; ++piece) {
-        const float x = static_cast<float>(piece->image->getOriginX() + kShapeMargin);
-        const float y = static_cast<float>(piece->image->getOriginY() - bottom + kShapeMargin);
+        const Vec2 slot = shapeAt(static_cast<size_t>(piece - first));
+        const float x = slot.x, y = slot.y;
         Vertex corners[ItemRender::kMaxVertices];
         const int cornerCount = ItemRender::meshCorners(piece->column, piece->row, gridSize,
                                                         picture->getContentSize(), corners);
@@ -649,7 +658,8 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         }
         covers.push_back(std::move(cover));
     }
-    const int pageWidth = width + 2 * kShapeMargin, pageHeight = height + 2 * kShapeMargin;
+    const int pageWidth = usedColumns * slotWidth + kShapeMargin;
+    const int pageHeight = usedRows * slotHeight + kShapeMargin;
     renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, true));
     meshes.submit(renderer);
     // Keeping before erasing before the rest, as the kinds come.
@@ -664,7 +674,7 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
             group.submit(renderer);
     }
     // A mesh reaches up to a pixel beyond its image on the right and at the top (the image is
-    // twice the cell cut toward zero): the gutters beyond every column and row of images are
+    // twice the cell cut toward zero): the gutters beyond every column and row of slots are
     // cleared again, so that the rims find only their own shapes.
     TriangleBatch strips(picture->getName(), builtin, BlendFunc::replace());
     auto appendStrip = [&](float x0, float y0, float x1, float y1) {
@@ -674,66 +684,78 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
                                 {Vec3{x0, y1, 0}, kTransparent, TexCoord{0, 0}}};
         strips.append(quad, 4, kFanIndices, 6, Vec2(0, 0));
     };
-    std::set<int> columns, rows;
-    for (const Piece* piece = first; piece != first + count; ++piece) {
-        columns.insert(piece->image->getOriginX());
-        rows.insert(piece->image->getOriginY() - bottom);
-    }
-    for (int column : columns) {
-        const float x = static_cast<float>(column + imageWidth + kShapeMargin);
+    for (int column = 0; column < usedColumns; ++column) {
+        const float x = static_cast<float>(kShapeMargin + column * slotWidth + imageWidth);
         appendStrip(x, 0, x + kShapeMargin, static_cast<float>(pageHeight));
     }
-    for (int row : rows) {
-        const float y = static_cast<float>(row + imageHeight + kShapeMargin);
+    for (int row = 0; row < usedRows; ++row) {
+        const float y = static_cast<float>(kShapeMargin + row * slotHeight + imageHeight);
         appendStrip(0, y, static_cast<float>(pageWidth), y + kShapeMargin);
     }
     strips.submit(renderer);
     // Runs the queued drawing at once: the shapes are complete before the rims read them. The
-    // GPU starts on them while the rims are gathered.
+    // GPU starts on them while the images asked for later are made (for the first of an atlas
+    // page, the page: the driver clears its memory on this thread) and the rims are gathered.
     renderer->popTarget();
     Renderer::flushGpuWork();
+    for (Piece* piece = first; piece != first + count; ++piece) {
+        if (piece->later != kNotLater) {
+            piece->image = makeImage();
+            laterImages[piece->later] = piece->image;
+        }
+    }
 
-    // ---- rims: from the shape page into the images, all in one pass ---------------------------
-    renderer->pushTarget(
-        pixelTarget(first->image->getFramebuffer(), width, target->getPixelHeight(), false));
+    // ---- rims: from the shape page into the images, a pass per texture of images -------------
     const Size pageSize{static_cast<float>(page->getPixelWidth()),
                         static_cast<float>(page->getPixelHeight())};
     const Size imageSize{static_cast<float>(imageWidth), static_cast<float>(imageHeight)};
     ShaderProgram* onePass =
         StrokeRender::getOnePassProgram(page->getPixelWidth(), page->getPixelHeight());
-    TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
-    for (size_t i = 0; i < count; ++i) {
-        const RenderTexture* image = first[i].image.get();
-        const Vec2 at(static_cast<float>(image->getOriginX()),
-                      static_cast<float>(image->getOriginY()));
-        const Vec2 source(static_cast<float>(image->getOriginX() + kShapeMargin),
-                          static_cast<float>(image->getOriginY() - bottom + kShapeMargin));
-        if (onePass) {
-            auto [vertices, indices] = rims.roomFor(kMaxRimVerticesPerImage);
-            if (covers[i].rects.empty()) {
-                StrokeRender::appendOnePassOutline(covers[i].outline, imageSize, at, source,
-                                                   pageSize, *vertices, *indices);
-            } else {
-                StrokeRender::appendOnePassCover(covers[i].rects, imageSize, at, source, pageSize,
-                                                 *vertices, *indices);
-            }
+    for (size_t begin = 0; begin < count;) {
+        if (!first[begin].image) {
+            ++begin;
             continue;
         }
-        // Without the one-pass program, a node of five copies per image.
-        StrokeRender* rim = StrokeRender::create(page);
-        if (!rim)
-            break;
-        rim->setSourceRect(Rect(source.x, source.y, imageSize.width, imageSize.height));
-        if (covers[i].rects.empty()) {
-            rim->setOutline(std::move(covers[i].outline));
-        } else {
-            rim->setCover(covers[i].rects);
+        const RenderTexture* lead = first[begin].image.get();
+        Texture* target = lead->getTexture();
+        size_t end = begin + 1;
+        while (end < count && first[end].image && first[end].image->getTexture() == target) ++end;
+        renderer->pushTarget(pixelTarget(lead->getFramebuffer(), target->getPixelWidth(),
+                                         target->getPixelHeight(), false));
+        TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
+        for (size_t i = begin; i < end; ++i) {
+            const RenderTexture* image = first[i].image.get();
+            const Vec2 at(static_cast<float>(image->getOriginX()),
+                          static_cast<float>(image->getOriginY()));
+            const Vec2 source = shapeAt(i);
+            if (onePass) {
+                auto [vertices, indices] = rims.roomFor(kMaxRimVerticesPerImage);
+                if (covers[i].rects.empty()) {
+                    StrokeRender::appendOnePassOutline(covers[i].outline, imageSize, at, source,
+                                                       pageSize, *vertices, *indices);
+                } else {
+                    StrokeRender::appendOnePassCover(covers[i].rects, imageSize, at, source,
+                                                     pageSize, *vertices, *indices);
+                }
+                continue;
+            }
+            // Without the one-pass program, a node of five copies per image.
+            StrokeRender* rim = StrokeRender::create(page);
+            if (!rim)
+                break;
+            rim->setSourceRect(Rect(source.x, source.y, imageSize.width, imageSize.height));
+            if (covers[i].rects.empty()) {
+                rim->setOutline(std::move(covers[i].outline));
+            } else {
+                rim->setCover(covers[i].rects);
+            }
+            rim->setPosition(at);
+            rim->visit(renderer, Mat4::identity());
         }
-        rim->setPosition(at);
-        rim->visit(renderer, Mat4::identity());
+        rims.submit(renderer);
+        renderer->popTarget();
+        begin = end;
     }
-    rims.submit(renderer);
-    renderer->popTarget();
     // The GPU draws the images while the board goes on making its pieces.
     Renderer::flushGpuWork();
 }
