@@ -17,6 +17,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace engine;
@@ -108,4 +109,107 @@ TEST_F(SettledGroupsCacheTest, SettledBoardLooksAsDrawnDirectly) {
     EXPECT_EQ(difference.beyond, 0) << "largest " << difference.largest;
     stepFrames(5);
     EXPECT_EQ(renders(), before) << "nothing moved, nothing rendered";
+}
+
+// While the top group is dragged it is drawn directly over the picture of the others, which is
+// not rendered again frame after frame.
+TEST_F(SettledGroupsCacheTest, DraggingTheTopGroupKeepsThePicture) {
+    board->sortAllChildren();
+    auto* top = dynamic_cast<PuzzleContainer*>(board->getChildren().back());
+    ASSERT_NE(top, nullptr);
+    const PuzzleItem* item = top->getPuzzleItems().at(0);
+    ASSERT_EQ(board->groupAt(worldOf(item)), top);
+    const Vec2 from = worldOf(item);
+    pickUp(item);
+    ASSERT_EQ(board->getTouchedContainer(), top);
+    const unsigned before = renders();
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        touchMove(from + Vec2(-12.0f, 9.0f) * static_cast<float>(k));
+        const Difference difference = cachedAgainstDirect();
+        EXPECT_EQ(difference.beyond, 0) << "largest " << difference.largest;
+        EXPECT_EQ(cachedGroups(), board->getContainers().size() - 1);
+    }
+    EXPECT_EQ(renders(), before);
+    touchEnd(from + Vec2(-48.0f, 36.0f));
+}
+
+// A group picked from the middle of the stack leaves the picture: it is rendered again at once
+// without it, and the held group is drawn on top.
+TEST_F(SettledGroupsCacheTest, PickFromTheMiddleRendersThePictureWithoutIt) {
+    board->sortAllChildren();
+    const RefVector<Node>& groups = board->getChildren();
+    PuzzleContainer* picked = nullptr;
+    for (size_t i = groups.size() / 2; i < groups.size() && !picked; ++i) {
+        auto* group = dynamic_cast<PuzzleContainer*>(groups.at(i));
+        if (group && board->groupAt(worldOf(group->getPuzzleItems().at(0))) == group)
+            picked = group;
+    }
+    ASSERT_NE(picked, nullptr) << "no group in the upper half is uncovered";
+    ASSERT_NE(picked, groups.back());
+    const unsigned before = renders();
+    touchBegin(worldOf(picked->getPuzzleItems().at(0)));
+    const Difference difference = cachedAgainstDirect();
+    EXPECT_EQ(difference.beyond, 0) << "largest " << difference.largest;
+    EXPECT_EQ(board->getTouchedContainer(), picked);
+    EXPECT_EQ(renders(), before + 1);
+    EXPECT_EQ(cachedGroups(), board->getContainers().size() - 1);
+    touchCancel();
+}
+
+// A drop that joins two groups: the screen matches during the snap highlight and once the
+// joined group has settled into the picture.
+TEST_F(SettledGroupsCacheTest, MergeLooksAsDrawnDirectlyThroughItsHighlight) {
+    PuzzleItem* left = board->getPuzzleItem(0);
+    PuzzleItem* right = board->getPuzzleItem(1);
+    placeItem(left, Vec2(-200, 200));
+    placeItem(right, Vec2(0, 0));
+    right->getPuzzleContainer()->setDrawOrder(2);  // on top of whatever lies there
+    stepFrames(2);
+    const size_t groupsBefore = board->getContainers().size();
+    dragItem(right, Vec2(-200 + left->getItemWidth(), 200) + Vec2(5, 5));
+    ASSERT_EQ(right->getPuzzleContainer(), left->getPuzzleContainer());
+    ASSERT_EQ(board->getContainers().size(), groupsBefore - 1);
+    ASSERT_GT(left->getPuzzleContainer()->getEffects().getHighlight(), 0.0f);
+    Difference difference = cachedAgainstDirect();
+    EXPECT_EQ(difference.beyond, 0) << "highlight, largest " << difference.largest;
+
+    stepFrames(30);
+    ASSERT_EQ(left->getPuzzleContainer()->getEffects().getHighlight(), 0.0f);
+    difference = cachedAgainstDirect();
+    EXPECT_EQ(difference.beyond, 0) << "settled, largest " << difference.largest;
+    EXPECT_EQ(cachedGroups(), board->getContainers().size());
+}
+
+// A group moved by code at the bottom of the stack shows where it now is: in the frame of the
+// move (drawn directly, being changed) and in the next (the picture rendered again).
+TEST_F(SettledGroupsCacheTest, GroupMovedUnderTheOthersIsNotShownStale) {
+    stepFrames(1, 0.0f);
+    ASSERT_EQ(cachedGroups(), board->getContainers().size());
+    const std::vector<uint8_t> unmoved = screenPixels();
+    const unsigned before = renders();
+    board->sortAllChildren();
+    Node* bottom = board->getChildren().at(0);
+    bottom->setPosition(bottom->getPosition() + Vec2(40.0f, -30.0f));
+
+    Difference difference = cachedAgainstDirect();
+    EXPECT_EQ(difference.beyond, 0) << "frame of the move, largest " << difference.largest;
+    difference = cachedAgainstDirect();
+    EXPECT_EQ(difference.beyond, 0) << "frame after, largest " << difference.largest;
+    EXPECT_EQ(renders(), before + 1);
+    EXPECT_EQ(cachedGroups(), board->getContainers().size());
+    EXPECT_GT(compare(screenPixels(), unmoved, 2).beyond, 0) << "the move shows";
+}
+
+// Leaving the scene frees the picture; back on the scene, it is rendered again.
+TEST_F(SettledGroupsCacheTest, LeavingTheSceneFreesThePicture) {
+    RefPtr<Puzzle> keep(board);
+    const unsigned before = renders();
+    board->removeFromParent();
+    stepFrames(1);
+    scene->addChild(board);
+    stepFrames(2);
+    EXPECT_EQ(renders(), before + 1);
+    const Difference difference = cachedAgainstDirect();
+    EXPECT_EQ(difference.beyond, 0) << "largest " << difference.largest;
 }
