@@ -1,15 +1,16 @@
 #pragma once
 // Draws a board's groups with the settled ones taken from one picture: the groups below the
 // lowest live group are rendered once into an offscreen picture, in pixels of the screen, and
-// shown as one pixel-aligned quad in the frames that follow; the live
-// group and every group above it are drawn directly. A group is live while it is held, lifting
-// or settling, highlighted, or when it changed since the frame before; anything on the board
-// that is not a group counts as live. When the settled groups differ from what the picture
-// holds (a pick from the middle, a drop, a merge, a group moved, the board's transform, the
-// target or the effects switch changed), the picture is rendered again in that frame.
+// shown as one pixel-aligned quad in the frames that follow; the live group and every group
+// above it are drawn directly. A group is live while it is held, lifting or settling,
+// highlighted, or when it changed since the frame before; anything on the board that is not a
+// group counts as live. When the settled groups differ from what the picture holds (a pick from
+// the middle, a drop, a merge, a group moved, the board's transform, the screen or the effects
+// switch changed), the picture is rendered again in that frame.
 //
-// Exact: pieces and shadows are premultiplied colour drawn "over" and the highlight adds with
-// no alpha, and both compose the same through a transparent picture as onto the table.
+// Exact up to rounding: pieces and shadows are premultiplied colour drawn "over" and the
+// highlight adds with no alpha, and both compose the same through a transparent picture as onto
+// the table (the two ways round differently, by at most two levels of a channel).
 // Owned by the board (a plain member); the picture is freed by `release` and rebuilt on demand.
 
 #include <cstddef>
