@@ -101,9 +101,13 @@ void SettledGroupsCache::draw(engine::Renderer* renderer, const Mat4& transform,
         settled = 0;
 
     if (settled > 0) {
-        const bool holds = valid && cached.size() == settled && cachedSetting == setting &&
-                           std::equal(cached.begin(), cached.end(), previous.begin());
-        if (!holds && !render(renderer, setting, children, settled))
+        // The picture still shows the lowest groups as they are: it holds them all, or more
+        // settled on top of them (a drop) are drawn over what it has.
+        const bool kept = valid && cached.size() <= settled && cachedSetting == setting &&
+                          std::equal(cached.begin(), cached.end(), previous.begin());
+        const bool holds = kept && cached.size() == settled;
+        if (!holds && !(kept && append(renderer, setting, children, settled)) &&
+            !render(renderer, setting, children, settled))
             settled = 0;
     }
     cachedCount = settled;
@@ -151,35 +155,13 @@ bool SettledGroupsCache::changedSinceLastFrame(const ChildState& state, size_t i
 
 bool SettledGroupsCache::render(engine::Renderer* renderer, const Setting& setting,
                                 const engine::RefVector<Node>& children, size_t count) {
-    const Rect box = pixelBox(setting, children, count);
-    const int width = static_cast<int>(box.size.width);
-    const int height = static_cast<int>(box.size.height);
+    const Rect box = pixelBox(setting, children, 0, count);
     valid = false;
-    if (width > 0 && height > 0) {
-        if (!reserve(width, height))
+    if (box.size.width > 0.0f && box.size.height > 0.0f) {
+        if (!reserve(static_cast<int>(box.size.width), static_cast<int>(box.size.height)))
             return false;
-        // The target's clip space onto the picture's: target pixel (x, y) lands on picture pixel
-        // (x - box.x, y - box.y).
-        Mat4 clipToPicture;
-        clipToPicture.m[0] = static_cast<float>(setting.pixelWidth) / box.size.width;
-        clipToPicture.m[5] = static_cast<float>(setting.pixelHeight) / box.size.height;
-        clipToPicture.m[12] =
-            (static_cast<float>(setting.pixelWidth) - 2.0f * box.origin.x) / box.size.width - 1.0f;
-        clipToPicture.m[13] =
-            (static_cast<float>(setting.pixelHeight) - 2.0f * box.origin.y) / box.size.height -
-            1.0f;
-        engine::Renderer::Target target;
-        target.framebuffer = framebuffer;
-        target.pixelWidth = width;
-        target.pixelHeight = height;
-        target.projection = clipToPicture * setting.projection;
-        target.pixelsPerUnitX = renderer->getCurrentTarget().pixelsPerUnitX;
-        target.pixelsPerUnitY = renderer->getCurrentTarget().pixelsPerUnitY;
-        target.clear = true;
-        target.clearColor = engine::FloatColor{0.0f, 0.0f, 0.0f, 0.0f};
-        renderer->pushTarget(target);
-        for (size_t i = 0; i < count; ++i) children.at(i)->visit(renderer, setting.transform);
-        renderer->popTarget();
+        cachedBox = box;
+        drawInto(renderer, setting, children, 0, count, true);
     }
     ++renders;
     cached.assign(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(count));
@@ -189,13 +171,58 @@ bool SettledGroupsCache::render(engine::Renderer* renderer, const Setting& setti
     return true;
 }
 
+bool SettledGroupsCache::append(engine::Renderer* renderer, const Setting& setting,
+                                const engine::RefVector<Node>& children, size_t count) {
+    const size_t from = cached.size();
+    const Rect box = pixelBox(setting, children, from, count);
+    const bool drawsSomething = box.size.width > 0.0f && box.size.height > 0.0f;
+    if (drawsSomething) {
+        // Only inside what the picture covers; beyond it, the picture is made anew.
+        if (cachedBox.size.width <= 0.0f || box.getMinX() < cachedBox.getMinX() ||
+            box.getMinY() < cachedBox.getMinY() || box.getMaxX() > cachedBox.getMaxX() ||
+            box.getMaxY() > cachedBox.getMaxY())
+            return false;
+        drawInto(renderer, setting, children, from, count, false);
+    }
+    ++appends;
+    cached.assign(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(count));
+    return true;
+}
+
+void SettledGroupsCache::drawInto(engine::Renderer* renderer, const Setting& setting,
+                                  const engine::RefVector<Node>& children, size_t from,
+                                  size_t count, bool clear) {
+    const Rect& box = cachedBox;
+    // The target's clip space onto the picture's: target pixel (x, y) lands on picture pixel
+    // (x - box.x, y - box.y).
+    Mat4 clipToPicture;
+    clipToPicture.m[0] = static_cast<float>(setting.pixelWidth) / box.size.width;
+    clipToPicture.m[5] = static_cast<float>(setting.pixelHeight) / box.size.height;
+    clipToPicture.m[12] =
+        (static_cast<float>(setting.pixelWidth) - 2.0f * box.origin.x) / box.size.width - 1.0f;
+    clipToPicture.m[13] =
+        (static_cast<float>(setting.pixelHeight) - 2.0f * box.origin.y) / box.size.height - 1.0f;
+    engine::Renderer::Target target;
+    target.framebuffer = framebuffer;
+    target.pixelWidth = static_cast<int>(box.size.width);
+    target.pixelHeight = static_cast<int>(box.size.height);
+    target.projection = clipToPicture * setting.projection;
+    target.pixelsPerUnitX = renderer->getCurrentTarget().pixelsPerUnitX;
+    target.pixelsPerUnitY = renderer->getCurrentTarget().pixelsPerUnitY;
+    target.clear = clear;
+    target.clearColor = engine::FloatColor{0.0f, 0.0f, 0.0f, 0.0f};
+    renderer->pushTarget(target);
+    for (size_t i = from; i < count; ++i) children.at(i)->visit(renderer, setting.transform);
+    renderer->popTarget();
+}
+
 Rect SettledGroupsCache::pixelBox(const Setting& setting, const engine::RefVector<Node>& children,
-                                  size_t count) const {
+                                  size_t from, size_t count) const {
     const Mat4 toPixels =
         clipToPixels(setting.pixelWidth, setting.pixelHeight) * setting.projection;
     float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
     bool any = false;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = from; i < count; ++i) {
         const auto* group = dynamic_cast<const PuzzleContainer*>(children.at(i));
         if (!group || !group->isVisible())
             continue;

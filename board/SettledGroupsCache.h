@@ -48,8 +48,10 @@ public:
     // Frees the picture and forgets what it held; the next draw renders it again.
     void release();
 
-    // How many times the picture was rendered (a debug counter for tests and benchmarks).
+    // How many times the picture was rendered anew, and how many times groups settled on top
+    // of it were drawn over it (debug counters for tests and benchmarks).
     unsigned getRenderCount() const { return renders; }
+    unsigned getAppendCount() const { return appends; }
     // How many groups the last draw took from the picture.
     size_t getCachedCount() const { return cachedCount; }
 
@@ -82,9 +84,17 @@ private:
     // be made (logged), and then they are drawn directly.
     bool render(engine::Renderer* renderer, const Setting& setting,
                 const engine::RefVector<engine::Node>& children, size_t count);
-    // The box of what children [0, count) draw, in pixels of the target of `setting`.
+    // Draws children [cached.size(), count), settled on top of those the picture holds, over
+    // it; false when they reach beyond the picture's box.
+    bool append(engine::Renderer* renderer, const Setting& setting,
+                const engine::RefVector<engine::Node>& children, size_t count);
+    // Submits children [from, count) into the picture over cachedBox, clearing it first or not.
+    void drawInto(engine::Renderer* renderer, const Setting& setting,
+                  const engine::RefVector<engine::Node>& children, size_t from, size_t count,
+                  bool clear);
+    // The box of what children [from, count) draw, in pixels of the target of `setting`.
     engine::Rect pixelBox(const Setting& setting, const engine::RefVector<engine::Node>& children,
-                          size_t count) const;
+                          size_t from, size_t count) const;
     // Makes sure the picture is at least `width` x `height`; false (logged) when it cannot be.
     bool reserve(int width, int height);
     // Submits the picture's quad over `box` of the target of `setting`.
@@ -103,6 +113,7 @@ private:
     std::unordered_map<const engine::Node*, size_t> previousIndex;
     bool previousIndexBuilt = false;
     unsigned renders = 0;
+    unsigned appends = 0;
     size_t cachedCount = 0;
     bool failureLogged = false;
 };

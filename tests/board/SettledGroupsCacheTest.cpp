@@ -134,6 +134,30 @@ TEST_F(SettledGroupsCacheTest, DraggingTheTopGroupKeepsThePicture) {
     touchEnd(from + Vec2(-48.0f, 36.0f));
 }
 
+// A group dropped without joining another settles on top of the picture, which takes it by
+// drawing it over what it has, not by being rendered anew.
+TEST_F(SettledGroupsCacheTest, DropWithoutMergeIsDrawnOverThePicture) {
+    board->sortAllChildren();
+    auto* top = dynamic_cast<PuzzleContainer*>(board->getChildren().back());
+    ASSERT_NE(top, nullptr);
+    const PuzzleItem* item = top->getPuzzleItems().at(0);
+    const Vec2 from = worldOf(item);
+    const size_t groups = board->getContainers().size();
+    pickUp(item);
+    const unsigned rendersAfterPick = renders();
+    const unsigned appendsBefore = board->getSettledGroupsCache().getAppendCount();
+    touchMove(from + Vec2(6.0f, -4.0f));
+    stepFrames(2);
+    touchEnd(from + Vec2(6.0f, -4.0f));
+    stepFrames(30);
+    ASSERT_EQ(board->getContainers().size(), groups) << "the drop joined a group";
+    EXPECT_EQ(renders(), rendersAfterPick);
+    EXPECT_EQ(board->getSettledGroupsCache().getAppendCount(), appendsBefore + 1);
+    EXPECT_EQ(cachedGroups(), groups);
+    const Difference difference = cachedAgainstDirect();
+    EXPECT_EQ(difference.beyond, 0) << "largest " << difference.largest;
+}
+
 // A group picked from the middle of the stack leaves the picture: it is rendered again at once
 // without it, and the held group is drawn on top.
 TEST_F(SettledGroupsCacheTest, PickFromTheMiddleRendersThePictureWithoutIt) {
