@@ -25,6 +25,32 @@ const char* nameOf(CursorShape shape) {
     return "arrow";
 }
 
+// What the last hover test was asked about. Groups move only under the pointer's own presses,
+// drags and drops (a drop that snaps merges, so the number of groups changes), so the answer
+// holds until one of these changes; testing every piece of a large board every frame would not.
+struct HoverQuestion {
+    const Puzzle* board = nullptr;
+    engine::Vec2 pointer;
+    size_t groups = 0;
+    const PuzzleContainer* touched = nullptr;
+    bool operator==(const HoverQuestion& other) const {
+        return board == other.board && pointer == other.pointer && groups == other.groups &&
+               touched == other.touched;
+    }
+};
+
+bool isOverGroup(Puzzle* board, engine::Vec2 pointer) {
+    static HoverQuestion lastQuestion;
+    static bool lastAnswer = false;
+    const HoverQuestion question{board, pointer, board->getContainers().size(),
+                                 board->getTouchedContainer()};
+    if (!(question == lastQuestion)) {
+        lastQuestion = question;
+        lastAnswer = board->groupAt(pointer) != nullptr;
+    }
+    return lastAnswer;
+}
+
 }  // namespace
 
 CursorShape pointerShapeFor(PuzzleScene* scene, std::optional<engine::Vec2> pointer) {
@@ -44,7 +70,7 @@ CursorShape pointerShapeFor(PuzzleScene* scene, std::optional<engine::Vec2> poin
     const engine::Size area = board->getContentSize();
     if (std::fabs(local.x) > area.width / 2.0f || std::fabs(local.y) > area.height / 2.0f)
         return CursorShape::Arrow;
-    return board->groupAt(*pointer) ? CursorShape::OpenHand : CursorShape::Arrow;
+    return isOverGroup(board, *pointer) ? CursorShape::OpenHand : CursorShape::Arrow;
 }
 
 void followPointerEveryFrame() {
