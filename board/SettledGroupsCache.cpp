@@ -97,7 +97,13 @@ void SettledGroupsCache::draw(engine::Renderer* renderer, const Mat4& transform,
     setting.pixelWidth = target.pixelWidth;
     setting.pixelHeight = target.pixelHeight;
     setting.effectsShown = GroupEffects::areShown();
-    if (!isFlat(setting.projection) || target.pixelWidth <= 0 || target.pixelHeight <= 0)
+    // While the board itself moves (a screen sliding in, a resize), the picture would have to
+    // be made every frame: everything is drawn directly until the setting holds for a frame.
+    const bool settingChanged = !hadFrame || !(previousSetting == setting);
+    previousSetting = setting;
+    hadFrame = true;
+    if (settingChanged || !isFlat(setting.projection) || target.pixelWidth <= 0 ||
+        target.pixelHeight <= 0)
         settled = 0;
 
     if (settled > 0) {

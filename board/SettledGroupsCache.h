@@ -5,8 +5,10 @@
 // above it are drawn directly. A group is live while it is held, lifting or settling,
 // highlighted, or when it changed since the frame before; anything on the board that is not a
 // group counts as live. When the settled groups differ from what the picture holds (a pick from
-// the middle, a drop, a merge, a group moved, the board's transform, the screen or the effects
-// switch changed), the picture is rendered again in that frame.
+// the middle, a merge, a group moved), the picture is rendered again in that frame; groups
+// settling on top of it (a drop) are drawn over it. When the board's transform, the screen or the
+// effects switch changed since the frame before, the frame is drawn directly, and the picture is
+// made again in the first frame they hold.
 //
 // Exact up to rounding: pieces and shadows are premultiplied colour drawn "over" and the
 // highlight adds with no alpha, and both compose the same through a transparent picture as onto
@@ -110,6 +112,8 @@ private:
     // The children as they were drawn in the frame before, and where each stood in that order.
     std::vector<ChildState> previous;
     std::vector<ChildState> current;
+    Setting previousSetting;
+    bool hadFrame = false;
     std::unordered_map<const engine::Node*, size_t> previousIndex;
     bool previousIndexBuilt = false;
     unsigned renders = 0;

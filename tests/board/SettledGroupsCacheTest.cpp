@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "board/GroupEffects.h"
@@ -223,6 +224,34 @@ TEST_F(SettledGroupsCacheTest, GroupMovedUnderTheOthersIsNotShownStale) {
     EXPECT_EQ(renders(), before + 1);
     EXPECT_EQ(cachedGroups(), board->getContainers().size());
     EXPECT_GT(compare(screenPixels(), unmoved, 2).beyond, 0) << "the move shows";
+}
+
+// The board moved, or its effects switched off: the frame of the change is drawn directly, the
+// next one from a picture made anew; both look as drawn directly.
+TEST_F(SettledGroupsCacheTest, BoardMovedOrEffectsSwitchedMakesThePictureAnew) {
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"board moved", [this] { board->setPosition(board->getPosition() + Vec2(17, -11)); }},
+        {"effects off", [] { GroupEffects::setShown(false); }},
+        {"effects on", [] { GroupEffects::setShown(true); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        stepFrames(1, 0.0f);
+        ASSERT_EQ(cachedGroups(), board->getContainers().size());
+        const unsigned before = renders();
+        change.apply();
+        Difference difference = cachedAgainstDirect();
+        EXPECT_EQ(difference.beyond, 0) << "frame of the change, largest " << difference.largest;
+        EXPECT_EQ(cachedGroups(), 0u);
+        difference = cachedAgainstDirect();
+        EXPECT_EQ(difference.beyond, 0) << "frame after, largest " << difference.largest;
+        EXPECT_EQ(renders(), before + 1);
+        EXPECT_EQ(cachedGroups(), board->getContainers().size());
+    }
 }
 
 // Leaving the scene frees the picture; back on the scene, it is rendered again.
