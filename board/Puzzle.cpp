@@ -1,6 +1,7 @@
 #include "board/Puzzle.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "board/Edge.h"
 #include "board/PuzzleContainer.h"
@@ -82,27 +83,45 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
     engine::RenderTextureAtlas* atlas =
         engine::RenderTextureAtlas::create(static_cast<int>(w + w), static_cast<int>(h + h), n * n);
     PieceImageBatch images(picture.get(), n, atlas);
+    // Every piece's sides and place first; the images are made while the shapes are drawn, and
+    // the pieces and their groups while the images are.
+    struct Cut {
+        PieceSides sides;
+        size_t image;  // its number in the batch
+        Vec2 place;
+    };
+    std::vector<Cut> cuts;
+    cuts.reserve(static_cast<size_t>(n) * n);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            const Edge above = i > 0 ? getPuzzleItem((i - 1) * n + j)->bottomEdge() : Edge{};
-            const Edge before = j > 0 ? getPuzzleItem(i * n + j - 1)->rightEdge() : Edge{};
+            const Edge above = i > 0 ? cuts[(i - 1) * n + j].sides.bottom : Edge{};
+            const Edge before = j > 0 ? cuts[i * n + j - 1].sides.right : Edge{};
             // The draws come in this order: bottom coin, right coin, y, x.
             const PieceSides sides =
                 cutPieceSides(i, j, n, above, before, mask, [] { return engine::randomInt(0, 1); });
-            PuzzleItem* item = PuzzleItem::create(j, i, w, h, sides.top, sides.bottom, sides.left,
-                                                  sides.right, n, images);
-            PuzzleContainer* group = PuzzleContainer::create();
-            group->addItem(item);
+            const size_t image =
+                images.addLater(j, i, sides.top, sides.bottom, sides.left, sides.right);
             const float y = engine::randomFloat(-halfH, halfH);
             const float x = engine::randomFloat(-halfW, halfW);
-            group->setPosition(x, y);
+            cuts.push_back(Cut{sides, image, Vec2(x, y)});
+        }
+    }
+    images.render();
+
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const Cut& cut = cuts[i * n + j];
+            PuzzleItem* item =
+                PuzzleItem::create(j, i, w, h, cut.sides.top, cut.sides.bottom, cut.sides.left,
+                                   cut.sides.right, n, images.getImage(cut.image));
+            PuzzleContainer* group = PuzzleContainer::create();
+            group->addItem(item);
+            group->setPosition(cut.place);
             addChild(group, kDepthResting);
             containers.pushBack(group);
             itemIndex.emplace(i * n + j, item);
         }
     }
-
-    images.render();
 
     scheduleUpdate();
     setTouchEnabled(true);

@@ -8,7 +8,6 @@
 #include "engine/input/Touch.h"
 #include "engine/scene/RenderTexture.h"
 #include "render/ItemTextureManager.h"
-#include "render/PieceImageBatch.h"
 
 using engine::Vec2;
 
@@ -38,10 +37,10 @@ PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemH
 
 PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemHeight, Edge top,
                                Edge bottom, Edge left, Edge right, int gridSize,
-                               PieceImageBatch& batch) {
+                               engine::RenderTexture* image) {
     PuzzleItem* item = engine::makeAutoreleased<PuzzleItem>(column, row, itemWidth, itemHeight, top,
                                                             bottom, left, right);
-    item->showImage(batch.add(column, row, top, bottom, left, right), gridSize);
+    item->showImage(image, gridSize);
     return item;
 }
 

@@ -16,7 +16,6 @@ class Texture;
 class Touch;
 }  // namespace engine
 
-class PieceImageBatch;
 class Puzzle;
 class PuzzleContainer;
 
@@ -45,11 +44,11 @@ public:
                               engine::Texture* picture, Edge top, Edge bottom, Edge left,
                               Edge right, int gridSize,
                               engine::RenderTextureAtlas* atlas = nullptr);
-    // The same, with the image left to `batch` (of the same picture and grid size): it is drawn
-    // with the others of the board when the batch renders.
+    // The same, showing `image`, made for it by a PieceImageBatch of the board's picture and
+    // grid size; with a null image the piece is logged and has none.
     static PuzzleItem* create(int column, int row, float itemWidth, float itemHeight, Edge top,
                               Edge bottom, Edge left, Edge right, int gridSize,
-                              PieceImageBatch& batch);
+                              engine::RenderTexture* image);
 
     PuzzleItem(int column, int row, float itemWidth, float itemHeight, Edge top, Edge bottom,
                Edge left, Edge right);

@@ -38,27 +38,29 @@ BlendFunc AlphaItemRender::blendForKind(int kind) {
     }
 }
 
+void AlphaItemRender::diamondCorners(const Edge& edge, Size size, Vertex* corners) {
+    const float w = size.width;
+    const float h = size.height;
+    // The mask's corners go onto the diamond's corners, so its main diagonal (top-left to
+    // bottom-right) lies on the piece side.
+    corners[0] = {Vec3{0, h / 2, 0}, kOpaqueWhite, TexCoord{0, 0}};
+    corners[1] = {Vec3{w / 2, 0, 0}, kOpaqueWhite, TexCoord{1, 0}};
+    corners[2] = {Vec3{0, -h / 2, 0}, kOpaqueWhite, TexCoord{1, 1}};
+    corners[3] = {Vec3{-w / 2, 0, 0}, kOpaqueWhite, TexCoord{0, 1}};
+    if (edge.kind == kEdgeMirroredKeepTransparent || edge.kind == kEdgeMirroredKeepOpaque) {
+        // Mirrored across the main diagonal.
+        std::swap(corners[1].texCoord, corners[3].texCoord);
+    }
+}
+
 void AlphaItemRender::draw(Renderer* renderer, const Mat4& transform) {
     if (!edge.mask)
         return;
-    const Size size = getContentSize();
-    const float w = size.width;
-    const float h = size.height;
-    reserveMesh(4, 6);
-    vertexCount = 4;
-    // The mask's corners go onto the diamond's corners, so its main diagonal (top-left to
-    // bottom-right) lies on the piece side.
-    vertices[0] = {Vec3{0, h / 2, 0}, kOpaqueWhite, TexCoord{0, 0}};
-    vertices[1] = {Vec3{w / 2, 0, 0}, kOpaqueWhite, TexCoord{1, 0}};
-    vertices[2] = {Vec3{0, -h / 2, 0}, kOpaqueWhite, TexCoord{1, 1}};
-    vertices[3] = {Vec3{-w / 2, 0, 0}, kOpaqueWhite, TexCoord{0, 1}};
-    if (edge.kind == kEdgeMirroredKeepTransparent || edge.kind == kEdgeMirroredKeepOpaque) {
-        // Mirrored across the main diagonal.
-        std::swap(vertices[1].texCoord, vertices[3].texCoord);
-    }
-    indexCount = vertexCount * 3 - 6;
-    const uint16_t fan[6] = {0, 1, 2, 0, 2, 3};
-    std::copy(fan, fan + 6, indices.get());
+    reserveMesh(kDiamondCorners, kDiamondIndexCount);
+    vertexCount = kDiamondCorners;
+    diamondCorners(edge, getContentSize(), vertices.get());
+    indexCount = kDiamondIndexCount;
+    std::copy(kDiamondIndices, kDiamondIndices + kDiamondIndexCount, indices.get());
 
     submitMesh(renderer, transform, edge.mask->getName(), blendForKind(edge.kind));
 }

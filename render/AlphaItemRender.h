@@ -30,6 +30,13 @@ public:
     // is multiplied by the mask's alpha or by one minus it.
     static engine::BlendFunc blendForKind(int kind);
 
+    // The diamond draw builds: kDiamondCorners corners in the node's frame for a content size of
+    // `size`, with the mask's texture coordinates for `edge`'s kind, and two triangles over them.
+    static constexpr int kDiamondCorners = 4;
+    static constexpr int kDiamondIndexCount = 6;
+    static constexpr uint16_t kDiamondIndices[kDiamondIndexCount] = {0, 1, 2, 0, 2, 3};
+    static void diamondCorners(const Edge& edge, engine::Size size, engine::Vertex* corners);
+
     // Builds the diamond from the content size and submits it.
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
 

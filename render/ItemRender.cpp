@@ -31,45 +31,15 @@ void ItemRender::setParam(int column, int row, int gridSize, Texture* pictureIn)
         return;
     }
     const Size size = pictureIn->getContentSize();
-    const float W = size.width;
-    const float H = size.height;
-    cellWidth = W / static_cast<float>(gridSize);
-    cellHeight = H / static_cast<float>(gridSize);
+    cellWidth = size.width / static_cast<float>(gridSize);
+    cellHeight = size.height / static_cast<float>(gridSize);
     cellCenterX = (static_cast<float>(column) + 0.5f) * cellWidth;
     cellCenterY = (static_cast<float>(row) + 0.5f) * cellHeight;
     picture = pictureIn;
     setPosition(cellWidth, cellHeight);
 
     reserveMesh(kMaxVertices, (kMaxVertices - 2) * 3);
-    const float hw = cellWidth / 2;
-    const float hh = cellHeight / 2;
-    // Clockwise with y up: top, right, bottom, left. A side is flat when the half-cell extension
-    // beyond it would leave the picture, which is exactly when it lies on the border.
-    if ((cellCenterY - cellHeight) / H < 0) {
-        appendCorner(-hw, hh, W, H);
-        appendCorner(hw, hh, W, H);
-    } else {
-        appendCorner(0, cellHeight, W, H);
-    }
-    if ((cellCenterX + cellWidth) / W > 1) {
-        appendCorner(hw, hh, W, H);
-        appendCorner(hw, -hh, W, H);
-    } else {
-        appendCorner(cellWidth, 0, W, H);
-    }
-    if ((cellCenterY + cellHeight) / H > 1) {
-        appendCorner(hw, -hh, W, H);
-        appendCorner(-hw, -hh, W, H);
-    } else {
-        appendCorner(0, -cellHeight, W, H);
-    }
-    if ((cellCenterX - cellWidth) / W < 0) {
-        appendCorner(-hw, -hh, W, H);
-        appendCorner(-hw, hh, W, H);
-    } else {
-        appendCorner(-cellWidth, 0, W, H);
-    }
-
+    vertexCount = meshCorners(column, row, gridSize, size, vertices.get());
     // A fan from the first corner.
     indexCount = (vertexCount - 2) * 3;
     for (int k = 0; k + 2 < vertexCount; ++k) {
@@ -79,14 +49,53 @@ void ItemRender::setParam(int column, int row, int gridSize, Texture* pictureIn)
     }
 }
 
-void ItemRender::appendCorner(float x, float y, float W, float H) {
-    Vertex& corner = vertices[vertexCount++];
-    corner.position = Vec3{x, y, 0.0f};
-    corner.color = kOpaqueWhite;
-    // NOTE: the clamp only removes float rounding at the picture's edges (1.0000001); the
-    // extension never leaves the picture.
-    corner.texCoord.u = std::clamp((cellCenterX + x) / W, 0.0f, 1.0f);
-    corner.texCoord.v = std::clamp((cellCenterY - y) / H, 0.0f, 1.0f);
+int ItemRender::meshCorners(int column, int row, int gridSize, Size pictureSize, Vertex* corners) {
+    const float W = pictureSize.width;
+    const float H = pictureSize.height;
+    const float cellWidth = W / static_cast<float>(gridSize);
+    const float cellHeight = H / static_cast<float>(gridSize);
+    const float centreX = (static_cast<float>(column) + 0.5f) * cellWidth;
+    const float centreY = (static_cast<float>(row) + 0.5f) * cellHeight;
+    int count = 0;
+    // One corner at (x, y) from the cell centre, textured with the picture in place.
+    auto append = [&](float x, float y) {
+        Vertex& corner = corners[count++];
+        corner.position = Vec3{x, y, 0.0f};
+        corner.color = kOpaqueWhite;
+        // NOTE: the clamp only removes float rounding at the picture's edges (1.0000001); the
+        // extension never leaves the picture.
+        corner.texCoord.u = std::clamp((centreX + x) / W, 0.0f, 1.0f);
+        corner.texCoord.v = std::clamp((centreY - y) / H, 0.0f, 1.0f);
+    };
+    const float hw = cellWidth / 2;
+    const float hh = cellHeight / 2;
+    // Clockwise with y up: top, right, bottom, left. A side is flat when the half-cell extension
+    // beyond it would leave the picture, which is exactly when it lies on the border.
+    if ((centreY - cellHeight) / H < 0) {
+        append(-hw, hh);
+        append(hw, hh);
+    } else {
+        append(0, cellHeight);
+    }
+    if ((centreX + cellWidth) / W > 1) {
+        append(hw, hh);
+        append(hw, -hh);
+    } else {
+        append(cellWidth, 0);
+    }
+    if ((centreY + cellHeight) / H > 1) {
+        append(hw, -hh);
+        append(-hw, -hh);
+    } else {
+        append(0, -cellHeight);
+    }
+    if ((centreX - cellWidth) / W < 0) {
+        append(-hw, -hh);
+        append(-hw, hh);
+    } else {
+        append(-cellWidth, 0);
+    }
+    return count;
 }
 
 void ItemRender::draw(Renderer* renderer, const Mat4& transform) {

@@ -31,6 +31,12 @@ public:
     // cellHeight), the cell centre of a target twice the cell size.
     void setParam(int column, int row, int gridSize, engine::Texture* picture);
 
+    // The corners setParam makes for that cell of a picture of `pictureSize`, from the cell
+    // centre and textured with the picture in place, into `corners` (room for kMaxVertices):
+    // how many there are, a fan from the first.
+    static int meshCorners(int column, int row, int gridSize, engine::Size pictureSize,
+                           engine::Vertex* corners);
+
     // Submits the mesh (nothing before setParam).
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
 
@@ -41,9 +47,6 @@ public:
     engine::Texture* getPicture() const { return picture.get(); }
 
 private:
-    // Appends one corner at (x, y) from the cell centre, textured with the picture in place.
-    void appendCorner(float x, float y, float pictureWidth, float pictureHeight);
-
     float cellCenterX = 0.0f;  // picture pixels from the picture's left edge
     float cellCenterY = 0.0f;  // picture pixels from the picture's top edge
     float cellWidth = 0.0f;

@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
 #include "render/AlphaItemRender.h"
 #include "render/ItemRender.h"
@@ -77,6 +78,12 @@ struct PieceImageBatch::MaskReach {
     bool anyTransparent = false;
     bool any[2][2] = {};
     Rect box[2][2];
+    // Whether a half can change what the page holds more than `sampleReach` (in |u - v|) away
+    // from the diagonal, for each way of keeping: whether a texel that smoothed samples there may
+    // reach is other than fully opaque (keeping) or fully transparent (erasing). A half that
+    // cannot is drawn as the strip along the diagonal only.
+    bool changesAway[2][2] = {};
+    float sampleReach = 0.0f;
     // How far from the diagonal (in |u - v|) the texels left out of the boxes lie: the diagonal
     // is the side line, where every mask changes from keeping to not keeping.
     float diagonal = 0.0f;
@@ -101,12 +108,21 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
             high[half][mode][0] = high[half][mode][1] = -1;
         }
     }
+    // A smoothed sample blends texels up to one away in each direction, which moves |u - v| by
+    // at most half the strip.
+    reach.sampleReach = 2.0f / static_cast<float>(w) + 2.0f / static_cast<float>(h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint8_t alpha = pixels[(static_cast<size_t>(y) * w + x) * 4 + 3];
             reach.anyTransparent = reach.anyTransparent || alpha < 128;
-            // Texels on the diagonal belong to the side line, not to a tab.
             const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+            for (int half : {MaskReach::kLowerLeft, MaskReach::kUpperRight}) {
+                if ((half == MaskReach::kLowerLeft ? v - u : u - v) > reach.sampleReach / 2) {
+                    reach.changesAway[half][MaskReach::kKeepsOpaque] |= alpha != 255;
+                    reach.changesAway[half][MaskReach::kKeepsTransparent] |= alpha != 0;
+                }
+            }
+            // Texels on the diagonal belong to the side line, not to a tab.
             if (std::abs(u - v) < nearDiagonal)
                 continue;
             const int half = v > u ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
@@ -137,6 +153,27 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
     return reach;
 }
 
+// The reach of `mask`, found once for the pixels of a texture made from pixels (every board
+// cuts with the same few masks) and every time for one that is drawn into.
+PieceImageBatch::MaskReach PieceImageBatch::keptMaskReach(Texture* mask) {
+    // Masks are few; should many come and go, the oldest are forgotten.
+    constexpr size_t kKeptReaches = 16;
+    static std::map<uint64_t, MaskReach> kept;
+    const uint64_t id = mask->getPixelsId();
+    if (id == 0)
+        return findMaskReach(mask);
+    const auto found = kept.find(id);
+    if (found != kept.end())
+        return found->second;
+    const MaskReach reach = findMaskReach(mask);
+    if (reach.known) {
+        if (kept.size() >= kKeptReaches)
+            kept.erase(kept.begin());
+        kept.emplace(id, reach);
+    }
+    return reach;
+}
+
 namespace {
 
 // Where the texture coordinate (u, v) of a mask node's picture lies in the node's own frame: its
@@ -147,6 +184,18 @@ Vec2 maskPoint(float u, float v, Size cell, bool mirrored) {
         std::swap(u, v);
     return Vec2((u - v) * cell.width / 2, (1.0f - u - v) * cell.height / 2);
 }
+
+// The transparent border around a band's shapes on the shape page, in pixels, as wide as the
+// gutters between them: the rim reads the page up to its width beyond an image, and must find
+// nothing there.
+constexpr int kShapeMargin = RenderTextureAtlas::kGutter;
+static_assert(kShapeMargin >= StrokeRender::kRimWidth, "the rim would read a neighbour's shape");
+
+constexpr RgbaColor kTransparent{0, 0, 0, 0};
+
+// The most vertices one image's one-pass rim takes: five rectangles, each clipped to the image
+// (at most eight corners), or one outline of at most eight corners grown and clipped.
+constexpr size_t kMaxRimVerticesPerImage = 64;
 
 // How far the rectangles a rim is drawn over reach beyond what the image can hold, in pixels:
 // more than any rounding of the rasteriser, so that no pixel the shape covers is left out.
@@ -165,6 +214,65 @@ Renderer::Target pixelTarget(unsigned framebuffer, int width, int height, bool c
     target.clearColor = FloatColor{0, 0, 0, 0};
     return target;
 }
+
+// Triangles of one texture, program and blend gathered for a pass, in chunks that the renderer's
+// 16-bit indices can address, sent in the order they were gathered.
+class TriangleBatch {
+public:
+    TriangleBatch(unsigned textureIn, ShaderProgram* programIn, BlendFunc blendIn)
+        : texture(textureIn), program(programIn), blend(blendIn) {}
+
+    // The chunk to append `corners` more corners to: the last one, or a new one when they would
+    // not fit it.
+    std::pair<std::vector<Vertex>*, std::vector<uint16_t>*> roomFor(size_t corners) {
+        if (chunks.empty() || chunks.back().vertices.size() + corners > Renderer::kMaxBatchVertices)
+            chunks.emplace_back();
+        return {&chunks.back().vertices, &chunks.back().indices};
+    }
+    // Appends `count` corners moved by `by` and `indexCount` indices into them.
+    void append(const Vertex* corners, int count, const uint16_t* cornerIndices, int indexCount,
+                Vec2 by) {
+        auto [vertices, indices] = roomFor(static_cast<size_t>(count));
+        const uint16_t first = static_cast<uint16_t>(vertices->size());
+        for (int k = 0; k < count; ++k) {
+            Vertex corner = corners[k];
+            corner.position.x += by.x;
+            corner.position.y += by.y;
+            vertices->push_back(corner);
+        }
+        for (int k = 0; k < indexCount; ++k)
+            indices->push_back(static_cast<uint16_t>(first + cornerIndices[k]));
+    }
+    void submit(Renderer* renderer) const {
+        for (const Chunk& chunk : chunks) {
+            if (chunk.indices.empty())
+                continue;
+            TriangleDrawCommand command;
+            command.init(
+                0.0f, texture, program, blend,
+                {chunk.vertices.data(), chunk.indices.data(),
+                 static_cast<int>(chunk.vertices.size()), static_cast<int>(chunk.indices.size())},
+                Mat4::identity());
+            renderer->addCommand(&command);
+        }
+    }
+
+    const unsigned texture;
+    ShaderProgram* const program;
+    const BlendFunc blend;
+
+private:
+    struct Chunk {
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+    std::vector<Chunk> chunks;
+};
+
+// The fan of a convex polygon of `count` corners, as indices.
+constexpr uint16_t kFanIndices[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7};
+static_assert(sizeof kFanIndices / sizeof kFanIndices[0] == (ItemRender::kMaxVertices - 2) * 3,
+              "a fan for the largest mesh");
 
 }  // namespace
 
@@ -197,57 +305,61 @@ PieceImageBatch::~PieceImageBatch() {
         render();
 }
 
-RenderTexture* PieceImageBatch::add(int column, int row, Edge top, Edge bottom, Edge left,
-                                    Edge right) {
-    if (!usable)
-        return nullptr;
+RenderTexture* PieceImageBatch::makeImage() {
     RenderTexture* image = atlas ? atlas->createRenderTexture() : nullptr;
     if (!image)
         image = RenderTexture::create(imageWidth, imageHeight);
     if (!image) {
         ENGINE_LOG_WARN("pieces", "cannot render a piece image of %d x %d pixels", imageWidth,
                         imageHeight);
-        return nullptr;
     }
-    pending.push_back(Piece{column, row, top, bottom, left, right, image});
     return image;
 }
 
+RenderTexture* PieceImageBatch::add(int column, int row, Edge top, Edge bottom, Edge left,
+                                    Edge right) {
+    if (!usable)
+        return nullptr;
+    RenderTexture* image = makeImage();
+    if (!image)
+        return nullptr;
+    pending.push_back(Piece{column, row, top, bottom, left, right, image, kNotLater});
+    return image;
+}
+
+size_t PieceImageBatch::addLater(int column, int row, Edge top, Edge bottom, Edge left,
+                                 Edge right) {
+    const size_t number = laterImages.size();
+    laterImages.emplace_back();
+    if (usable)
+        pending.push_back(Piece{column, row, top, bottom, left, right, nullptr, number});
+    return number;
+}
+
+RenderTexture* PieceImageBatch::getImage(size_t number) const {
+    return number < laterImages.size() ? laterImages[number].get() : nullptr;
+}
+
 void PieceImageBatch::render() {
-    // Images of one texture (an atlas page, or an image of its own) go together. Slots are
-    // handed out row by row, so a page's images come one after another with their rows rising.
-    // When the shape page can hold every page's images at once, a page is drawn whole; when it
-    // cannot (pictures above about 1024 x 1024), every page is drawn a row of images at a time,
-    // which keeps the shape page to one row of the widest page.
-    int widest = 1, tallest = 1;
-    for (const Piece& piece : pending) {
-        widest = std::max(widest, piece.image->getTexture()->getPixelWidth());
-        tallest = std::max(tallest, piece.image->getTexture()->getPixelHeight());
-    }
-    const bool wholePages = static_cast<long>(widest) * tallest <= kShapePageMaxPixels;
-    const int bandLimit = wholePages ? tallest : imageHeight;
-    struct Band {
-        size_t begin, end;
-        int bottom, height;
-    };
-    std::vector<Band> bands;
-    int pageWidth = 0, pageHeight = 0;
-    for (size_t begin = 0; begin < pending.size();) {
-        Texture* texture = pending[begin].image->getTexture();
-        const int bottom = pending[begin].image->getOriginY();
-        int top = bottom + imageHeight;
-        size_t end = begin + 1;
-        while (end < pending.size() && pending[end].image->getTexture() == texture &&
-               pending[end].image->getOriginY() >= bottom &&
-               pending[end].image->getOriginY() + imageHeight - bottom <= bandLimit) {
-            top = std::max(top, pending[end].image->getOriginY() + imageHeight);
-            ++end;
-        }
-        bands.push_back(Band{begin, end, bottom, top - bottom});
-        pageWidth = std::max(pageWidth, texture->getPixelWidth());
-        pageHeight = std::max(pageHeight, top - bottom);
-        begin = end;
-    }
+    if (pending.empty())
+        return;
+    // The shape page is a grid of slots a margin apart, as square as the pieces make it and at
+    // most kShapePageMaxPixels; the pieces go through it in bands of as many as it holds (all
+    // of them, for pictures up to 1024 x 1024).
+    const int slotWidth = imageWidth + kShapeMargin;
+    const int slotHeight = imageHeight + kShapeMargin;
+    const int maxSide = std::min(Texture::getMaxSize(), RenderTextureAtlas::kMaxPageSide);
+    const int sideRoom = std::max(slotWidth, maxSide - kShapeMargin);
+    int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pending.size()))));
+    columns = std::max(1, std::min(columns, sideRoom / slotWidth));
+    const long pageWidth = static_cast<long>(columns) * slotWidth + kShapeMargin;
+    const int rowsNeeded = static_cast<int>((pending.size() + columns - 1) / columns);
+    const long rowsFitting =
+        std::min<long>((kShapePageMaxPixels / pageWidth - kShapeMargin) / slotHeight,
+                       std::max(slotHeight, maxSide - kShapeMargin) / slotHeight);
+    const int rows = std::max(1, static_cast<int>(std::min<long>(rowsNeeded, rowsFitting)));
+    const int pageHeight = rows * slotHeight + kShapeMargin;
+
     // Large batches read their masks back once to bound the tabs; for a few pieces that costs
     // more than it saves, and their rims cover the whole mesh.
     std::map<const Texture*, MaskReach> reaches;
@@ -256,162 +368,255 @@ void PieceImageBatch::render() {
             for (const Edge* edge : {&piece.top, &piece.bottom, &piece.left, &piece.right}) {
                 if (edge->mask && !reaches.count(edge->mask)) {
                     const MaskReach& reach =
-                        reaches.emplace(edge->mask, findMaskReach(edge->mask)).first->second;
+                        reaches.emplace(edge->mask, keptMaskReach(edge->mask)).first->second;
                     if (reach.known && !reach.anyTransparent)
                         warnOfOpaqueMask(edge->mask);
                 }
             }
         }
     }
-    if (!bands.empty()) {
-        RefPtr<Texture> page = shapePage(pageWidth, pageHeight);
-        const unsigned framebuffer = page ? createFramebufferFor(page.get(), false) : 0;
-        if (framebuffer) {
-            for (const Band& band : bands) {
-                renderBand(page.get(), framebuffer, &pending[band.begin], band.end - band.begin,
-                           band.bottom, band.height, reaches);
-            }
-            deleteFramebuffer(framebuffer);
-        } else {
-            ENGINE_LOG_WARN("pieces",
-                            "cannot draw piece shapes into a %d x %d page; %zu piece "
-                            "images stay empty",
-                            pageWidth, pageHeight, pending.size());
+    RefPtr<Texture> page = shapePage(static_cast<int>(pageWidth), pageHeight);
+    const unsigned framebuffer = page ? createFramebufferFor(page.get(), false) : 0;
+    if (framebuffer) {
+        const size_t perBand = static_cast<size_t>(columns) * rows;
+        for (size_t begin = 0; begin < pending.size(); begin += perBand) {
+            renderBand(page.get(), framebuffer, &pending[begin],
+                       std::min(perBand, pending.size() - begin), columns, reaches);
+        }
+        deleteFramebuffer(framebuffer);
+    } else {
+        ENGINE_LOG_WARN("pieces",
+                        "cannot draw piece shapes into a %ld x %d page; %zu piece images stay "
+                        "empty",
+                        pageWidth, pageHeight, pending.size());
+        // The images asked for later are still made, so that every piece has one.
+        for (Piece& piece : pending) {
+            if (piece.later != kNotLater)
+                laterImages[piece.later] = makeImage();
         }
     }
     pending.clear();
 }
 
-void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const Piece* first,
-                                 size_t count, int bottom, int height,
+void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece* first,
+                                 size_t count, int columns,
                                  const std::map<const Texture*, MaskReach>& reaches) {
     Renderer* renderer = Controller::getInstance()->getRenderer();
-    Texture* target = first->image->getTexture();
-    const int width = target->getPixelWidth();
+    const int slotWidth = imageWidth + kShapeMargin;
+    const int slotHeight = imageHeight + kShapeMargin;
+    // Where the shape of the band's piece `index` lies on the shape page.
+    auto shapeAt = [&](size_t index) {
+        return Vec2(static_cast<float>(kShapeMargin + (index % columns) * slotWidth),
+                    static_cast<float>(kShapeMargin + (index / columns) * slotHeight));
+    };
+    const int usedColumns = static_cast<int>(std::min<size_t>(count, columns));
+    const int usedRows = static_cast<int>((count + columns - 1) / columns);
 
-    // ---- shapes: each where its image lies in its texture, moved down to the band ------------
+    // ---- shapes: each in its slot of the shape page --------------------------------------------
     // Every mesh first (they replace what is there), then the masks, which only scale what the
-    // page holds: grouped by blend they are a few draws, and the order of scaling does not change
-    // the product.
-    std::vector<ItemRender*> meshes;
-    std::vector<AlphaItemRender*> keeping, erasing, others;
+    // page holds: grouped by blend and mask they are a few draws, and the order of scaling does
+    // not change the product.
+    ShaderProgram* builtin = ShaderProgram::getBuiltin();
+    if (!builtin)
+        return;
+    TriangleBatch meshes(picture->getName(), builtin, BlendFunc::replace());
+    std::vector<TriangleBatch> maskGroups;
+    auto maskGroup = [&](const Texture* mask, BlendFunc blend) -> TriangleBatch& {
+        for (TriangleBatch& group : maskGroups) {
+            if (group.texture == mask->getName() && group.blend == blend)
+                return group;
+        }
+        return maskGroups.emplace_back(mask->getName(), builtin, blend);
+    };
     // Where each rim is drawn: the mesh's outline, or rectangles over the cell and its tabs.
     struct Cover {
         std::vector<Vec2> outline;
         std::vector<Rect> rects;
     };
     std::vector<Cover> covers;
+    covers.reserve(count);
     const BlendFunc keep = AlphaItemRender::blendForKind(kEdgeKeepOpaque);
     const BlendFunc erase = AlphaItemRender::blendForKind(kEdgeKeepTransparent);
     const Size cell{cellWidth, cellHeight};
-    for (const Piece* piece = first; piece != first + count; ++piece) {
-        const float x = static_cast<float>(piece->image->getOriginX());
-        const float y = static_cast<float>(piece->image->getOriginY() - bottom);
-        ItemRender* mesh = ItemRender::create();
-        if (!mesh)
+
+    // Every mask sits on the midpoint of its side, one cell in size. Top and bottom are turned a
+    // quarter clockwise and scaled first, so the turned diamond is again one cell wide and high.
+    // Where a side's mask lies in the image is the same for every piece.
+    enum Side { kLeft, kRight, kTop, kBottom };
+    struct Placement {
+        Vec2 at;
+        bool turned;
+        Mat4 toImage;  // from the mask node's frame to the image's
+    };
+    Placement placements[4] = {{{cellWidth / 2, cellHeight}, false, {}},
+                               {{cellWidth / 2 + cellWidth, cellHeight}, false, {}},
+                               {{cellWidth, cellHeight / 2 + cellHeight}, true, {}},
+                               {{cellWidth, cellHeight / 2}, true, {}}};
+    {
+        AlphaItemRender* mask = AlphaItemRender::create();
+        if (!mask)
             return;
-        mesh->setParam(piece->column, piece->row, gridSize, picture.get());
-        mesh->setPosition(x + cellWidth, y + cellHeight);
-        meshes.push_back(mesh);
-        // What the image can hold: its cell, and beyond every cut side what the outer half of
-        // its mask keeps (a box per side, in image pixels); the whole mesh when a mask's reach
-        // is not known.
-        enum Side { kLeft, kRight, kTop, kBottom };
-        Rect tabs[4];
-        bool hasTab[4] = {};
-        float sideStrip = 0.0f;  // how far the masks' diagonals reach beyond the sides
-        bool boundedByMesh = false;
-
-        // Every mask sits on the midpoint of its side, one cell in size. Top and bottom are
-        // turned a quarter clockwise and scaled first, so the turned diamond is again one cell
-        // wide and high.
-        struct Placement {
-            Side side;
-            const Edge& edge;
-            Vec2 at;
-            bool turned;
-            bool onBorder;  // the mesh stops at the cell there
-        };
-        for (const Placement& place : {Placement{kLeft,
-                                                 piece->left,
-                                                 {cellWidth / 2, cellHeight},
-                                                 false,
-                                                 isLeftBorder(piece->column)},
-                                       Placement{kRight,
-                                                 piece->right,
-                                                 {cellWidth / 2 + cellWidth, cellHeight},
-                                                 false,
-                                                 isRightBorder(piece->column, gridSize)},
-                                       Placement{kTop,
-                                                 piece->top,
-                                                 {cellWidth, cellHeight / 2 + cellHeight},
-                                                 true,
-                                                 isTopBorder(piece->row)},
-                                       Placement{kBottom,
-                                                 piece->bottom,
-                                                 {cellWidth, cellHeight / 2},
-                                                 true,
-                                                 isBottomBorder(piece->row, gridSize)}}) {
-            if (!place.edge.mask) {
-                // A side without a mask draws nothing; the mesh beyond it stays whole.
-                boundedByMesh = boundedByMesh || !place.onBorder;
-                continue;
-            }
-            AlphaItemRender* mask = AlphaItemRender::create();
-            if (!mask)
-                return;
-            mask->setEdge(place.edge);
-            mask->setContentSize(cell);
+        mask->setContentSize(cell);
+        for (Placement& place : placements) {
             mask->setPosition(place.at);
+            mask->setRotation(place.turned ? 90.0f : 0.0f);
             if (place.turned) {
-                mask->setRotation(90.0f);
                 mask->setScale(cellHeight / cellWidth, cellWidth / cellHeight);
-            }
-            const BlendFunc blend = AlphaItemRender::blendForKind(place.edge.kind);
-            (blend == keep ? keeping : blend == erase ? erasing : others).push_back(mask);
-
-            const auto found = reaches.find(place.edge.mask);
-            if (found == reaches.end() || !found->second.known ||
-                !(blend == keep || blend == erase)) {
-                boundedByMesh = true;
             } else {
-                const MaskReach& reach = found->second;
-                // Measured generously: along the cell's larger side, both ways.
-                sideStrip = std::max(sideStrip, reach.diagonal * std::max(cellWidth, cellHeight));
-                const Mat4 toImage = mask->getNodeToParentTransform();
-                const bool mirrored = place.edge.kind == kEdgeMirroredKeepTransparent ||
-                                      place.edge.kind == kEdgeMirroredKeepOpaque;
-                auto onImage = [&](float u, float v) {
-                    return toImage.transformPoint(maskPoint(u, v, cell, mirrored));
-                };
-                // The outer half is the one whose middle lies farther from the cell's centre.
-                const Vec2 centre{cellWidth, cellHeight};
-                const float lowerLeft = (onImage(0.25f, 0.75f) - centre).length();
-                const float upperRight = (onImage(0.75f, 0.25f) - centre).length();
-                const int outer =
-                    lowerLeft > upperRight ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
-                const int mode =
-                    blend == keep ? MaskReach::kKeepsOpaque : MaskReach::kKeepsTransparent;
-                if (reach.any[outer][mode]) {
-                    const Rect& box = reach.box[outer][mode];
-                    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-                    for (float u : {box.getMinX(), box.getMaxX()}) {
-                        for (float v : {box.getMinY(), box.getMaxY()}) {
-                            const Vec2 p = onImage(u, v);
-                            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-                            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-                        }
+                mask->setScale(1.0f, 1.0f);
+            }
+            place.toImage = mask->getNodeToParentTransform();
+        }
+    }
+    // What the image can hold beyond a cut side: what the outer half of its mask keeps, a box in
+    // image pixels; the same for every piece with that side, kind and mask.
+    struct SideReach {
+        int side;
+        int kind;
+        const Texture* mask;
+        bool boundedByMesh;  // the mask's reach is not known
+        bool hasTab;
+        Rect tab;
+        float strip;  // how far the mask's diagonal reaches beyond the side
+        // What is drawn of the mask, in image pixels: its diamond, or a half of it and the strip
+        // of the other half along the diagonal.
+        Vertex corners[AlphaItemRender::kDiamondCorners + 4];  // two more for each strip
+        int cornerCount;
+        uint16_t indices[AlphaItemRender::kDiamondIndexCount * 2];  // two triangles each
+        int indexCount;
+    };
+    std::vector<SideReach> sideReaches;
+    auto sideReach = [&](int side, const Edge& edge) -> const SideReach& {
+        for (const SideReach& known : sideReaches) {
+            if (known.side == side && known.kind == edge.kind && known.mask == edge.mask)
+                return known;
+        }
+        SideReach result{side, edge.kind, edge.mask, false, false, Rect(), 0.0f, {}, 0, {}, 0};
+        Vertex* corners = result.corners;
+        AlphaItemRender::diamondCorners(edge, cell, corners);
+        for (int k = 0; k < AlphaItemRender::kDiamondCorners; ++k) {
+            const Vec2 p = placements[side].toImage.transformPoint(
+                Vec2(corners[k].position.x, corners[k].position.y));
+            corners[k].position = Vec3{p.x, p.y, 0.0f};
+        }
+        result.cornerCount = AlphaItemRender::kDiamondCorners;
+        std::copy(AlphaItemRender::kDiamondIndices,
+                  AlphaItemRender::kDiamondIndices + AlphaItemRender::kDiamondIndexCount,
+                  result.indices);
+        result.indexCount = AlphaItemRender::kDiamondIndexCount;
+        const BlendFunc blend = AlphaItemRender::blendForKind(edge.kind);
+        const auto found = reaches.find(edge.mask);
+        if (found == reaches.end() || !found->second.known || !(blend == keep || blend == erase)) {
+            result.boundedByMesh = true;
+            return sideReaches.emplace_back(result);
+        }
+        const MaskReach& reach = found->second;
+        const int keeping = blend == keep ? MaskReach::kKeepsOpaque : MaskReach::kKeepsTransparent;
+        {
+            // Corner 0 has (u, v) = (0, 0) and corner 2 (1, 1): the diagonal; the first triangle
+            // (0, 1, 2) lies over the half of corner 1, the second (0, 2, 3) over the other.
+            const Vec3 origin = corners[0].position;
+            const bool firstIsUpperRight = corners[1].texCoord.u > corners[1].texCoord.v;
+            const Vec3 alongU = (firstIsUpperRight ? corners[1] : corners[3]).position;
+            const Vec3 alongV = (firstIsUpperRight ? corners[3] : corners[1]).position;
+            auto corner = [&](float u, float v) {
+                Vertex made = corners[0];
+                made.position =
+                    Vec3{origin.x + u * (alongU.x - origin.x) + v * (alongV.x - origin.x),
+                         origin.y + u * (alongU.y - origin.y) + v * (alongV.y - origin.y), 0.0f};
+                made.texCoord = TexCoord{u, v};
+                return made;
+            };
+            result.indexCount = 0;
+            for (int triangle = 0; triangle < 2; ++triangle) {
+                const bool upperRight = (triangle == 0) == firstIsUpperRight;
+                const int half = upperRight ? MaskReach::kUpperRight : MaskReach::kLowerLeft;
+                if (reach.changesAway[half][keeping]) {
+                    for (int k = 0; k < 3; ++k) {
+                        result.indices[result.indexCount++] =
+                            AlphaItemRender::kDiamondIndices[triangle * 3 + k];
                     }
-                    tabs[place.side] = Rect(x0, y0, x1 - x0, y1 - y0);
-                    hasTab[place.side] = true;
+                    continue;
+                }
+                // Only the strip within reach of the diagonal multiplies by less than one.
+                const float strip = reach.sampleReach;
+                const uint16_t near = static_cast<uint16_t>(result.cornerCount);
+                corners[result.cornerCount++] =
+                    upperRight ? corner(strip, 0.0f) : corner(0.0f, strip);
+                corners[result.cornerCount++] =
+                    upperRight ? corner(1.0f, 1.0f - strip) : corner(1.0f - strip, 1.0f);
+                for (uint16_t index : {uint16_t{0}, near, static_cast<uint16_t>(near + 1),
+                                       uint16_t{0}, static_cast<uint16_t>(near + 1), uint16_t{2}})
+                    result.indices[result.indexCount++] = index;
+            }
+        }
+        // Measured generously: along the cell's larger side, both ways.
+        result.strip = reach.diagonal * std::max(cellWidth, cellHeight);
+        const bool mirrored =
+            edge.kind == kEdgeMirroredKeepTransparent || edge.kind == kEdgeMirroredKeepOpaque;
+        auto onImage = [&](float u, float v) {
+            return placements[side].toImage.transformPoint(maskPoint(u, v, cell, mirrored));
+        };
+        // The outer half is the one whose middle lies farther from the cell's centre.
+        const Vec2 centre{cellWidth, cellHeight};
+        const float lowerLeft = (onImage(0.25f, 0.75f) - centre).length();
+        const float upperRight = (onImage(0.75f, 0.25f) - centre).length();
+        const int outer = lowerLeft > upperRight ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
+        if (reach.any[outer][keeping]) {
+            const Rect& box = reach.box[outer][keeping];
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (float u : {box.getMinX(), box.getMaxX()}) {
+                for (float v : {box.getMinY(), box.getMaxY()}) {
+                    const Vec2 p = onImage(u, v);
+                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
                 }
             }
-            mask->setPosition(x + place.at.x, y + place.at.y);
+            result.tab = Rect(x0, y0, x1 - x0, y1 - y0);
+            result.hasTab = true;
+        }
+        return sideReaches.emplace_back(result);
+    };
+
+    for (const Piece* piece = first; piece != first + count; ++piece) {
+        const Vec2 slot = shapeAt(static_cast<size_t>(piece - first));
+        const float x = slot.x, y = slot.y;
+        Vertex corners[ItemRender::kMaxVertices];
+        const int cornerCount = ItemRender::meshCorners(piece->column, piece->row, gridSize,
+                                                        picture->getContentSize(), corners);
+        meshes.append(corners, cornerCount, kFanIndices, (cornerCount - 2) * 3,
+                      Vec2(x + cellWidth, y + cellHeight));
+        // What the image can hold: its cell, and beyond every cut side what the outer half of
+        // its mask keeps; the whole mesh when a mask's reach is not known.
+        Rect tabs[4];
+        bool hasTab[4] = {};
+        float sideStrip = 0.0f;
+        bool boundedByMesh = false;
+        const std::pair<const Edge&, bool> sides[4] = {
+            {piece->left, isLeftBorder(piece->column)},
+            {piece->right, isRightBorder(piece->column, gridSize)},
+            {piece->top, isTopBorder(piece->row)},
+            {piece->bottom, isBottomBorder(piece->row, gridSize)}};
+        for (int side = kLeft; side <= kBottom; ++side) {
+            const auto& [edge, onBorder] = sides[side];
+            if (!edge.mask) {
+                // A side without a mask draws nothing; the mesh beyond it stays whole.
+                boundedByMesh = boundedByMesh || !onBorder;
+                continue;
+            }
+            const SideReach& reach = sideReach(side, edge);
+            maskGroup(edge.mask, AlphaItemRender::blendForKind(edge.kind))
+                .append(reach.corners, reach.cornerCount, reach.indices, reach.indexCount,
+                        Vec2(x, y));
+            boundedByMesh = boundedByMesh || reach.boundedByMesh;
+            sideStrip = std::max(sideStrip, reach.strip);
+            tabs[side] = reach.tab;
+            hasTab[side] = reach.hasTab;
         }
         Cover cover;
         if (boundedByMesh) {
-            for (int k = 0; k < mesh->getVertexCount(); ++k) {
-                const Vec3& corner = mesh->getVertices()[k].position;
+            for (int k = 0; k < cornerCount; ++k) {
+                const Vec3& corner = corners[k].position;
                 cover.outline.emplace_back(corner.x + cellWidth, corner.y + cellHeight);
             }
         } else {
@@ -424,6 +629,7 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
             auto span = [](float a, float b, float c, float d) {  // [max(a, c), min(b, d)]
                 return std::make_pair(std::max(a, c), std::min(b, d));
             };
+            cover.rects.reserve(5);
             cover.rects.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
             if (hasTab[kLeft]) {
                 const Rect& t = tabs[kLeft];
@@ -452,33 +658,104 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, const 
         }
         covers.push_back(std::move(cover));
     }
-    renderer->pushTarget(pixelTarget(pageFramebuffer, width, height, true));
-    for (ItemRender* mesh : meshes) mesh->visit(renderer, Mat4::identity());
-    for (const auto* group : {&keeping, &erasing, &others}) {
-        for (AlphaItemRender* mask : *group) mask->visit(renderer, Mat4::identity());
-    }
-    // Runs the queued drawing at once: the shapes are complete before the rims read them.
-    renderer->popTarget();
-
-    // ---- rims: from the shape page into the images, all in one pass ---------------------------
-    renderer->pushTarget(
-        pixelTarget(first->image->getFramebuffer(), width, target->getPixelHeight(), false));
-    for (size_t i = 0; i < count; ++i) {
-        const RenderTexture* image = first[i].image.get();
-        StrokeRender* rim = StrokeRender::create(page);
-        if (!rim)
-            break;
-        rim->setSourceRect(Rect(static_cast<float>(image->getOriginX()),
-                                static_cast<float>(image->getOriginY() - bottom),
-                                static_cast<float>(imageWidth), static_cast<float>(imageHeight)));
-        if (covers[i].rects.empty()) {
-            rim->setOutline(std::move(covers[i].outline));
-        } else {
-            rim->setCover(covers[i].rects);
+    const int pageWidth = usedColumns * slotWidth + kShapeMargin;
+    const int pageHeight = usedRows * slotHeight + kShapeMargin;
+    renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, true));
+    meshes.submit(renderer);
+    // Keeping before erasing before the rest, as the kinds come.
+    for (const BlendFunc blend : {keep, erase}) {
+        for (const TriangleBatch& group : maskGroups) {
+            if (group.blend == blend)
+                group.submit(renderer);
         }
-        rim->setPosition(static_cast<float>(image->getOriginX()),
-                         static_cast<float>(image->getOriginY()));
-        rim->visit(renderer, Mat4::identity());
     }
+    for (const TriangleBatch& group : maskGroups) {
+        if (!(group.blend == keep) && !(group.blend == erase))
+            group.submit(renderer);
+    }
+    // A mesh reaches up to a pixel beyond its image on the right and at the top (the image is
+    // twice the cell cut toward zero): the gutters beyond every column and row of slots are
+    // cleared again, so that the rims find only their own shapes.
+    TriangleBatch strips(picture->getName(), builtin, BlendFunc::replace());
+    auto appendStrip = [&](float x0, float y0, float x1, float y1) {
+        const Vertex quad[4] = {{Vec3{x0, y0, 0}, kTransparent, TexCoord{0, 0}},
+                                {Vec3{x1, y0, 0}, kTransparent, TexCoord{0, 0}},
+                                {Vec3{x1, y1, 0}, kTransparent, TexCoord{0, 0}},
+                                {Vec3{x0, y1, 0}, kTransparent, TexCoord{0, 0}}};
+        strips.append(quad, 4, kFanIndices, 6, Vec2(0, 0));
+    };
+    for (int column = 0; column < usedColumns; ++column) {
+        const float x = static_cast<float>(kShapeMargin + column * slotWidth + imageWidth);
+        appendStrip(x, 0, x + kShapeMargin, static_cast<float>(pageHeight));
+    }
+    for (int row = 0; row < usedRows; ++row) {
+        const float y = static_cast<float>(kShapeMargin + row * slotHeight + imageHeight);
+        appendStrip(0, y, static_cast<float>(pageWidth), y + kShapeMargin);
+    }
+    strips.submit(renderer);
+    // Runs the queued drawing at once: the shapes are complete before the rims read them. The
+    // GPU starts on them while the images asked for later are made (for the first of an atlas
+    // page, the page: the driver clears its memory on this thread) and the rims are gathered.
     renderer->popTarget();
+    Renderer::flushGpuWork();
+    for (Piece* piece = first; piece != first + count; ++piece) {
+        if (piece->later != kNotLater) {
+            piece->image = makeImage();
+            laterImages[piece->later] = piece->image;
+        }
+    }
+
+    // ---- rims: from the shape page into the images, a pass per texture of images -------------
+    const Size pageSize{static_cast<float>(page->getPixelWidth()),
+                        static_cast<float>(page->getPixelHeight())};
+    const Size imageSize{static_cast<float>(imageWidth), static_cast<float>(imageHeight)};
+    ShaderProgram* onePass =
+        StrokeRender::getOnePassProgram(page->getPixelWidth(), page->getPixelHeight());
+    for (size_t begin = 0; begin < count;) {
+        if (!first[begin].image) {
+            ++begin;
+            continue;
+        }
+        const RenderTexture* lead = first[begin].image.get();
+        Texture* target = lead->getTexture();
+        size_t end = begin + 1;
+        while (end < count && first[end].image && first[end].image->getTexture() == target) ++end;
+        renderer->pushTarget(pixelTarget(lead->getFramebuffer(), target->getPixelWidth(),
+                                         target->getPixelHeight(), false));
+        TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
+        for (size_t i = begin; i < end; ++i) {
+            const RenderTexture* image = first[i].image.get();
+            const Vec2 at(static_cast<float>(image->getOriginX()),
+                          static_cast<float>(image->getOriginY()));
+            const Vec2 source = shapeAt(i);
+            if (onePass) {
+                auto [vertices, indices] = rims.roomFor(kMaxRimVerticesPerImage);
+                if (covers[i].rects.empty()) {
+                    StrokeRender::appendOnePassOutline(covers[i].outline, imageSize, at, source,
+                                                       pageSize, *vertices, *indices);
+                } else {
+                    StrokeRender::appendOnePassCover(covers[i].rects, imageSize, at, source,
+                                                     pageSize, *vertices, *indices);
+                }
+                continue;
+            }
+            // Without the one-pass program, a node of five copies per image.
+            StrokeRender* rim = StrokeRender::create(page);
+            if (!rim)
+                break;
+            rim->setSourceRect(Rect(source.x, source.y, imageSize.width, imageSize.height));
+            if (covers[i].rects.empty()) {
+                rim->setOutline(std::move(covers[i].outline));
+            } else {
+                rim->setCover(covers[i].rects);
+            }
+            rim->setPosition(at);
+            rim->visit(renderer, Mat4::identity());
+        }
+        rims.submit(renderer);
+        renderer->popTarget();
+        begin = end;
+    }
+    // The GPU draws the images while the board goes on making its pieces.
+    Renderer::flushGpuWork();
 }

@@ -1,14 +1,17 @@
 #pragma once
 // Renders the images of many pieces of one cut together, so that a board costs a fixed number of
 // passes per page of images rather than a few per piece. First every piece's shape (its mesh,
-// then its side masks, grouped by blend) goes into a scratch shape page, cleared once; then
-// every piece's rim copy goes from there into the piece's own image, one pass for all the images
-// of a page. Each image comes out as ItemTextureManager::getTextrue makes it.
+// then its side masks, grouped by blend and mask) goes into a scratch shape page, cleared once;
+// then every piece's rim goes from there into the piece's own image, all the images of a page in
+// one draw that takes the rim's five copies at once (StrokeRender's one-pass program). The
+// batch makes the vertices of every pass itself, a few commands per pass whatever the number of
+// pieces. Each image comes out as ItemTextureManager::getTextrue makes it.
 //
-// The shape page is one texture kept in the texture cache and reused by every batch. It holds
-// the shapes of a whole page at once when pages are at most kShapePageMaxPixels (the cuts of
-// pictures up to 1024 x 1024); larger pages are drawn a row of images at a time, a shape pass
-// and a rim pass per row, so that the shape page stays small beside the images.
+// The shape page is one texture kept in the texture cache and reused by every batch: a grid of
+// slots of the image size a margin apart, at most kShapePageMaxPixels. It holds the shapes of
+// every piece of a cut of a picture up to 1024 x 1024; larger cuts are drawn in bands of the
+// pieces it holds, a shape pass and a rim pass per band, so that the shape page stays small
+// beside the images.
 // Images are transparent until `render` has run; the batch holds them until then.
 
 #include <map>
@@ -46,6 +49,14 @@ public:
     // size is not positive or the image would be empty or larger than GL allows.
     engine::RenderTexture* add(int column, int row, Edge top, Edge bottom, Edge left, Edge right);
 
+    // Adds a piece like `add`, but its image is made while the shapes of its band are drawn (for
+    // the first image of an atlas page, the page itself), so that making it overlaps the drawing.
+    // Returns the piece's number for getImage.
+    size_t addLater(int column, int row, Edge top, Edge bottom, Edge left, Edge right);
+    // The image of the piece `number` from addLater once `render` has run: as `add` returns it,
+    // and null (logged) when it could not be made. The batch holds it while the batch lives.
+    engine::RenderTexture* getImage(size_t number) const;
+
     // Draws every image added since the last call; they are complete when it returns.
     void render();
 
@@ -54,20 +65,26 @@ public:
 
 private:
     struct MaskReach;
+    static constexpr size_t kNotLater = static_cast<size_t>(-1);
     struct Piece {
         int column;
         int row;
         Edge top, bottom, left, right;
-        engine::RefPtr<engine::RenderTexture> image;
+        engine::RefPtr<engine::RenderTexture> image;  // null until made, for a later one
+        size_t later;                                 // its number, or kNotLater
     };
 
-    // Draws `count` pieces from `first`, whose images share one texture and lie within `height`
-    // rows of pixels from `bottom`, through the shape page `page` (drawn by `pageFramebuffer`).
+    // A new image for a piece: a slot of the atlas, else a texture of its own; null (logged).
+    engine::RenderTexture* makeImage();
+
     // Reads `mask` back and finds where it can keep anything.
     static MaskReach findMaskReach(engine::Texture* mask);
-    void renderBand(engine::Texture* page, unsigned pageFramebuffer, const Piece* first,
-                    size_t count, int bottom, int height,
-                    const std::map<const engine::Texture*, MaskReach>& reaches);
+    // The same, worked out once for the pixels of a texture made from pixels.
+    static MaskReach keptMaskReach(engine::Texture* mask);
+    // Draws `count` pieces from `first` through the shape page `page` (drawn by
+    // `pageFramebuffer`), in slots of `columns` to a row, and makes the images asked for later.
+    void renderBand(engine::Texture* page, unsigned pageFramebuffer, Piece* first, size_t count,
+                    int columns, const std::map<const engine::Texture*, MaskReach>& reaches);
 
     engine::RefPtr<engine::Texture> picture;
     int gridSize = 0;
@@ -78,4 +95,5 @@ private:
     bool usable = false;
     engine::RefPtr<engine::RenderTextureAtlas> atlas;
     std::vector<Piece> pending;
+    std::vector<engine::RefPtr<engine::RenderTexture>> laterImages;
 };

@@ -1,6 +1,8 @@
 #include "render/StrokeRender.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -79,7 +81,108 @@ std::vector<Vec2> clipPolygon(const std::vector<Vec2>& polygon, int axis, float 
     return result;
 }
 
+// The one-pass rim: the vertex shader of the built-in program without the colour, and a fragment
+// shader with the rim width in texels of the page filled in (%.9g, twice).
+constexpr const char* kOnePassVertexSource = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying highp vec2 v_texCoord;
+void main() {
+    gl_Position = u_projection * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+constexpr const char* kOnePassFragmentSource = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying highp vec2 v_texCoord;
+uniform sampler2D u_texture;
+const vec2 rim = vec2(%.9g, %.9g);
+// One copy blended over what is there by its own alpha, all four channels alike.
+vec4 over(vec4 below, vec4 copy) {
+    return copy * copy.a + below * (1.0 - copy.a);
+}
+void main() {
+    // A copy shifted by s shows at this pixel what the page holds s before it.
+    vec4 result = over(vec4(0.0), texture2D(u_texture, v_texCoord + vec2(rim.x, 0.0)));
+    result = over(result, texture2D(u_texture, v_texCoord - vec2(rim.x, 0.0)));
+    result = over(result, texture2D(u_texture, v_texCoord - vec2(0.0, rim.y)));
+    result = over(result, texture2D(u_texture, v_texCoord + vec2(0.0, rim.y)));
+    gl_FragColor = over(result, texture2D(u_texture, v_texCoord));
+}
+)";
+
+// Appends the convex polygon of `count` `corners` (image pixels) as a fan at `at` in the target
+// sampling the page at `source`.
+void appendOnePassFan(const Vec2* corners, size_t count, Vec2 at, Vec2 source, Size pageSize,
+                      std::vector<Vertex>& vertices, std::vector<uint16_t>& indices) {
+    if (count < 3)
+        return;
+    const uint16_t first = static_cast<uint16_t>(vertices.size());
+    for (size_t k = 0; k < count; ++k) {
+        const Vec2 corner = corners[k];
+        const TexCoord texCoord{(source.x + corner.x) / pageSize.width,
+                                (source.y + corner.y) / pageSize.height};
+        vertices.push_back({Vec3{at.x + corner.x, at.y + corner.y, 0}, kOpaqueWhite, texCoord});
+    }
+    for (size_t k = 1; k + 1 < count; ++k) {
+        indices.push_back(first);
+        indices.push_back(static_cast<uint16_t>(first + k));
+        indices.push_back(static_cast<uint16_t>(first + k + 1));
+    }
+}
+
 }  // namespace
+
+ShaderProgram* StrokeRender::getOnePassProgram(int pageWidth, int pageHeight) {
+    if (pageWidth <= 0 || pageHeight <= 0)
+        return nullptr;
+    const double rimU = kRimWidth / pageWidth, rimV = kRimWidth / pageHeight;
+    char fragment[2048];
+    std::snprintf(fragment, sizeof fragment, kOnePassFragmentSource, rimU, rimV);
+    const std::string key =
+        "render/one-pass-rim " + std::to_string(pageWidth) + "x" + std::to_string(pageHeight);
+    return ShaderProgram::getKept(key, kOnePassVertexSource, fragment);
+}
+
+void StrokeRender::appendOnePassCover(const std::vector<Rect>& cover, Size imageSize, Vec2 at,
+                                      Vec2 source, Size pageSize, std::vector<Vertex>& vertices,
+                                      std::vector<uint16_t>& indices) {
+    // Grown rectangles overlap; the program replaces the target, so drawing twice is harmless.
+    for (const Rect& r : cover) {
+        const float x0 = std::max(0.0f, r.getMinX() - kRimWidth);
+        const float x1 = std::min(imageSize.width, r.getMaxX() + kRimWidth);
+        const float y0 = std::max(0.0f, r.getMinY() - kRimWidth);
+        const float y1 = std::min(imageSize.height, r.getMaxY() + kRimWidth);
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        appendOnePassFan(corners, 4, at, source, pageSize, vertices, indices);
+    }
+}
+
+void StrokeRender::appendOnePassOutline(const std::vector<Vec2>& outline, Size imageSize, Vec2 at,
+                                        Vec2 source, Size pageSize, std::vector<Vertex>& vertices,
+                                        std::vector<uint16_t>& indices) {
+    constexpr float grow = kOutlineMargin + kRimWidth;
+    std::vector<Vec2> corners;
+    corners.reserve(outline.size() * 4);
+    for (Vec2 corner : outline) {
+        for (float dx : {-grow, grow}) {
+            for (float dy : {-grow, grow}) corners.push_back(corner + Vec2(dx, dy));
+        }
+    }
+    std::vector<Vec2> polygon = convexHull(std::move(corners));
+    polygon = clipPolygon(polygon, 0, 0.0f, true);
+    polygon = clipPolygon(polygon, 0, imageSize.width, false);
+    polygon = clipPolygon(polygon, 1, 0.0f, true);
+    polygon = clipPolygon(polygon, 1, imageSize.height, false);
+    appendOnePassFan(polygon.data(), polygon.size(), at, source, pageSize, vertices, indices);
+}
 
 StrokeRender* StrokeRender::create(Texture* texture) {
     if (!texture) {

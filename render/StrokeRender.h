@@ -46,6 +46,30 @@ public:
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;
 
     engine::Texture* getTexture() const { return texture.get(); }
+
+    // ---- every rim of a page in one pass ----------------------------------------------------
+    // What a batch of images uses instead of a node per image: the five copies taken in one
+    // draw, from a shape page that is transparent wherever no shape lies (between shapes too, by
+    // at least the rim width), into images that are transparent before.
+
+    // The program that draws such rims from a nearest-filtered page of `pageWidth` x
+    // `pageHeight` texels: at every pixel it blends the four shifted copies and then the
+    // unshifted one as the node's draws do over a transparent target, and the result replaces
+    // the target. Null (logged) when it does not compile.
+    static engine::ShaderProgram* getOnePassProgram(int pageWidth, int pageHeight);
+    // Appends to `vertices` and `indices` the area where the one-pass rim of an image of
+    // `imageSize` is drawn: `cover` (as for setCover) grown by the rim width, kept within the
+    // image. The image lies at `at` in the target and its shape at `source` in a page of
+    // `pageSize` texels.
+    static void appendOnePassCover(const std::vector<engine::Rect>& cover, engine::Size imageSize,
+                                   engine::Vec2 at, engine::Vec2 source, engine::Size pageSize,
+                                   std::vector<engine::Vertex>& vertices,
+                                   std::vector<uint16_t>& indices);
+    // The same over `outline` (as for setOutline), grown by the margin and the rim width.
+    static void appendOnePassOutline(const std::vector<engine::Vec2>& outline,
+                                     engine::Size imageSize, engine::Vec2 at, engine::Vec2 source,
+                                     engine::Size pageSize, std::vector<engine::Vertex>& vertices,
+                                     std::vector<uint16_t>& indices);
     const engine::VertexQuad* getQuads() const { return quads; }
 
 private:

@@ -374,6 +374,10 @@ void Renderer::finishGpuWork() {
     glFinish();
 }
 
+void Renderer::flushGpuWork() {
+    glFlush();
+}
+
 bool Renderer::reportGlErrors(const char* where) {
     bool clean = true;
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {

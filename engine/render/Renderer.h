@@ -91,6 +91,9 @@ public:
 
     // Waits until the GPU has finished all the work asked of it (for timing and read-backs).
     static void finishGpuWork();
+    // Starts the GPU on the work asked of it so far without waiting for it, so that it runs
+    // while the CPU prepares what comes next.
+    static void flushGpuWork();
     // Logs (at error level, tag "gl") every GL error raised since the last look, saying `where`
     // it was noticed; true when there was none.
     static bool reportGlErrors(const char* where);

@@ -1,5 +1,6 @@
 #include "engine/render/ShaderProgram.h"
 
+#include <map>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -38,6 +39,11 @@ RefPtr<ShaderProgram>& builtin() {
     return program;
 }
 
+std::map<std::string, RefPtr<ShaderProgram>>& kept() {
+    static std::map<std::string, RefPtr<ShaderProgram>> programs;
+    return programs;
+}
+
 GLuint compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -62,8 +68,17 @@ ShaderProgram* ShaderProgram::getBuiltin() {
     return builtin().get();
 }
 
+ShaderProgram* ShaderProgram::getKept(const std::string& key, const char* vertexSource,
+                                      const char* fragmentSource) {
+    RefPtr<ShaderProgram>& program = kept()[key];
+    if (!program)
+        program = create(vertexSource, fragmentSource);
+    return program.get();
+}
+
 void ShaderProgram::releaseBuiltins() {
     builtin().reset();
+    kept().clear();
 }
 
 ShaderProgram* ShaderProgram::create(const char* vertexSource, const char* fragmentSource) {

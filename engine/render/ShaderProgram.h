@@ -26,7 +26,13 @@ public:
     int getProjectionLocation() const { return projectionLocation; }
     int getTextureLocation() const { return textureLocation; }
 
-    // Forgets the built-in program (the GL context is going away).
+    // A program kept under `key` with the built-in one, compiled from the sources on first use:
+    // for programs the game makes itself and draws with for as long as the context lives.
+    // Null (logged) when it does not compile; asked again, it tries again.
+    static ShaderProgram* getKept(const std::string& key, const char* vertexSource,
+                                  const char* fragmentSource);
+
+    // Forgets the built-in program and the kept ones (the GL context is going away).
     static void releaseBuiltins();
 
 private:

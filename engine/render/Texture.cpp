@@ -19,11 +19,13 @@ Texture* Texture::createWithRGBA(const uint8_t* rgba, int width, int height) {
 }
 
 Texture* Texture::createWithPremultipliedRGBA(const uint8_t* rgba, int width, int height) {
+    static uint64_t lastPixelsId = 0;
     Texture* texture = new Texture();
     if (!texture->upload(rgba, width, height)) {
         texture->release();
         return nullptr;
     }
+    texture->pixelsId = ++lastPixelsId;
     texture->autorelease();
     return texture;
 }

@@ -35,6 +35,10 @@ public:
     // Linear sampling (the default).
     void setLinearFiltering();
     bool isNearestFiltering() const { return aliased; }
+    // A number no other texture made from pixels has had in this process, for keeping what is
+    // worked out from a texture's pixels (they never change); 0 for an empty texture, which is
+    // drawn into.
+    uint64_t getPixelsId() const { return pixelsId; }
 
 private:
     Texture() = default;
@@ -44,6 +48,7 @@ private:
     int pixelWidth = 0;
     int pixelHeight = 0;
     bool aliased = false;
+    uint64_t pixelsId = 0;
 };
 
 }  // namespace engine

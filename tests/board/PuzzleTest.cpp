@@ -130,6 +130,8 @@ TEST_F(PuzzleTest, CreationSwitchesFramebuffersAsOftenWhateverTheGridSize) {
     const std::string picture = writePicture(480, 480);
     Renderer* renderer = Controller::getInstance()->getRenderer();
     std::vector<unsigned> binds, draws;
+    // The first board of the process reads the mask back once; the boards after it do not.
+    makeBoard(picture, 3)->removeFromParent();
     for (int n : {2, 6, 15}) {
         SCOPED_TRACE(testing::Message() << n << " x " << n);
         resetFramebufferBindCount();

@@ -305,8 +305,12 @@ TEST(Binary, RealWindowQuitsOnBackKeys) {
             env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
             "log.txt 2>&1 & pid=$!; " + "for i in $(seq 50); do " + env +
             "xdotool search --name Jigsaw >/dev/null 2>&1 && break; sleep 0.2; done; " +
-            "sleep 0.5; " + env + "xdotool search --name Jigsaw windowfocus --sync key " + key +
-            "; " + "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; " +
+            // A key that comes while the game is still starting may be lost on a busy machine:
+            // pressed again every second until the game is gone.
+            "for k in $(seq 5); do sleep 0.5; " + env +
+            "xdotool search --name Jigsaw windowfocus --sync key " + key +
+            " >/dev/null 2>&1; for i in $(seq 10); do kill -0 $pid 2>/dev/null || break; "
+            "sleep 0.1; done; kill -0 $pid 2>/dev/null || break; done; " +
             "if kill -0 $pid 2>/dev/null; then kill $pid; exit 9; fi; wait $pid";
         CommandResult r = run(command);
         EXPECT_EQ(r.status, 0) << r.output << dir.read("log.txt");

@@ -224,10 +224,20 @@ std::vector<RenderTexture*> makePieceImages(const Cut& cut, Texture* picture,
                                             RenderTextureAtlas* atlas, bool batched) {
     const int n = cut.gridSize;
     std::vector<RenderTexture*> pieces;
+    // Batched, the second half of the images is asked for later, made while the shapes are
+    // drawn.
+    std::vector<std::pair<size_t, size_t>> later;  // (index in pieces, number in the batch)
     PieceImageBatch batch(picture, n, atlas);
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
             const int i = gridIndex(row, column, n);
+            if (batched && pieces.size() >= static_cast<size_t>(n * n / 2)) {
+                later.emplace_back(pieces.size(),
+                                   batch.addLater(column, row, cut.top[i], cut.bottom[i],
+                                                  cut.left[i], cut.right[i]));
+                pieces.push_back(nullptr);
+                continue;
+            }
             pieces.push_back(batched ? batch.add(column, row, cut.top[i], cut.bottom[i],
                                                  cut.left[i], cut.right[i])
                                      : ItemTextureManager::getInstance()->getTextrue(
@@ -236,6 +246,7 @@ std::vector<RenderTexture*> makePieceImages(const Cut& cut, Texture* picture,
         }
     }
     batch.render();
+    for (auto [index, number] : later) pieces[index] = batch.getImage(number);
     return pieces;
 }
 

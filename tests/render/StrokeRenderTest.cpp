@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
@@ -113,4 +115,58 @@ TEST_F(StrokeRenderTest, HoldsItsTextureAndDrawsFiveQuadsInOrder) {
         EXPECT_EQ(quads[i].tl.texCoord.v, 1.0f);
         EXPECT_EQ(quads[i].br.texCoord.u, 1.0f);
     }
+}
+
+TEST_F(StrokeRenderTest, OnePassRimMatchesTheFiveCopiesOfTheNode) {
+    // A shape of every alpha, soft and hard edges, with a transparent border of the rim's width
+    // (what the one-pass rim needs around every shape) and an odd alpha-0 hole.
+    const int w = 21, h = 17;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= 2 && x < w - 2 && y >= 2 && y < h - 2 && !(x == 9 && y == 8);
+            const int alpha = inside ? (x * 53 + y * 29) % 256 : 0;
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(x * 12 * alpha / 255),
+                                     static_cast<uint8_t>(y * 15 * alpha / 255),
+                                     static_cast<uint8_t>(alpha / 2), static_cast<uint8_t>(alpha)});
+        }
+    }
+    Texture* shape = testing_support::makeTexture(w, h, rgba);
+    shape->setNearestFiltering();
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+
+    RenderTexture* fiveCopies = RenderTexture::create(w, h);
+    fiveCopies->beginWithClear(0, 0, 0, 0);
+    StrokeRender::create(shape)->visit(renderer, Mat4::identity());
+    fiveCopies->end();
+
+    ShaderProgram* program = StrokeRender::getOnePassProgram(w, h);
+    ASSERT_NE(program, nullptr);
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    const Size size(static_cast<float>(w), static_cast<float>(h));
+    StrokeRender::appendOnePassCover({Rect(2, 2, w - 4.0f, h - 4.0f)}, size, Vec2(0, 0), Vec2(0, 0),
+                                     size, vertices, indices);
+    RenderTexture* onePass = RenderTexture::create(w, h);
+    onePass->beginWithClear(0, 0, 0, 0);
+    TriangleDrawCommand command;
+    command.init(0.0f, shape->getName(), program, BlendFunc::replace(),
+                 {vertices.data(), indices.data(), static_cast<int>(vertices.size()),
+                  static_cast<int>(indices.size())},
+                 Mat4::identity());
+    renderer->addCommand(&command);
+    onePass->end();
+
+    const testing_support::Pixels want = testing_support::readPixels(fiveCopies);
+    const testing_support::Pixels got = testing_support::readPixels(onePass);
+    ASSERT_EQ(want.rgba.size(), got.rgba.size());
+    int worst = 0, lit = 0;
+    for (size_t k = 0; k < want.rgba.size(); ++k) {
+        worst = std::max(worst, std::abs(want.rgba[k] - got.rgba[k]));
+        lit += k % 4 == 3 && got.rgba[k] > 0;
+    }
+    EXPECT_LE(worst, 2);
+    // The rim reaches the border the shape leaves free.
+    EXPECT_GT(lit, (w - 2) * (h - 2) * 3 / 4);
+    EXPECT_GT(got.at(0, 8).a, 0);
 }
