@@ -2,14 +2,23 @@
 // 30 x 30 board (900 groups, the stress case) against a floor frame measured in the same run: one
 // textured quad over the same area of the screen as the board's pieces (the box around all their
 // quads), of the same texture and blend. Both frames go through the controller's whole main loop
-// with the GPU work finished, interleaved frame by frame.
+// with the GPU work finished, interleaved frame by frame (the board and the quad share one scene
+// and take turns being shown).
+//
+// Three frames per board (`frame`): 0 settled (nothing moves), 1 the top group held and dragged a
+// little every frame, 2 a bottom group nudged before every measured frame, so that the settled
+// groups' picture must be rendered again in it (the frame before, in which the nudged group
+// counts as changed and everything is drawn directly, is not measured). Each with the settled
+// groups' picture (`cache:1`) and without it (`cache:0`, every group drawn directly, as before
+// the picture existed).
 //
 // Counters: the medians of the wall time (`frame_ms`, `floor_ms`, `ratio`) and of the CPU time of
 // all the process's threads, the GL driver's rasteriser threads included (`frame_cpu_ms`,
 // `floor_cpu_ms`, `cpu_ratio`), which a loaded machine disturbs far less; the spread of each
 // ratio over eleven equal slices of the run (`ratio_min`/`ratio_max`, `cpu_ratio_min`/
-// `cpu_ratio_max`); `pixels` the piece images fill (overlaps counted) against `floor_pixels`; and
-// the board's `draw_calls` per frame (one per atlas page, with the groups' shadows or without).
+// `cpu_ratio_max`); `pixels` the piece images fill (overlaps counted) against `floor_pixels`; the
+// board's `draw_calls` per frame and `picture_renders` (renders of the settled groups' picture
+// per measured frame).
 // Each board runs with its effects (`effects:1`: shadows, lift, snap highlight) and without.
 // Run: `frameBench --benchmark_min_time=5`.
 
@@ -22,6 +31,8 @@
 #include "bench/BenchSupport.h"
 #include "board/GroupEffects.h"
 #include "board/Puzzle.h"
+#include "board/PuzzleContainer.h"
+#include "board/SettledGroupsCache.h"
 #include "engine/base/RefPtr.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
@@ -99,12 +110,6 @@ FrameTime timeFrame(Controller* controller) {
     return {secondsSince(start), processCpuSeconds() - cpuStart};
 }
 
-void showScene(Controller* controller, Scene* scene) {
-    controller->replaceScene(scene);
-    controller->mainLoop(kFrameSeconds);
-    Renderer::finishGpuWork();
-}
-
 // Sets `<name>` to the ratio of the medians of `times` and `floors`, and its spread over slices.
 void reportRatio(benchmark::State& state, const std::string& name, const std::vector<double>& times,
                  const std::vector<double>& floors) {
@@ -124,21 +129,27 @@ void reportRatio(benchmark::State& state, const std::string& name, const std::ve
     state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
-// Args: grid size, effects shown (0 or 1).
+// What happens on the board before each measured frame.
+enum class FrameKind { Settled = 0, Dragged = 1, Rerendered = 2 };
+
+// Args: grid size, effects shown (0 or 1), the frame (FrameKind), the settled groups' picture
+// used (0 or 1).
 void boardFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     GroupEffects::setShown(state.range(1) != 0);
+    const auto kind = static_cast<FrameKind>(state.range(2));
+    SettledGroupsCache::setEnabled(state.range(3) != 0);
     Controller* controller = Controller::getInstance();
     controller->reset();
 
-    RefPtr<Scene> boardScene(Scene::create());
+    RefPtr<Scene> scene(Scene::create());
     Puzzle* board = Puzzle::create("pictures/meadow/1.jpg", n, Size(700, 1000));
     if (!board->isBuilt()) {
         state.SkipWithError("the board could not be built");
         return;
     }
     board->setPosition(360, 530);
-    boardScene->addChild(board);
+    scene->addChild(board);
 
     SpriteCover cover;
     addSpriteCover(board, Mat4::identity(), cover);
@@ -148,28 +159,54 @@ void boardFrame(benchmark::State& state) {
     }
     const Size screen = controller->getDesignSize();
     const Rect area = cover.box.intersection(Rect(0, 0, screen.width, screen.height));
-    RefPtr<Scene> floorScene(Scene::create());
     Sprite* quad = Sprite::createWithTexture(cover.texture);
     quad->setBlendFunc(cover.blend);
     quad->setAnchorPoint(Vec2(0, 0));
     quad->setPosition(area.origin);
     const Size texture = cover.texture->getContentSize();
     quad->setScale(area.size.width / texture.width, area.size.height / texture.height);
-    floorScene->addChild(quad);
+    quad->setVisible(false);
+    scene->addChild(quad);
+
+    // The top group held for the dragged frames, the bottom one nudged for the re-rendered ones.
+    board->sortAllChildren();
+    auto* top = dynamic_cast<PuzzleContainer*>(board->getChildren().back());
+    Node* bottom = board->getChildren().at(0);
+    if (kind == FrameKind::Dragged && top) {
+        top->setDrawOrder(2);
+        top->getEffects().setHeld(true);
+    }
+    controller->replaceScene(scene.get());
+    for (int k = 0; k < 30; ++k) controller->mainLoop(kFrameSeconds);
+    Renderer::finishGpuWork();
 
     std::vector<double> frameWall, floorWall, frameCpu, floorCpu;
     Renderer* renderer = controller->getRenderer();
     unsigned drawCalls = 0;
+    unsigned pictureRenders = 0;
+    float step = 1.0f;
     for (auto _ : state) {
-        showScene(controller, boardScene.get());
+        board->setVisible(true);
+        quad->setVisible(false);
+        step = -step;
+        if (kind == FrameKind::Dragged && top) {
+            top->setPosition(top->getPosition() + Vec2(3.0f * step, 0.0f));
+        } else if (kind == FrameKind::Rerendered) {
+            bottom->setPosition(bottom->getPosition() + Vec2(step, 0.0f));
+            controller->mainLoop(kFrameSeconds);
+            Renderer::finishGpuWork();
+        }
+        const unsigned rendersBefore = board->getSettledGroupsCache().getRenderCount();
         renderer->resetDrawCallCount();
         const FrameTime frame = timeFrame(controller);
         drawCalls = renderer->getDrawCallCount();
+        pictureRenders += board->getSettledGroupsCache().getRenderCount() - rendersBefore;
         state.SetIterationTime(frame.wall);
         frameWall.push_back(frame.wall);
         frameCpu.push_back(frame.cpu);
 
-        showScene(controller, floorScene.get());
+        board->setVisible(false);
+        quad->setVisible(true);
         const FrameTime floor = timeFrame(controller);
         floorWall.push_back(floor.wall);
         floorCpu.push_back(floor.cpu);
@@ -184,18 +221,29 @@ void boardFrame(benchmark::State& state) {
     state.counters["pixels"] = cover.pixels;
     state.counters["floor_pixels"] = static_cast<double>(area.size.width) * area.size.height;
     state.counters["draw_calls"] = drawCalls;
+    state.counters["picture_renders"] =
+        frameWall.empty() ? 0.0 : static_cast<double>(pictureRenders) / frameWall.size();
     controller->reset();
     GroupEffects::setShown(true);
+    SettledGroupsCache::setEnabled(true);
 }
 
 }  // namespace
 
+// Every board, effects, frame and picture setting.
+void boardFrameCases(benchmark::internal::Benchmark* bench) {
+    for (int n : {9, 30}) {
+        for (int effects : {1, 0}) {
+            for (int frame : {0, 1, 2}) {
+                for (int cache : {1, 0}) bench->Args({n, effects, frame, cache});
+            }
+        }
+    }
+}
+
 BENCHMARK(boardFrame)
-    ->ArgNames({"groups_side", "effects"})
-    ->Args({9, 1})
-    ->Args({9, 0})
-    ->Args({30, 1})
-    ->Args({30, 0})
+    ->ArgNames({"groups_side", "effects", "frame", "cache"})
+    ->Apply(boardFrameCases)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -74,6 +74,14 @@ bool GroupEffects::areShown() {
     return effectsShown;
 }
 
+float GroupEffects::restingReach(float halfWidth, float halfHeight) {
+    // A copy grown by g reaches (half + margin) * (half + g) / half from the centre.
+    const float half = std::max(std::min(halfWidth, halfHeight), 1.0f);
+    const float grown = kDiamondMargin + kRestingBlur + kDiamondMargin * kRestingBlur / half;
+    const float offset = std::max(std::abs(kRestingOffset.x), std::abs(kRestingOffset.y));
+    return std::max(kDiamondMargin, offset + grown);
+}
+
 void GroupEffects::advance(float seconds) {
     if (held) {
         lift = std::min(1.0f, lift + seconds / kLiftSeconds);

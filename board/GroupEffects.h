@@ -35,6 +35,11 @@ public:
     static void setShown(bool shown);
     static bool areShown();
 
+    // How far, in the group's units, what a resting group draws (its pieces and its shadow)
+    // may reach beyond the image rectangle of a piece whose image is `halfWidth` x `halfHeight`
+    // from its centre to its sides.
+    static float restingReach(float halfWidth, float halfHeight);
+
     // Held by a finger (lifts) or not (settles).
     void setHeld(bool value) { held = value; }
     bool isHeld() const { return held; }

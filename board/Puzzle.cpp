@@ -224,6 +224,30 @@ void Puzzle::onTouchCancelled(engine::Touch*, engine::Event*) {
         touchedContainer->getEffects().setHeld(false);
 }
 
+// ---- drawing ----------------------------------------------------------------------------------
+
+void Puzzle::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform) {
+    if (!isVisible())
+        return;
+    sortAllChildren();
+    const engine::RefVector<engine::Node>& groups = getChildren();
+    // The picture serves the frames on the screen; pictures taken of the board (render
+    // textures), and children below the board's own drawing, keep the plain walk.
+    if (!SettledGroupsCache::isEnabled() || renderer->isRenderingToTarget() ||
+        (!groups.empty() && groups.at(0)->getDrawOrder() < 0)) {
+        Layer::visit(renderer, parentTransform);
+        return;
+    }
+    const engine::Mat4 transform = parentTransform * getNodeToParentTransform();
+    draw(renderer, transform);
+    settledGroups.draw(renderer, transform, getGlobalDrawOrder(), groups);
+}
+
+void Puzzle::onExit() {
+    Layer::onExit();
+    settledGroups.release();
+}
+
 void Puzzle::update(float seconds) {
     for (PuzzleContainer* group : containers) group->getEffects().advance(seconds);
     elapsedTime += seconds;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/SettledGroupsCache.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Types.h"
@@ -70,6 +71,14 @@ public:
     // Advances the clock and reports it.
     void update(float seconds) override;
 
+    // Draws the groups in their order, the settled ones below the lowest live group from one
+    // picture (see SettledGroupsCache) while the cache is enabled.
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform) override;
+    // Leaving the scene frees the picture of the settled groups.
+    void onExit() override;
+    // The picture of the settled groups, for its counters.
+    const SettledGroupsCache& getSettledGroupsCache() const { return settledGroups; }
+
 private:
     int gridSize = 0;
     engine::RefPtr<engine::Texture> picture;
@@ -80,4 +89,5 @@ private:
     TimeUpdateCallback timeUpdateCallback;
     float elapsedTime = 0.0f;
     bool built = false;
+    SettledGroupsCache settledGroups;
 };

@@ -76,6 +76,10 @@ public:
     void pushTarget(const Target& target);
     void popTarget();
     bool isRenderingToTarget() const { return depth > 0; }
+    // The target that submitted commands go to now: the innermost pushed one, or the screen.
+    const Target& getCurrentTarget() const {
+        return depth > 0 ? queues[depth].target : screenTarget;
+    }
 
     // Scissor clipping in world units of the target being executed; called from custom commands.
     // Nested rectangles intersect.

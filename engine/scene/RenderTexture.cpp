@@ -51,9 +51,6 @@ void deleteFramebuffer(unsigned framebuffer) {
         glDeleteFramebuffers(1, &name);
 }
 
-namespace {
-
-// The RGBA pixels of a rectangle of `framebuffer`, first row first.
 std::vector<uint8_t> readFramebufferPixels(unsigned framebuffer, int x, int y, int w, int h) {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
     GLint previous = 0;
@@ -64,8 +61,6 @@ std::vector<uint8_t> readFramebufferPixels(unsigned framebuffer, int x, int y, i
     bindFramebuffer(static_cast<GLuint>(previous));
     return pixels;
 }
-
-}  // namespace
 
 std::vector<uint8_t> readTexturePixels(Texture* texture) {
     const unsigned framebuffer = createFramebufferFor(texture, false);

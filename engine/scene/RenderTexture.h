@@ -77,6 +77,11 @@ unsigned createFramebufferFor(Texture* texture, bool clear = true);
 // Deletes a framebuffer made by createFramebufferFor (its texture stays).
 void deleteFramebuffer(unsigned framebuffer);
 
+// The RGBA pixels of a rectangle of `framebuffer` (0 for the screen), in pixels from its bottom
+// left, first row first.
+std::vector<uint8_t> readFramebufferPixels(unsigned framebuffer, int x, int y, int width,
+                                           int height);
+
 // The pixels of any texture, read through a framebuffer made for the moment: RGBA as stored
 // (premultiplied), first row first. Empty (logged) when GL cannot draw into the texture.
 std::vector<uint8_t> readTexturePixels(Texture* texture);

@@ -1,0 +1,123 @@
+#pragma once
+// Draws a board's groups with the settled ones taken from one picture: the groups below the
+// lowest live group are rendered once into an offscreen picture, in pixels of the screen, and
+// shown as one pixel-aligned quad in the frames that follow; the live group and every group
+// above it are drawn directly. A group is live while it is held, lifting or settling,
+// highlighted, or when it changed since the frame before; anything on the board that is not a
+// group counts as live. When the settled groups differ from what the picture holds (a pick from
+// the middle, a merge, a group moved), the picture is rendered again in that frame; groups
+// settling on top of it (a drop) are drawn over it. When the board's transform, the screen or the
+// effects switch changed since the frame before, the frame is drawn directly, and the picture is
+// made again in the first frame they hold.
+//
+// Exact up to rounding: pieces and shadows are premultiplied colour drawn "over" and the
+// highlight adds with no alpha, and both compose the same through a transparent picture as onto
+// the table (the two ways round differently, by at most two levels of a channel).
+// Owned by the board (a plain member); the picture is freed by `release` and rebuilt on demand.
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Mat4.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
+#include "engine/base/Types.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+class Node;
+}  // namespace engine
+
+class SettledGroupsCache {
+public:
+    // Whether boards draw their settled groups from the picture, for every board of the process
+    // (on by default); off, every group is drawn directly, for comparing and for bug reports.
+    static void setEnabled(bool enabled);
+    static bool isEnabled();
+
+    SettledGroupsCache() = default;
+    ~SettledGroupsCache();
+    SettledGroupsCache(const SettledGroupsCache&) = delete;
+    SettledGroupsCache& operator=(const SettledGroupsCache&) = delete;
+
+    // Submits `children` (the board's children, sorted into drawing order) under `transform`
+    // (the board's space to the current target's), the settled ones as the picture's quad in
+    // `globalOrder`, rendering the picture first when it does not hold them.
+    void draw(engine::Renderer* renderer, const engine::Mat4& transform, float globalOrder,
+              const engine::RefVector<engine::Node>& children);
+    // Frees the picture and forgets what it held; the next draw renders it again.
+    void release();
+
+    // How many times the picture was rendered anew, and how many times groups settled on top
+    // of it were drawn over it (debug counters for tests and benchmarks).
+    unsigned getRenderCount() const { return renders; }
+    unsigned getAppendCount() const { return appends; }
+    // How many groups the last draw took from the picture.
+    size_t getCachedCount() const { return cachedCount; }
+
+private:
+    // What decides how a child draws, as far as the picture is concerned.
+    struct ChildState {
+        const engine::Node* node = nullptr;
+        engine::Mat4 transform;  // its space to the board's
+        size_t pieces = 0;
+        bool visible = false;
+        bool live = false;  // live by its own state, whatever it was the frame before
+        bool operator==(const ChildState& o) const;
+        bool operator!=(const ChildState& o) const { return !(*this == o); }
+    };
+    // What the picture was rendered for, besides its groups.
+    struct Setting {
+        engine::Mat4 transform;
+        engine::Mat4 projection;
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        bool effectsShown = false;
+        bool operator==(const Setting& o) const;
+    };
+
+    // The state of `children[i]` now, and whether it counts as live.
+    ChildState stateOf(const engine::Node* child, float globalOrder) const;
+    // Whether `state` differs from its node's state in the frame before (or is new).
+    bool changedSinceLastFrame(const ChildState& state, size_t index);
+    // Renders children [0, count) into the picture for `setting`; false when the picture cannot
+    // be made (logged), and then they are drawn directly.
+    bool render(engine::Renderer* renderer, const Setting& setting,
+                const engine::RefVector<engine::Node>& children, size_t count);
+    // Draws children [cached.size(), count), settled on top of those the picture holds, over
+    // it; false when they reach beyond the picture's box.
+    bool append(engine::Renderer* renderer, const Setting& setting,
+                const engine::RefVector<engine::Node>& children, size_t count);
+    // Submits children [from, count) into the picture over cachedBox, clearing it first or not.
+    void drawInto(engine::Renderer* renderer, const Setting& setting,
+                  const engine::RefVector<engine::Node>& children, size_t from, size_t count,
+                  bool clear);
+    // The box of what children [from, count) draw, in pixels of the target of `setting`.
+    engine::Rect pixelBox(const Setting& setting, const engine::RefVector<engine::Node>& children,
+                          size_t from, size_t count) const;
+    // Makes sure the picture is at least `width` x `height`; false (logged) when it cannot be.
+    bool reserve(int width, int height);
+    // Submits the picture's quad over `box` of the target of `setting`.
+    void submitQuad(engine::Renderer* renderer, const Setting& setting, float globalOrder) const;
+
+    engine::RefPtr<engine::Texture> picture;
+    unsigned framebuffer = 0;
+    // What the picture holds: the children it was rendered from, in order, and its setting.
+    bool valid = false;
+    std::vector<ChildState> cached;
+    Setting cachedSetting;
+    engine::Rect cachedBox;  // in pixels of the target; empty when nothing of them is on it
+    // The children as they were drawn in the frame before, and where each stood in that order.
+    std::vector<ChildState> previous;
+    std::vector<ChildState> current;
+    Setting previousSetting;
+    bool hadFrame = false;
+    std::unordered_map<const engine::Node*, size_t> previousIndex;
+    bool previousIndexBuilt = false;
+    unsigned renders = 0;
+    unsigned appends = 0;
+    size_t cachedCount = 0;
+    bool failureLogged = false;
+};
