@@ -18,6 +18,10 @@ namespace {
 // the same size) takes the spare instead.
 constexpr const char* kSparePageKey = "engine/spare-atlas-page";
 
+long pixelsOf(const Texture* texture) {
+    return static_cast<long>(texture->getPixelWidth()) * texture->getPixelHeight();
+}
+
 // A texture of `width` x `height` pixels for a page: the spare one when it has that size, else a
 // new one. A spare of another size is let go first, so that the two are never held at once.
 Texture* pageTexture(int width, int height) {
@@ -47,9 +51,13 @@ public:
         : texture(textureIn), framebuffer(framebufferIn) {}
     ~Page() override {
         deleteFramebuffer(framebuffer);
-        // Shown nowhere any more: kept as the spare page, in place of the one before.
+        // Shown nowhere any more: kept as the spare page, unless the spare is larger (of the
+        // pages of one board, the first made is the largest, and the next board makes it first).
         TextureCache* cache = nodeServices().textureCache;
-        if (cache && texture && texture->getReferenceCount() == 1)
+        if (!cache || !texture || texture->getReferenceCount() != 1)
+            return;
+        const Texture* spare = cache->findTexture(kSparePageKey);
+        if (!spare || pixelsOf(spare) <= pixelsOf(texture.get()))
             cache->addTexture(kSparePageKey, texture.get());
     }
 
