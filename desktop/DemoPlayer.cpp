@@ -90,6 +90,8 @@ void DemoPlayer::step(float) {
     auto* scene = dynamic_cast<PuzzleScene*>(controller->getRunningScene());
     Puzzle* board = scene ? scene->getPuzzle() : nullptr;
     engine::View* view = controller->getView();
+    if (!board)
+        placedBoard = nullptr;
     if (!scene || !board || !board->isBuilt() || !view)
         return;
 
@@ -192,7 +194,7 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
     // The pieces that could go next: the top-left piece until it is placed, then those next to
     // its group.
     std::vector<PuzzleItem*> waiting;
-    if (placedBoard != board) {
+    if (placedBoard.get() != board) {
         // First put the top-left piece where the solved picture fits the middle of the board.
         if (dragPieceTo(first, solvedPlace(first))) {
             placedBoard = board;

@@ -6,13 +6,14 @@
 
 #include <string>
 
+#include "board/Puzzle.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 
 namespace engine {
 class Node;
 }  // namespace engine
 
-class Puzzle;
 class PuzzleScene;
 
 // The first visible node called `name` under `node`, depth first (through visible nodes only).
@@ -44,6 +45,8 @@ private:
     int frames = 0;
     engine::Vec2 dragFrom;
     engine::Vec2 dragTo;
-    const Puzzle* placedBoard = nullptr;  // the board whose first piece was put in place
+    // The board whose first piece was put in place, held so that a later board made at the same
+    // address is not taken for it; let go when no board is on screen.
+    engine::RefPtr<Puzzle> placedBoard;
     int solved = 0;
 };

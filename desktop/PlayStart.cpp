@@ -66,15 +66,19 @@ PlayStartApplication::~PlayStartApplication() {
 void PlayStartApplication::logPieces() {
     auto* scene = dynamic_cast<PuzzleScene*>(engine::Controller::getInstance()->getRunningScene());
     Puzzle* board = scene ? scene->getPuzzle() : nullptr;
-    if (!board)
+    if (!board) {
+        watchedBoard = nullptr;
+        wasDragging = false;
         return;
+    }
     const int count = board->getGridSize() * board->getGridSize();
     auto placeOf = [board](int i) {
         PuzzleItem* piece = board->getPuzzleItem(i);
         return piece ? piece->convertToWorldSpace(engine::Vec2(0, 0)) : engine::Vec2();
     };
-    if (board != watchedBoard) {
+    if (board != watchedBoard.get()) {
         watchedBoard = board;
+        wasDragging = false;
         loggedPlaces.clear();
         ENGINE_LOG_INFO("play", "%s: %d x %d board, piece size %.1f x %.1f",
                         scene->getPicturePath().c_str(), board->getGridSize(), board->getGridSize(),

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "board/Puzzle.h"
 #include "data/GameLevel.h"
 #include "data/Package.h"
 #include "desktop/OpenScreen.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
-
-class Puzzle;
 
 // Where a picture is in the catalogue: a copy of its package and the picture's index there.
 struct PlayTarget {
@@ -47,7 +47,9 @@ private:
     ScreenMaker openScreen;
     // Kept for the whole run: the puzzle screen only refers to the package.
     std::optional<PlayTarget> target;
-    const Puzzle* watchedBoard = nullptr;  // not owned; only compared
+    // The board whose pieces are logged, held so that a later board made at the same address
+    // is not taken for it; let go when no board is on screen.
+    engine::RefPtr<Puzzle> watchedBoard;
     bool wasDragging = false;
     std::vector<engine::Vec2> loggedPlaces;
 };
