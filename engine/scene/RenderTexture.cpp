@@ -113,6 +113,10 @@ void RenderTexture::showPicture() {
 RenderTexture::~RenderTexture() {
     if (framebuffer && !page)
         glDeleteFramebuffers(1, &framebuffer);
+    // The picture goes before the page, so that the page finds its texture unused when this
+    // was its last slot.
+    sprite.reset();
+    texture.reset();
 }
 
 void RenderTexture::startTarget(bool clear, FloatColor clearColor) {

@@ -4,16 +4,62 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/GL.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/RenderTexture.h"
 
 namespace engine {
+
+namespace {
+
+// The texture cache key of the spare page: the texture of the page released last, kept for the
+// next page of the same size. Making a page of several megabytes is mostly the driver clearing
+// fresh memory and the page faults on it; a new board of the same cut (replay, next picture of
+// the same size) takes the spare instead.
+constexpr const char* kSparePageKey = "engine/spare-atlas-page";
+
+long pixelsOf(const Texture* texture) {
+    return static_cast<long>(texture->getPixelWidth()) * texture->getPixelHeight();
+}
+
+// A texture of `width` x `height` pixels for a page: the spare one when it has that size, else a
+// new one. A spare of another size is let go first, so that the two are never held at once.
+Texture* pageTexture(int width, int height) {
+    TextureCache* cache = nodeServices().textureCache;
+    if (cache) {
+        RefPtr<Texture> spare(cache->findTexture(kSparePageKey));
+        if (spare) {
+            cache->removeTextureForKey(kSparePageKey);
+            if (spare->getPixelWidth() == width && spare->getPixelHeight() == height &&
+                spare->getReferenceCount() == 1) {
+                spare->setLinearFiltering();
+                spare->retain();
+                spare->autorelease();
+                return spare.get();
+            }
+        }
+    }
+    return Texture::createEmpty(width, height);
+}
+
+}  // namespace
 
 // One shared texture and the framebuffer that draws into it.
 class RenderTextureAtlas::Page : public Object {
 public:
     Page(Texture* textureIn, unsigned framebufferIn)
         : texture(textureIn), framebuffer(framebufferIn) {}
-    ~Page() override { deleteFramebuffer(framebuffer); }
+    ~Page() override {
+        deleteFramebuffer(framebuffer);
+        // Shown nowhere any more: kept as the spare page, unless the spare is larger (of the
+        // pages of one board, the first made is the largest, and the next board makes it first).
+        TextureCache* cache = nodeServices().textureCache;
+        if (!cache || !texture || texture->getReferenceCount() != 1)
+            return;
+        const Texture* spare = cache->findTexture(kSparePageKey);
+        if (!spare || pixelsOf(spare) <= pixelsOf(texture.get()))
+            cache->addTexture(kSparePageKey, texture.get());
+    }
 
     RefPtr<Texture> texture;
     unsigned framebuffer;
@@ -53,7 +99,7 @@ bool RenderTextureAtlas::openPage() {
         rows = 1;
     const int pageWidth = columns * slotWidth + (columns - 1) * kGutter;
     const int pageHeight = rows * slotHeight + (rows - 1) * kGutter;
-    RefPtr<Texture> texture(Texture::createEmpty(pageWidth, pageHeight));
+    RefPtr<Texture> texture(pageTexture(pageWidth, pageHeight));
     if (!texture)
         return false;
     const unsigned framebuffer = createFramebufferFor(texture.get());

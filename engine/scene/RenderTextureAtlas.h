@@ -5,7 +5,8 @@
 //
 // A page is a grid of slots with a transparent gutter of kGutter pixels between neighbours, so
 // smooth sampling at a slot's border never picks up its neighbour. Slots are handed out in order
-// and never reused; a page lives as long as the atlas or any of its render textures does.
+// and never reused; a page lives as long as the atlas or any of its render textures does. The
+// texture of the page released last is kept (in the texture cache) for the next page of its size.
 // A render texture in a page must not be drawn from while it is drawn into, like any other.
 
 #include "engine/base/Object.h"

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/RefPtr.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
@@ -296,6 +298,38 @@ TEST_F(RendererTest, AtlasSlotsAreSeparatePicturesDrawnInOneCall) {
         EXPECT_EQ(pixels.at(i * 6 + 3, 1), colours[i]);
         EXPECT_EQ(pixels.at(i * 6 + 3, 3), i == 0 ? (RgbaColor{255, 255, 255, 255}) : colours[i]);
     }
+}
+
+TEST_F(RendererTest, AtlasReusesTheLastReleasedPageOfItsSizeCleared) {
+    // A page drawn red everywhere, then released with its atlas and slots.
+    unsigned released = 0;
+    {
+        RefPtr<RenderTextureAtlas> atlas(RenderTextureAtlas::create(6, 4, 2));
+        ASSERT_TRUE(atlas);
+        RefPtr<RenderTexture> slot(atlas->createRenderTexture());
+        ASSERT_TRUE(slot);
+        slot->beginWithClear(1, 0, 0, 1);
+        slot->end();
+        ASSERT_EQ(testing_support::readPixels(slot.get()).at(3, 2), (RgbaColor{255, 0, 0, 255}));
+        released = slot->getTexture()->getName();
+        // Held by this block only, as a board's are when it goes.
+        AutoreleasePool::getInstance()->clear();
+    }
+
+    // The next page of that size is the same texture, transparent again in its slots and gutter.
+    RenderTextureAtlas* same = RenderTextureAtlas::create(6, 4, 2);
+    RenderTexture* first = same->createRenderTexture();
+    RenderTexture* second = same->createRenderTexture();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->getTexture()->getName(), released);
+    const std::vector<uint8_t> page = readTexturePixels(first->getTexture());
+    ASSERT_EQ(page.size(), size_t{14 * 4 * 4});
+    for (size_t i = 0; i < page.size(); ++i) ASSERT_EQ(page[i], 0) << "byte " << i;
+    // One of another size does not take it while it is in use.
+    RenderTextureAtlas* other = RenderTextureAtlas::create(6, 4, 1);
+    RenderTexture* third = other->createRenderTexture();
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third->getTexture()->getName(), released);
 }
 
 TEST_F(RendererTest, AtlasRefusesSlotsLargerThanAPage) {
