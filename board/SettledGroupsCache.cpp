@@ -163,16 +163,15 @@ bool SettledGroupsCache::render(engine::Renderer* renderer, const Setting& setti
                                 const engine::RefVector<Node>& children, size_t count) {
     const Rect box = pixelBox(setting, children, 0, count);
     valid = false;
+    cachedBox = box;
     if (box.size.width > 0.0f && box.size.height > 0.0f) {
         if (!reserve(static_cast<int>(box.size.width), static_cast<int>(box.size.height)))
             return false;
-        cachedBox = box;
         drawInto(renderer, setting, children, 0, count, true);
     }
     ++renders;
     cached.assign(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(count));
     cachedSetting = setting;
-    cachedBox = box;
     valid = true;
     return true;
 }
