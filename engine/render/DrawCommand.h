@@ -12,6 +12,25 @@ namespace engine {
 
 class ShaderProgram;
 
+// What a program other than the built-in one may read besides its vertices and its texture: a
+// second texture (unit 1, sampler "u_texture1") and kParameterVectors vec4 values (uniform
+// array "u_parameters"). Draws batch together only when these are equal too.
+struct ProgramInputs {
+    static constexpr int kParameterVectors = 8;
+    unsigned secondTexture = 0;
+    float parameters[kParameterVectors * 4] = {};
+
+    bool operator==(const ProgramInputs& other) const {
+        if (secondTexture != other.secondTexture)
+            return false;
+        for (int k = 0; k < kParameterVectors * 4; ++k) {
+            if (parameters[k] != other.parameters[k])
+                return false;
+        }
+        return true;
+    }
+};
+
 class DrawCommand {
 public:
     enum class Type { Triangles, Quad, Custom };
@@ -53,6 +72,8 @@ public:
     BlendFunc blend;
     Triangles triangles;
     Mat4 transform;
+    // Read, like the vertices, only while the command is submitted; none for most programs.
+    const ProgramInputs* inputs = nullptr;
 };
 
 // One or more quads (two triangles each: bl-tl-br and tr-br-tl).

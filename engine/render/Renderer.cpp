@@ -49,6 +49,7 @@ void Renderer::Queue::clear() {
     indices.clear();
     entries.clear();
     callbacks.clear();
+    inputs.clear();
     inOrder = true;
 }
 
@@ -114,6 +115,12 @@ void Renderer::addTriangles(Queue& queue, const TriangleDrawCommand& command) {
     entry.vertexCount = static_cast<uint32_t>(t.vertCount);
     entry.firstIndex = static_cast<uint32_t>(queue.indices.size());
     entry.indexCount = static_cast<uint32_t>(t.indexCount);
+    if (command.inputs) {
+        // Consecutive commands mostly bring the same inputs: they share one copy.
+        if (queue.inputs.empty() || !(queue.inputs.back() == *command.inputs))
+            queue.inputs.push_back(*command.inputs);
+        entry.inputs = static_cast<int>(queue.inputs.size()) - 1;
+    }
     const Mat4& m = command.transform;
     for (int i = 0; i < t.vertCount; ++i) {
         Vertex v = t.verts[i];
@@ -258,13 +265,15 @@ void Renderer::planDraws(Queue& queue) {
         }
         if (open) {
             const Draw& last = draws.back();
-            open = entry.key == last.key && entry.firstVertex >= last.baseVertex &&
+            open = entry.key == last.key && sameInputs(queue, entry.inputs, last.inputs) &&
+                   entry.firstVertex >= last.baseVertex &&
                    entry.firstVertex + entry.vertexCount - last.baseVertex <=
                        static_cast<uint32_t>(kMaxBatchVertices);
         }
         if (!open) {
             Draw draw;
             draw.key = entry.key;
+            draw.inputs = entry.inputs;
             draw.baseVertex = entry.firstVertex;
             draw.firstIndex = static_cast<uint32_t>(passIndices.size());
             draws.push_back(draw);
@@ -288,6 +297,14 @@ void Renderer::planDraws(Queue& queue) {
     }
 }
 
+bool Renderer::sameInputs(const Queue& queue, int first, int second) {
+    if (first == second)
+        return true;
+    if (first < 0 || second < 0)
+        return false;
+    return queue.inputs[static_cast<size_t>(first)] == queue.inputs[static_cast<size_t>(second)];
+}
+
 void Renderer::issue(const Draw& draw, const Queue& queue) {
     if (draw.callback >= 0) {
         queue.callbacks[static_cast<size_t>(draw.callback)]();
@@ -309,6 +326,23 @@ void Renderer::issue(const Draw& draw, const Queue& queue) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, draw.key.texture);
         bound.texture = draw.key.texture;
+    }
+    if (draw.inputs >= 0 && (fresh || bound.inputsProgram != program->getProgram() ||
+                             !sameInputs(queue, bound.inputs, draw.inputs))) {
+        const ProgramInputs& inputs = queue.inputs[static_cast<size_t>(draw.inputs)];
+        if (program->getSecondTextureLocation() >= 0) {
+            glUniform1i(program->getSecondTextureLocation(), 1);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, inputs.secondTexture);
+            // Everything else binds on unit 0.
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (program->getParametersLocation() >= 0) {
+            glUniform4fv(program->getParametersLocation(), ProgramInputs::kParameterVectors,
+                         inputs.parameters);
+        }
+        bound.inputs = draw.inputs;
+        bound.inputsProgram = program->getProgram();
     }
     if (fresh || bound.blend != draw.key.blend) {
         glBlendFunc(glBlendFactor(draw.key.blend.src), glBlendFactor(draw.key.blend.dst));

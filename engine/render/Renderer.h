@@ -13,6 +13,8 @@
 //   16 bits). GL state that is already set is not set again within a pass.
 // - A callback command runs in order with the draws and ends the run. It may change GL state
 //   only through the renderer (scissor rectangles); the renderer sets its own state again after.
+// - A triangle command may bring ProgramInputs for its program (a second texture, parameters):
+//   they are copied with it, set before its draw and end the run when they change.
 // - Render textures push a target: while it is pushed, submitted commands go to its own queue,
 //   which runs into its framebuffer when the target is popped. A target may be a rectangle of a
 //   larger framebuffer (a slot of a render-texture atlas): drawing, clearing and scissor
@@ -122,6 +124,7 @@ private:
         uint32_t indexCount = 0;
         bool quads = false;
         int callback = -1;  // index into the queue's callbacks, or -1 for a draw
+        int inputs = -1;    // index into the queue's program inputs, or -1 for none
     };
     // What one target collects until it is executed. Queues are kept and reused, so their
     // lists keep their capacity from frame to frame.
@@ -131,6 +134,7 @@ private:
         std::vector<uint16_t> indices;
         std::vector<Entry> entries;
         std::vector<std::function<void()>> callbacks;
+        std::vector<ProgramInputs> inputs;
         bool inOrder = true;  // global orders were submitted ascending: no sort needed
         void clear();
     };
@@ -141,6 +145,7 @@ private:
         uint32_t firstIndex = 0;
         uint32_t indexCount = 0;
         int callback = -1;
+        int inputs = -1;
     };
 
     Queue& currentQueue() { return queues[depth]; }
@@ -149,6 +154,8 @@ private:
     void execute(Queue& queue);
     void planDraws(Queue& queue);
     void issue(const Draw& draw, const Queue& queue);
+    // Whether two entries' program inputs (indices into `queue`'s, -1 for none) are the same.
+    static bool sameInputs(const Queue& queue, int first, int second);
     void applyScissor();
 
     Target screenTarget;
@@ -168,6 +175,9 @@ private:
         unsigned texture = 0;
         BlendFunc blend;
         uint32_t baseVertex = 0;
+        // The program inputs last set (an index into the executing queue's) and for which program.
+        int inputs = -1;
+        unsigned inputsProgram = 0;
     } bound;
 
     unsigned vertexBuffer = 0;

@@ -113,6 +113,8 @@ ShaderProgram* ShaderProgram::create(const char* vertexSource, const char* fragm
     result->program = program;
     result->projectionLocation = glGetUniformLocation(program, "u_projection");
     result->textureLocation = glGetUniformLocation(program, "u_texture");
+    result->secondTextureLocation = glGetUniformLocation(program, "u_texture1");
+    result->parametersLocation = glGetUniformLocation(program, "u_parameters");
     result->autorelease();
     return result;
 }

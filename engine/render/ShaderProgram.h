@@ -25,6 +25,9 @@ public:
     unsigned getProgram() const { return program; }
     int getProjectionLocation() const { return projectionLocation; }
     int getTextureLocation() const { return textureLocation; }
+    // The locations of "u_texture1" and "u_parameters", -1 when the program has none.
+    int getSecondTextureLocation() const { return secondTextureLocation; }
+    int getParametersLocation() const { return parametersLocation; }
 
     // A program kept under `key` with the built-in one, compiled from the sources on first use:
     // for programs the game makes itself and draws with for as long as the context lives.
@@ -41,6 +44,8 @@ private:
     unsigned program = 0;
     int projectionLocation = -1;
     int textureLocation = -1;
+    int secondTextureLocation = -1;
+    int parametersLocation = -1;
 };
 
 }  // namespace engine

@@ -240,6 +240,98 @@ TEST_F(RendererTest, ChangingTextureOrBlendEndsTheBatch) {
     EXPECT_EQ(renderer->getDrawCallCount(), 4u);  // a a | b | a | a(additive)
 }
 
+TEST_F(RendererTest, AProgramReadsItsSecondTextureAndParametersPerDraw) {
+    // Output = first texture x second texture x the parameter vector chosen by the vertex
+    // colour's red channel: four quads side by side, in one pass.
+    static const char* vertexSource = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying highp vec4 v_color;
+varying highp vec2 v_texCoord;
+void main() {
+    gl_Position = u_projection * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+    static const char* fragmentSource = R"(
+precision highp float;
+varying highp vec4 v_color;
+varying highp vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform sampler2D u_texture1;
+uniform vec4 u_parameters[8];
+void main() {
+    vec4 scale = v_color.r > 0.5 ? u_parameters[7] : u_parameters[0];
+    gl_FragColor = texture2D(u_texture, v_texCoord) * texture2D(u_texture1, v_texCoord) * scale;
+}
+)";
+    ShaderProgram* program = ShaderProgram::create(vertexSource, fragmentSource);
+    ASSERT_NE(program, nullptr);
+    EXPECT_GE(program->getSecondTextureLocation(), 0);
+    EXPECT_GE(program->getParametersLocation(), 0);
+    Texture* white = testing_support::makeSolidTexture(2, 2, {255, 255, 255, 255});
+    Texture* yellow = testing_support::makeSolidTexture(2, 2, {255, 255, 0, 255});
+    Texture* cyan = testing_support::makeSolidTexture(2, 2, {0, 255, 255, 255});
+    ProgramInputs half;
+    half.secondTexture = yellow->getName();
+    for (int k = 0; k < 4; ++k) half.parameters[k] = 0.5f;    // vector 0
+    for (int k = 28; k < 32; ++k) half.parameters[k] = 1.0f;  // vector 7
+    ProgramInputs other = half;
+    other.secondTexture = cyan->getName();
+    // Quad k covers x in [4k, 4k + 4); quads 0 and 1 share their inputs.
+    struct QuadCase {
+        const ProgramInputs* inputs;
+        uint8_t red;
+        RgbaColor expected;
+    };
+    const QuadCase quads[] = {{&half, 0, {128, 128, 0, 128}},
+                              {&half, 255, {255, 255, 0, 255}},
+                              {&other, 255, {0, 255, 255, 255}},
+                              {&half, 0, {128, 128, 0, 128}}};
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* target = RenderTexture::create(16, 4);
+    renderer->resetDrawCallCount();
+    target->beginWithClear(0, 0, 0, 0);
+    for (int k = 0; k < 4; ++k) {
+        const float x0 = 4.0f * k, x1 = x0 + 4.0f;
+        const RgbaColor colour{quads[k].red, 255, 255, 255};
+        const Vertex corners[4] = {{{x0, 0, 0}, colour, {0, 0}},
+                                   {{x0, 4, 0}, colour, {0, 1}},
+                                   {{x1, 0, 0}, colour, {1, 0}},
+                                   {{x1, 4, 0}, colour, {1, 1}}};
+        const uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
+        TriangleDrawCommand command;
+        command.init(0.0f, white->getName(), program, BlendFunc::replace(),
+                     {corners, indices, 4, 6}, Mat4::identity());
+        command.inputs = quads[k].inputs;
+        renderer->addCommand(&command);
+    }
+    target->end();
+    // Quads 0 and 1 are one draw: their inputs are equal copies.
+    EXPECT_EQ(renderer->getDrawCallCount(), 3u);
+    const testing_support::Pixels pixels = testing_support::readPixels(target);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const RgbaColor got = pixels.at(4 * k + 2, 2);
+        const RgbaColor& want = quads[k].expected;
+        EXPECT_NEAR(got.r, want.r, 1);
+        EXPECT_NEAR(got.g, want.g, 1);
+        EXPECT_NEAR(got.b, want.b, 1);
+        EXPECT_NEAR(got.a, want.a, 1);
+    }
+    // The built-in program draws on unaffected afterwards, from unit 0.
+    Sprite* sprite = Sprite::createWithTexture(cyan);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    RenderTexture* after = RenderTexture::create(2, 2);
+    after->beginWithClear(0, 0, 0, 0);
+    sprite->visit(renderer, Mat4::identity());
+    after->end();
+    EXPECT_EQ(testing_support::readPixels(after).at(1, 1), (RgbaColor{0, 255, 255, 255}));
+}
+
 TEST_F(RendererTest, AtlasSlotsAreSeparatePicturesDrawnInOneCall) {
     // Four 6 x 4 slots in a page sized for four; a fifth opens a second page.
     RenderTextureAtlas* atlas = RenderTextureAtlas::create(6, 4, 4);
