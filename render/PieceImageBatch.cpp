@@ -16,6 +16,7 @@
 #include "engine/render/TextureCache.h"
 #include "render/AlphaItemRender.h"
 #include "render/ItemRender.h"
+#include "render/PieceShapeProgram.h"
 #include "render/StrokeRender.h"
 
 using namespace engine;
@@ -219,8 +220,10 @@ Renderer::Target pixelTarget(unsigned framebuffer, int width, int height, bool c
 // 16-bit indices can address, sent in the order they were gathered.
 class TriangleBatch {
 public:
-    TriangleBatch(unsigned textureIn, ShaderProgram* programIn, BlendFunc blendIn)
-        : texture(textureIn), program(programIn), blend(blendIn) {}
+    // `inputsIn`, when given, must live as long as the batch.
+    TriangleBatch(unsigned textureIn, ShaderProgram* programIn, BlendFunc blendIn,
+                  const ProgramInputs* inputsIn = nullptr)
+        : texture(textureIn), program(programIn), blend(blendIn), inputs(inputsIn) {}
 
     // The chunk to append `corners` more corners to: the last one, or a new one when they would
     // not fit it.
@@ -253,6 +256,7 @@ public:
                 {chunk.vertices.data(), chunk.indices.data(),
                  static_cast<int>(chunk.vertices.size()), static_cast<int>(chunk.indices.size())},
                 Mat4::identity());
+            command.inputs = inputs;
             renderer->addCommand(&command);
         }
     }
@@ -260,6 +264,7 @@ public:
     const unsigned texture;
     ShaderProgram* const program;
     const BlendFunc blend;
+    const ProgramInputs* const inputs;
 
 private:
     struct Chunk {
@@ -419,7 +424,6 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
     ShaderProgram* builtin = ShaderProgram::getBuiltin();
     if (!builtin)
         return;
-    TriangleBatch meshes(picture->getName(), builtin, BlendFunc::replace());
     std::vector<TriangleBatch> maskGroups;
     auto maskGroup = [&](const Texture* mask, BlendFunc blend) -> TriangleBatch& {
         for (TriangleBatch& group : maskGroups) {
@@ -468,6 +472,44 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
             place.toImage = mask->getNodeToParentTransform();
         }
     }
+    // The sides cut with the band's first mask are drawn with the meshes, by the shape program;
+    // sides with another mask (or every side, without the program) by a mask pass of their own.
+    const Texture* shapeMask = nullptr;
+    for (const Piece* piece = first; piece != first + count && !shapeMask; ++piece) {
+        for (const Edge* edge : {&piece->top, &piece->bottom, &piece->left, &piece->right}) {
+            if (edge->mask) {
+                shapeMask = edge->mask;
+                break;
+            }
+        }
+    }
+    ShaderProgram* shapeProgram =
+        shapeMask && gridSize <= piece_shape::kMaxGridSize ? piece_shape::getProgram() : nullptr;
+    if (!shapeProgram)
+        shapeMask = nullptr;
+    ProgramInputs shapeInputs;
+    if (shapeProgram) {
+        shapeInputs.secondTexture = shapeMask->getName();
+        piece_shape::setCut(shapeInputs, picture->getContentSize(), gridSize);
+        const int programSide[4] = {piece_shape::kLeft, piece_shape::kRight, piece_shape::kTop,
+                                    piece_shape::kBottom};
+        for (int side = kLeft; side <= kBottom; ++side) {
+            Vertex corners[AlphaItemRender::kDiamondCorners];
+            AlphaItemRender::diamondCorners(Edge{kEdgeKeepOpaque, nullptr}, cell, corners);
+            // From the mask node's frame to pixels from the cell centre.
+            auto fromCentre = [&](const Vertex& corner) {
+                return placements[side].toImage.transformPoint(
+                           Vec2(corner.position.x, corner.position.y)) -
+                       Vec2(cellWidth, cellHeight);
+            };
+            // Corners 0, 1 and 3 carry the mask's (0, 0), (1, 0) and (0, 1).
+            piece_shape::setSideMask(shapeInputs, programSide[side], fromCentre(corners[0]),
+                                     fromCentre(corners[1]), fromCentre(corners[3]));
+        }
+    }
+    TriangleBatch meshes(picture->getName(), shapeProgram ? shapeProgram : builtin,
+                         BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr);
+
     // What the image can hold beyond a cut side: what the outer half of its mask keeps, a box in
     // image pixels; the same for every piece with that side, kind and mask.
     struct SideReach {
@@ -584,6 +626,19 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
         Vertex corners[ItemRender::kMaxVertices];
         const int cornerCount = ItemRender::meshCorners(piece->column, piece->row, gridSize,
                                                         picture->getContentSize(), corners);
+        if (shapeProgram) {
+            uint8_t codes[4] = {};
+            codes[piece_shape::kTop] =
+                piece->top.mask == shapeMask ? piece_shape::sideCode(piece->top) : 0;
+            codes[piece_shape::kBottom] =
+                piece->bottom.mask == shapeMask ? piece_shape::sideCode(piece->bottom) : 0;
+            codes[piece_shape::kLeft] =
+                piece->left.mask == shapeMask ? piece_shape::sideCode(piece->left) : 0;
+            codes[piece_shape::kRight] =
+                piece->right.mask == shapeMask ? piece_shape::sideCode(piece->right) : 0;
+            const RgbaColor colour = piece_shape::pieceColour(piece->column, piece->row, codes);
+            for (int k = 0; k < cornerCount; ++k) corners[k].color = colour;
+        }
         meshes.append(corners, cornerCount, kFanIndices, (cornerCount - 2) * 3,
                       Vec2(x + cellWidth, y + cellHeight));
         // What the image can hold: its cell, and beyond every cut side what the outer half of
@@ -605,9 +660,11 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
                 continue;
             }
             const SideReach& reach = sideReach(side, edge);
-            maskGroup(edge.mask, AlphaItemRender::blendForKind(edge.kind))
-                .append(reach.corners, reach.cornerCount, reach.indices, reach.indexCount,
-                        Vec2(x, y));
+            if (edge.mask != shapeMask) {
+                maskGroup(edge.mask, AlphaItemRender::blendForKind(edge.kind))
+                    .append(reach.corners, reach.cornerCount, reach.indices, reach.indexCount,
+                            Vec2(x, y));
+            }
             boundedByMesh = boundedByMesh || reach.boundedByMesh;
             sideStrip = std::max(sideStrip, reach.strip);
             tabs[side] = reach.tab;

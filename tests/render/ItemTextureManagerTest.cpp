@@ -473,3 +473,41 @@ TEST_F(ItemTextureManagerTest, ImagesMadeTogetherMatchImagesMadeOneByOne) {
         EXPECT_GT(opaque, c.width * c.height / 2);
     }
 }
+
+TEST_F(ItemTextureManagerTest, SidesCutWithASecondMaskMatchTheSameSidesCutWithTheFirst) {
+    // The left and right sides take a second texture of the same mask, which the batch draws in
+    // a pass of its own after the shapes; the images must not change.
+    const MaskPicture mask = makeKnobMask();
+    const MaskPicture copy = makeKnobMask();
+    ASSERT_NE(mask.texture->getName(), copy.texture->getName());
+    const int W = 517, H = 389, n = 5;
+    Texture* picture = makeRampPicture(W, H);
+    const Cut cut = makeCut(n, mask.texture, 31);
+    Cut mixed = cut;
+    int moved = 0;
+    for (std::vector<Edge>* sides : {&mixed.left, &mixed.right}) {
+        for (Edge& edge : *sides) {
+            if (edge.mask) {
+                edge.mask = copy.texture;
+                ++moved;
+            }
+        }
+    }
+    ASSERT_EQ(moved, 2 * n * (n - 1));
+    const std::vector<RenderTexture*> want = makePieceImages(cut, picture, nullptr, true);
+    const std::vector<RenderTexture*> got = makePieceImages(mixed, picture, nullptr, true);
+    int worst = 0, opaque = 0;
+    for (size_t k = 0; k < want.size(); ++k) {
+        ASSERT_NE(want[k], nullptr);
+        ASSERT_NE(got[k], nullptr);
+        const testing_support::Pixels a = testing_support::readPixels(want[k]);
+        const testing_support::Pixels b = testing_support::readPixels(got[k]);
+        ASSERT_EQ(a.rgba.size(), b.rgba.size());
+        for (size_t i = 0; i < a.rgba.size(); ++i) {
+            worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+            opaque += i % 4 == 3 && a.rgba[i] == 255;
+        }
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(opaque, W * H / 2);
+}
