@@ -16,17 +16,52 @@ constexpr int kFirstMapVector = 1;
 constexpr int kUOffsetsVector = 5;
 constexpr int kVOffsetsVector = 6;
 
+// Everything but the two samples is worked out per corner: the point's place from the cell
+// centre, the mask coordinates of all four sides and their kinds are linear over the mesh, or the
+// same for the whole piece.
 constexpr const char* kVertexSource = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
 attribute vec2 a_texCoord;
 uniform mat4 u_projection;
+uniform vec4 u_parameters[8];
 varying highp vec2 v_texCoord;
-varying highp vec4 v_piece;
+// The point against the cell's diagonals: x/w + y/h and x/w - y/h.
+varying highp vec2 v_diagonals;
+// The mask coordinates of the top and bottom sides, and of the left and right.
+varying highp vec4 v_topBottom;
+varying highp vec4 v_leftRight;
+// Per side what the mask's alpha counts: 1 keeps it, -1 keeps one minus it, 0 ignores it.
+varying mediump vec4 v_weights;
+vec2 maskPoint(vec2 q, vec4 map, float uOffset, float vOffset, float code) {
+    vec2 uv = vec2(dot(map.xy, q) + uOffset, dot(map.zw, q) + vOffset);
+    return code > 2.5 ? uv.yx : uv;
+}
+float weight(float code) {
+    float kind = code > 2.5 ? code - 3.0 : code;
+    return kind > 1.5 ? -1.0 : (kind > 0.5 ? 1.0 : 0.0);
+}
 void main() {
     gl_Position = u_projection * a_position;
     v_texCoord = a_texCoord;
-    v_piece = a_color * 255.0;
+    // Column, row, top and bottom codes, left and right codes.
+    vec4 piece = floor(a_color * 255.0 + 0.5);
+    float bottom = floor((piece.z + 0.5) / 6.0);
+    float right = floor((piece.w + 0.5) / 6.0);
+    vec4 codes = vec4(piece.z - 6.0 * bottom, bottom, piece.w - 6.0 * right, right);
+    vec2 picture = u_parameters[0].xy;
+    vec2 cell = picture / u_parameters[0].z;
+    vec2 centre = (piece.xy + 0.5) * cell;
+    // This corner from the cell centre, in pixels with y up.
+    vec2 q = vec2(a_texCoord.x * picture.x - centre.x, centre.y - a_texCoord.y * picture.y);
+    v_diagonals = vec2(q.x / cell.x + q.y / cell.y, q.x / cell.x - q.y / cell.y);
+    vec4 uOffsets = u_parameters[5];
+    vec4 vOffsets = u_parameters[6];
+    v_topBottom = vec4(maskPoint(q, u_parameters[1], uOffsets.x, vOffsets.x, codes.x),
+                       maskPoint(q, u_parameters[2], uOffsets.y, vOffsets.y, codes.y));
+    v_leftRight = vec4(maskPoint(q, u_parameters[3], uOffsets.z, vOffsets.z, codes.z),
+                       maskPoint(q, u_parameters[4], uOffsets.w, vOffsets.w, codes.w));
+    v_weights = vec4(weight(codes.x), weight(codes.y), weight(codes.z), weight(codes.w));
 }
 )";
 
@@ -37,55 +72,23 @@ precision highp float;
 precision mediump float;
 #endif
 varying highp vec2 v_texCoord;
-varying highp vec4 v_piece;
+varying highp vec2 v_diagonals;
+varying highp vec4 v_topBottom;
+varying highp vec4 v_leftRight;
+varying mediump vec4 v_weights;
 uniform sampler2D u_texture;
 uniform sampler2D u_texture1;
-uniform vec4 u_parameters[8];
 void main() {
-    // Column, row, top and bottom codes, left and right codes.
-    vec4 piece = floor(v_piece + 0.5);
-    vec2 picture = u_parameters[0].xy;
-    vec2 cell = picture / u_parameters[0].z;
-    vec2 centre = (piece.xy + 0.5) * cell;
-    // This point from the cell centre, in pixels with y up.
-    vec2 q = vec2(v_texCoord.x * picture.x - centre.x, centre.y - v_texCoord.y * picture.y);
     // The masks of the four sides tile the mesh: each side's diamond is the quarter of it that
     // lies toward that side between the cell's diagonals.
-    float s = q.x / cell.x + q.y / cell.y;
-    float t = q.x / cell.x - q.y / cell.y;
-    float topBottom = floor((piece.z + 0.5) / 6.0);
-    float leftRight = floor((piece.w + 0.5) / 6.0);
-    vec4 map;
-    vec2 offset;
-    float code;
-    if (s >= 0.0) {
-        if (t < 0.0) {
-            map = u_parameters[1];
-            offset = vec2(u_parameters[5].x, u_parameters[6].x);
-            code = piece.z - 6.0 * topBottom;
-        } else {
-            map = u_parameters[4];
-            offset = vec2(u_parameters[5].w, u_parameters[6].w);
-            code = leftRight;
-        }
-    } else {
-        if (t < 0.0) {
-            map = u_parameters[3];
-            offset = vec2(u_parameters[5].z, u_parameters[6].z);
-            code = piece.w - 6.0 * leftRight;
-        } else {
-            map = u_parameters[2];
-            offset = vec2(u_parameters[5].y, u_parameters[6].y);
-            code = topBottom;
-        }
-    }
-    vec2 uv = vec2(dot(map.xy, q), dot(map.zw, q)) + offset;
-    if (code > 2.5) {
-        uv = uv.yx;
-        code -= 3.0;
-    }
+    bool upperRight = v_diagonals.x >= 0.0;
+    bool lowerRight = v_diagonals.y >= 0.0;
+    vec2 uv = upperRight ? (lowerRight ? v_leftRight.zw : v_topBottom.xy)
+                         : (lowerRight ? v_topBottom.zw : v_leftRight.xy);
+    float weight = upperRight ? (lowerRight ? v_weights.w : v_weights.x)
+                              : (lowerRight ? v_weights.y : v_weights.z);
     float alpha = texture2D(u_texture1, uv).a;
-    float factor = code > 1.5 ? 1.0 - alpha : (code > 0.5 ? alpha : 1.0);
+    float factor = 1.0 - max(weight, 0.0) + weight * alpha;
     gl_FragColor = texture2D(u_texture, v_texCoord) * factor;
 }
 )";
