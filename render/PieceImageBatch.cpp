@@ -418,9 +418,9 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
     const int usedRows = static_cast<int>((count + columns - 1) / columns);
 
     // ---- shapes: each in its slot of the shape page --------------------------------------------
-    // Every mesh first (they replace what is there), then the masks, which only scale what the
-    // page holds: grouped by blend and mask they are a few draws, and the order of scaling does
-    // not change the product.
+    // Every mesh first (they replace what is there), shaped by the masks of the sides the shape
+    // program takes; then the other masks, which only scale what the page holds: grouped by
+    // blend and mask they are a few draws, and the order of scaling does not change the product.
     ShaderProgram* builtin = ShaderProgram::getBuiltin();
     if (!builtin)
         return;

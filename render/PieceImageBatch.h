@@ -1,11 +1,13 @@
 #pragma once
 // Renders the images of many pieces of one cut together, so that a board costs a fixed number of
-// passes per page of images rather than a few per piece. First every piece's shape (its mesh,
-// then its side masks, grouped by blend and mask) goes into a scratch shape page, cleared once;
-// then every piece's rim goes from there into the piece's own image, all the images of a page in
-// one draw that takes the rim's five copies at once (StrokeRender's one-pass program). The
-// batch makes the vertices of every pass itself, a few commands per pass whatever the number of
-// pieces. Each image comes out as ItemTextureManager::getTextrue makes it.
+// passes per page of images rather than a few per piece. First every piece's shape goes into a
+// scratch shape page, cleared once: its mesh drawn by the shape program, which applies the masks
+// of its sides as it goes (sides cut with a second mask texture, or every side where the program
+// is not available, are applied after by mask draws grouped by blend and mask). Then every
+// piece's rim goes from there into the piece's own image, all the images of a page in one draw
+// that takes the rim's five copies at once (StrokeRender's one-pass program). The batch makes
+// the vertices of every pass itself, a few commands per pass whatever the number of pieces. Each
+// image comes out as ItemTextureManager::getTextrue makes it.
 //
 // The shape page is one texture kept in the texture cache and reused by every batch: a grid of
 // slots of the image size a margin apart, at most kShapePageMaxPixels. It holds the shapes of
