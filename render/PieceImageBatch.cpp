@@ -507,8 +507,13 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
                                      fromCentre(corners[1]), fromCentre(corners[3]));
         }
     }
-    TriangleBatch meshes(picture->getName(), shapeProgram ? shapeProgram : builtin,
-                         BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr);
+    // The meshes of the first half of the band and of the second, drawn as two passes: the GPU
+    // starts on the first while the second is handed over.
+    TriangleBatch meshes[2] = {{picture->getName(), shapeProgram ? shapeProgram : builtin,
+                                BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr},
+                               {picture->getName(), shapeProgram ? shapeProgram : builtin,
+                                BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr}};
+    const size_t firstHalf = (count + 1) / 2;
 
     // What the image can hold beyond a cut side: what the outer half of its mask keeps, a box in
     // image pixels; the same for every piece with that side, kind and mask.
@@ -639,8 +644,9 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
             const RgbaColor colour = piece_shape::pieceColour(piece->column, piece->row, codes);
             for (int k = 0; k < cornerCount; ++k) corners[k].color = colour;
         }
-        meshes.append(corners, cornerCount, kFanIndices, (cornerCount - 2) * 3,
-                      Vec2(x + cellWidth, y + cellHeight));
+        meshes[piece - first < static_cast<ptrdiff_t>(firstHalf) ? 0 : 1].append(
+            corners, cornerCount, kFanIndices, (cornerCount - 2) * 3,
+            Vec2(x + cellWidth, y + cellHeight));
         // What the image can hold: its cell, and beyond every cut side what the outer half of
         // its mask keeps; the whole mesh when a mask's reach is not known.
         Rect tabs[4];
@@ -718,7 +724,11 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
     const int pageWidth = usedColumns * slotWidth + kShapeMargin;
     const int pageHeight = usedRows * slotHeight + kShapeMargin;
     renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, true));
-    meshes.submit(renderer);
+    meshes[0].submit(renderer);
+    renderer->popTarget();
+    Renderer::flushGpuWork();
+    renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, false));
+    meshes[1].submit(renderer);
     // Keeping before erasing before the rest, as the kinds come.
     for (const BlendFunc blend : {keep, erase}) {
         for (const TriangleBatch& group : maskGroups) {
@@ -768,50 +778,60 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
     const Size imageSize{static_cast<float>(imageWidth), static_cast<float>(imageHeight)};
     ShaderProgram* onePass =
         StrokeRender::getOnePassProgram(page->getPixelWidth(), page->getPixelHeight());
-    for (size_t begin = 0; begin < count;) {
-        if (!first[begin].image) {
-            ++begin;
+    for (size_t runBegin = 0; runBegin < count;) {
+        if (!first[runBegin].image) {
+            ++runBegin;
             continue;
         }
-        const RenderTexture* lead = first[begin].image.get();
+        const RenderTexture* lead = first[runBegin].image.get();
         Texture* target = lead->getTexture();
-        size_t end = begin + 1;
-        while (end < count && first[end].image && first[end].image->getTexture() == target) ++end;
-        renderer->pushTarget(pixelTarget(lead->getFramebuffer(), target->getPixelWidth(),
-                                         target->getPixelHeight(), false));
-        TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
-        for (size_t i = begin; i < end; ++i) {
-            const RenderTexture* image = first[i].image.get();
-            const Vec2 at(static_cast<float>(image->getOriginX()),
-                          static_cast<float>(image->getOriginY()));
-            const Vec2 source = shapeAt(i);
-            if (onePass) {
-                auto [vertices, indices] = rims.roomFor(kMaxRimVerticesPerImage);
-                if (covers[i].rects.empty()) {
-                    StrokeRender::appendOnePassOutline(covers[i].outline, imageSize, at, source,
-                                                       pageSize, *vertices, *indices);
-                } else {
-                    StrokeRender::appendOnePassCover(covers[i].rects, imageSize, at, source,
-                                                     pageSize, *vertices, *indices);
-                }
+        size_t runEnd = runBegin + 1;
+        while (runEnd < count && first[runEnd].image && first[runEnd].image->getTexture() == target)
+            ++runEnd;
+        // The run in two passes: the GPU starts on the first half while the second is handed
+        // over.
+        const size_t middle = runBegin + (runEnd - runBegin + 1) / 2;
+        for (const auto& [begin, end] :
+             {std::make_pair(runBegin, middle), std::make_pair(middle, runEnd)}) {
+            if (begin == end)
                 continue;
+            renderer->pushTarget(pixelTarget(lead->getFramebuffer(), target->getPixelWidth(),
+                                             target->getPixelHeight(), false));
+            TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
+            for (size_t i = begin; i < end; ++i) {
+                const RenderTexture* image = first[i].image.get();
+                const Vec2 at(static_cast<float>(image->getOriginX()),
+                              static_cast<float>(image->getOriginY()));
+                const Vec2 source = shapeAt(i);
+                if (onePass) {
+                    auto [vertices, indices] = rims.roomFor(kMaxRimVerticesPerImage);
+                    if (covers[i].rects.empty()) {
+                        StrokeRender::appendOnePassOutline(covers[i].outline, imageSize, at, source,
+                                                           pageSize, *vertices, *indices);
+                    } else {
+                        StrokeRender::appendOnePassCover(covers[i].rects, imageSize, at, source,
+                                                         pageSize, *vertices, *indices);
+                    }
+                    continue;
+                }
+                // Without the one-pass program, a node of five copies per image.
+                StrokeRender* rim = StrokeRender::create(page);
+                if (!rim)
+                    break;
+                rim->setSourceRect(Rect(source.x, source.y, imageSize.width, imageSize.height));
+                if (covers[i].rects.empty()) {
+                    rim->setOutline(std::move(covers[i].outline));
+                } else {
+                    rim->setCover(covers[i].rects);
+                }
+                rim->setPosition(at);
+                rim->visit(renderer, Mat4::identity());
             }
-            // Without the one-pass program, a node of five copies per image.
-            StrokeRender* rim = StrokeRender::create(page);
-            if (!rim)
-                break;
-            rim->setSourceRect(Rect(source.x, source.y, imageSize.width, imageSize.height));
-            if (covers[i].rects.empty()) {
-                rim->setOutline(std::move(covers[i].outline));
-            } else {
-                rim->setCover(covers[i].rects);
-            }
-            rim->setPosition(at);
-            rim->visit(renderer, Mat4::identity());
+            rims.submit(renderer);
+            renderer->popTarget();
+            Renderer::flushGpuWork();
         }
-        rims.submit(renderer);
-        renderer->popTarget();
-        begin = end;
+        runBegin = runEnd;
     }
     // The GPU draws the images while the board goes on making its pieces.
     Renderer::flushGpuWork();
