@@ -384,9 +384,11 @@ void PieceImageBatch::render() {
     const unsigned framebuffer = page ? createFramebufferFor(page.get(), false) : 0;
     if (framebuffer) {
         const size_t perBand = static_cast<size_t>(columns) * rows;
+        // The bands of a large picture hold few pieces each: their passes go whole.
+        const bool inHalves = pending.size() <= perBand;
         for (size_t begin = 0; begin < pending.size(); begin += perBand) {
             renderBand(page.get(), framebuffer, &pending[begin],
-                       std::min(perBand, pending.size() - begin), columns, reaches);
+                       std::min(perBand, pending.size() - begin), columns, reaches, inHalves);
         }
         deleteFramebuffer(framebuffer);
     } else {
@@ -405,7 +407,8 @@ void PieceImageBatch::render() {
 
 void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece* first,
                                  size_t count, int columns,
-                                 const std::map<const Texture*, MaskReach>& reaches) {
+                                 const std::map<const Texture*, MaskReach>& reaches,
+                                 bool inHalves) {
     Renderer* renderer = Controller::getInstance()->getRenderer();
     const int slotWidth = imageWidth + kShapeMargin;
     const int slotHeight = imageHeight + kShapeMargin;
@@ -507,13 +510,13 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
                                      fromCentre(corners[1]), fromCentre(corners[3]));
         }
     }
-    // The meshes of the first half of the band and of the second, drawn as two passes: the GPU
-    // starts on the first while the second is handed over.
+    // The meshes of the first half of the band and of the second, in passes of their own when
+    // drawn in halves.
     TriangleBatch meshes[2] = {{picture->getName(), shapeProgram ? shapeProgram : builtin,
                                 BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr},
                                {picture->getName(), shapeProgram ? shapeProgram : builtin,
                                 BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr}};
-    const size_t firstHalf = (count + 1) / 2;
+    const size_t firstHalf = inHalves ? (count + 1) / 2 : count;
 
     // What the image can hold beyond a cut side: what the outer half of its mask keeps, a box in
     // image pixels; the same for every piece with that side, kind and mask.
@@ -725,9 +728,11 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
     const int pageHeight = usedRows * slotHeight + kShapeMargin;
     renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, true));
     meshes[0].submit(renderer);
-    renderer->popTarget();
-    Renderer::flushGpuWork();
-    renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, false));
+    if (inHalves) {
+        renderer->popTarget();
+        Renderer::flushGpuWork();
+        renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, false));
+    }
     meshes[1].submit(renderer);
     // Keeping before erasing before the rest, as the kinds come.
     for (const BlendFunc blend : {keep, erase}) {
@@ -788,9 +793,8 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
         size_t runEnd = runBegin + 1;
         while (runEnd < count && first[runEnd].image && first[runEnd].image->getTexture() == target)
             ++runEnd;
-        // The run in two passes: the GPU starts on the first half while the second is handed
-        // over.
-        const size_t middle = runBegin + (runEnd - runBegin + 1) / 2;
+        // The run in one pass, or in two halves.
+        const size_t middle = inHalves ? runBegin + (runEnd - runBegin + 1) / 2 : runEnd;
         for (const auto& [begin, end] :
              {std::make_pair(runBegin, middle), std::make_pair(middle, runEnd)}) {
             if (begin == end)

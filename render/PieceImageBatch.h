@@ -85,8 +85,11 @@ private:
     static MaskReach keptMaskReach(engine::Texture* mask);
     // Draws `count` pieces from `first` through the shape page `page` (drawn by
     // `pageFramebuffer`), in slots of `columns` to a row, and makes the images asked for later.
+    // `inHalves` hands each pass to the GPU in two halves, so that it starts on the first while
+    // the second is handed over: worth it for the many pieces of a batch in one band.
     void renderBand(engine::Texture* page, unsigned pageFramebuffer, Piece* first, size_t count,
-                    int columns, const std::map<const engine::Texture*, MaskReach>& reaches);
+                    int columns, const std::map<const engine::Texture*, MaskReach>& reaches,
+                    bool inHalves);
 
     engine::RefPtr<engine::Texture> picture;
     int gridSize = 0;
