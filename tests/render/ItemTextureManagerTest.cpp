@@ -250,6 +250,40 @@ std::vector<RenderTexture*> makePieceImages(const Cut& cut, Texture* picture,
     return pieces;
 }
 
+// How two sets of piece images (the same pieces, in the same order) differ: the largest channel
+// difference, how many channels differ, and how many pixels the first holds fully opaque.
+struct ImageDifference {
+    int worst = 0;
+    int differing = 0;
+    int opaque = 0;
+    bool comparable = true;  // every image made, in pairs of the same size
+};
+
+ImageDifference compareImages(const std::vector<RenderTexture*>& want,
+                              const std::vector<RenderTexture*>& got) {
+    ImageDifference result;
+    result.comparable = want.size() == got.size();
+    for (size_t k = 0; k < want.size() && result.comparable; ++k) {
+        if (!want[k] || !got[k]) {
+            result.comparable = false;
+            break;
+        }
+        const testing_support::Pixels a = testing_support::readPixels(want[k]);
+        const testing_support::Pixels b = testing_support::readPixels(got[k]);
+        if (a.rgba.size() != b.rgba.size()) {
+            result.comparable = false;
+            break;
+        }
+        for (size_t i = 0; i < a.rgba.size(); ++i) {
+            const int difference = std::abs(a.rgba[i] - b.rgba[i]);
+            result.worst = std::max(result.worst, difference);
+            result.differing += difference > 0;
+            result.opaque += i % 4 == 3 && a.rgba[i] == 255;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 class ItemTextureManagerTest : public EngineTest {
@@ -454,23 +488,11 @@ TEST_F(ItemTextureManagerTest, ImagesMadeTogetherMatchImagesMadeOneByOne) {
         };
         const std::vector<RenderTexture*> single = makePieceImages(cut, picture, nullptr, false);
         const std::vector<RenderTexture*> batched = makePieceImages(cut, picture, atlas(), true);
-        int opaque = 0, differing = 0, worst = 0;
-        for (size_t k = 0; k < single.size(); ++k) {
-            ASSERT_NE(single[k], nullptr);
-            ASSERT_NE(batched[k], nullptr);
-            const testing_support::Pixels want = testing_support::readPixels(single[k]);
-            const testing_support::Pixels got = testing_support::readPixels(batched[k]);
-            ASSERT_EQ(want.rgba.size(), got.rgba.size());
-            for (size_t i = 0; i < want.rgba.size(); ++i) {
-                const int difference = std::abs(want.rgba[i] - got.rgba[i]);
-                worst = std::max(worst, difference);
-                differing += difference > 0;
-                opaque += i % 4 == 3 && want.rgba[i] == 255;
-            }
-        }
+        const ImageDifference difference = compareImages(single, batched);
+        ASSERT_TRUE(difference.comparable);
         // A rounding step of the masks' order may differ, nothing more.
-        EXPECT_LE(worst, 2) << differing << " channels differ";
-        EXPECT_GT(opaque, c.width * c.height / 2);
+        EXPECT_LE(difference.worst, 2) << difference.differing << " channels differ";
+        EXPECT_GT(difference.opaque, c.width * c.height / 2);
     }
 }
 
@@ -496,18 +518,8 @@ TEST_F(ItemTextureManagerTest, SidesCutWithASecondMaskMatchTheSameSidesCutWithTh
     ASSERT_EQ(moved, 2 * n * (n - 1));
     const std::vector<RenderTexture*> want = makePieceImages(cut, picture, nullptr, true);
     const std::vector<RenderTexture*> got = makePieceImages(mixed, picture, nullptr, true);
-    int worst = 0, opaque = 0;
-    for (size_t k = 0; k < want.size(); ++k) {
-        ASSERT_NE(want[k], nullptr);
-        ASSERT_NE(got[k], nullptr);
-        const testing_support::Pixels a = testing_support::readPixels(want[k]);
-        const testing_support::Pixels b = testing_support::readPixels(got[k]);
-        ASSERT_EQ(a.rgba.size(), b.rgba.size());
-        for (size_t i = 0; i < a.rgba.size(); ++i) {
-            worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
-            opaque += i % 4 == 3 && a.rgba[i] == 255;
-        }
-    }
-    EXPECT_LE(worst, 2);
-    EXPECT_GT(opaque, W * H / 2);
+    const ImageDifference difference = compareImages(want, got);
+    ASSERT_TRUE(difference.comparable);
+    EXPECT_LE(difference.worst, 2) << difference.differing << " channels differ";
+    EXPECT_GT(difference.opaque, W * H / 2);
 }
