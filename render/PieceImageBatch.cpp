@@ -281,6 +281,20 @@ static_assert(sizeof kFanIndices / sizeof kFanIndices[0] == (ItemRender::kMaxVer
 
 }  // namespace
 
+namespace {
+
+bool shapeProgramEnabled = true;
+
+}  // namespace
+
+void PieceImageBatch::setShapeProgramEnabled(bool enabled) {
+    shapeProgramEnabled = enabled;
+}
+
+bool PieceImageBatch::isShapeProgramEnabled() {
+    return shapeProgramEnabled;
+}
+
 PieceImageBatch::PieceImageBatch(Texture* pictureIn, int gridSizeIn, RenderTextureAtlas* atlasIn)
     : picture(pictureIn), gridSize(gridSizeIn) {
     if (!pictureIn || gridSizeIn <= 0) {
@@ -487,7 +501,9 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
         }
     }
     ShaderProgram* shapeProgram =
-        shapeMask && gridSize <= piece_shape::kMaxGridSize ? piece_shape::getProgram() : nullptr;
+        shapeMask && gridSize <= piece_shape::kMaxGridSize && shapeProgramEnabled
+            ? piece_shape::getProgram()
+            : nullptr;
     if (!shapeProgram)
         shapeMask = nullptr;
     ProgramInputs shapeInputs;

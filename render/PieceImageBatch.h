@@ -36,6 +36,11 @@ public:
     // The texture cache key of the shape page.
     static constexpr const char* kShapePageKey = "render/piece-shape-page";
 
+    // Whether batches draw the meshes with the shape program, which applies the masks as it
+    // goes (on by default); off, every mask is a draw of its own after the meshes, for comparing.
+    static void setShapeProgramEnabled(bool enabled);
+    static bool isShapeProgramEnabled();
+
     // Pieces of a `gridSize` x `gridSize` cut of `picture`. With an `atlas` whose slots have the
     // image size, the images are slots of its pages; otherwise each has a texture of its own.
     PieceImageBatch(engine::Texture* picture, int gridSize,

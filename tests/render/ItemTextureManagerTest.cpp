@@ -523,3 +523,39 @@ TEST_F(ItemTextureManagerTest, SidesCutWithASecondMaskMatchTheSameSidesCutWithTh
     EXPECT_LE(difference.worst, 2) << difference.differing << " channels differ";
     EXPECT_GT(difference.opaque, W * H / 2);
 }
+
+TEST_F(ItemTextureManagerTest, ShapesDrawnByTheShapeProgramMatchMeshAndMaskDraws) {
+    // The same cuts with the masks applied by the shape program and by draws of their own: the
+    // game's smooth mask, the hard knob, a picture that is not square, and a cut in bands.
+    const MaskPicture gameMask = loadContentMask();
+    ASSERT_NE(gameMask.texture, nullptr) << "content/alpha.png must load";
+    const MaskPicture knob = makeKnobMask();
+    struct ProgramCase {
+        const MaskPicture* mask;
+        int width, height, gridSize;
+        unsigned seed;
+    };
+    for (const ProgramCase& c :
+         {ProgramCase{&gameMask, 700, 500, 6, 41}, ProgramCase{&knob, 517, 389, 5, 42},
+          ProgramCase{&gameMask, 1500, 1400, 3, 43}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);
+        Texture* picture = makeRampPicture(c.width, c.height);
+        const Cut cut = makeCut(c.gridSize, c.mask->texture, c.seed);
+        Renderer* renderer = Controller::getInstance()->getRenderer();
+        renderer->resetDrawCallCount();
+        const std::vector<RenderTexture*> program = makePieceImages(cut, picture, nullptr, true);
+        const unsigned programDraws = renderer->getDrawCallCount();
+        PieceImageBatch::setShapeProgramEnabled(false);
+        renderer->resetDrawCallCount();
+        const std::vector<RenderTexture*> masks = makePieceImages(cut, picture, nullptr, true);
+        const unsigned maskDraws = renderer->getDrawCallCount();
+        PieceImageBatch::setShapeProgramEnabled(true);
+        // The switch took effect: the masks cost draws of their own.
+        EXPECT_GT(maskDraws, programDraws);
+        const ImageDifference difference = compareImages(masks, program);
+        ASSERT_TRUE(difference.comparable);
+        // The program scales in float where the blend rounds to 8 bits first.
+        EXPECT_LE(difference.worst, 2) << difference.differing << " channels differ";
+        EXPECT_GT(difference.opaque, c.width * c.height / 2);
+    }
+}
