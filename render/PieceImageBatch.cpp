@@ -279,10 +279,8 @@ constexpr uint16_t kFanIndices[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6,
 static_assert(sizeof kFanIndices / sizeof kFanIndices[0] == (ItemRender::kMaxVertices - 2) * 3,
               "a fan for the largest mesh");
 
-}  // namespace
-
-namespace {
-
+// Whether batches draw their meshes with the shape program (PieceImageBatch::
+// setShapeProgramEnabled).
 bool shapeProgramEnabled = true;
 
 }  // namespace
@@ -651,15 +649,15 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
         const int cornerCount = ItemRender::meshCorners(piece->column, piece->row, gridSize,
                                                         picture->getContentSize(), corners);
         if (shapeProgram) {
+            // What the program does on each side; nothing on a side of another mask.
+            auto code = [&](const Edge& edge) {
+                return edge.mask == shapeMask ? piece_shape::sideCode(edge) : uint8_t{0};
+            };
             uint8_t codes[4] = {};
-            codes[piece_shape::kTop] =
-                piece->top.mask == shapeMask ? piece_shape::sideCode(piece->top) : 0;
-            codes[piece_shape::kBottom] =
-                piece->bottom.mask == shapeMask ? piece_shape::sideCode(piece->bottom) : 0;
-            codes[piece_shape::kLeft] =
-                piece->left.mask == shapeMask ? piece_shape::sideCode(piece->left) : 0;
-            codes[piece_shape::kRight] =
-                piece->right.mask == shapeMask ? piece_shape::sideCode(piece->right) : 0;
+            codes[piece_shape::kTop] = code(piece->top);
+            codes[piece_shape::kBottom] = code(piece->bottom);
+            codes[piece_shape::kLeft] = code(piece->left);
+            codes[piece_shape::kRight] = code(piece->right);
             const RgbaColor colour = piece_shape::pieceColour(piece->column, piece->row, codes);
             for (int k = 0; k < cornerCount; ++k) corners[k].color = colour;
         }
