@@ -25,6 +25,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/SnapMoves.h"
 
 using namespace engine;
 
@@ -46,67 +47,6 @@ double residentBytes() {
     return read == 2 ? static_cast<double>(resident) * sysconf(_SC_PAGESIZE) : 0;
 }
 
-// The board's groups, topmost first.
-std::vector<PuzzleContainer*> topmostFirst(const Puzzle* board) {
-    std::vector<PuzzleContainer*> groups(board->getContainers().begin(),
-                                         board->getContainers().end());
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const PuzzleContainer* a, const PuzzleContainer* b) {
-                         if (a->getDrawOrder() != b->getDrawOrder())
-                             return a->getDrawOrder() > b->getDrawOrder();
-                         return a->getInsertionOrder() > b->getInsertionOrder();
-                     });
-    return groups;
-}
-
-struct Move {
-    Vec2 grab;   // world point to press
-    Vec2 delta;  // movement of the finger
-};
-
-// Drops that each put one piece of some group exactly at its place next to a true neighbour in
-// another group, pressed where that group is on top; those keeping the group's origin on the
-// board come first (the board may hold a group back at its edge).
-std::vector<Move> findMoves(Puzzle* board) {
-    const int n = board->getGridSize();
-    const Size size = board->getContentSize();
-    std::vector<Move> inside, outside;
-    for (PuzzleContainer* group : topmostFirst(board)) {
-        std::optional<Vec2> grab;
-        for (const PuzzleItem* item : group->getPuzzleItems()) {
-            const Vec2 centre = item->convertToWorldSpace(Vec2(0, 0));
-            if (board->groupAt(centre) == group) {
-                grab = centre;
-                break;
-            }
-        }
-        if (!grab)
-            continue;
-        for (const PuzzleItem* item : group->getPuzzleItems()) {
-            const int r = item->getRow(), c = item->getColumn();
-            const float w = item->getItemWidth(), h = item->getItemHeight();
-            const int rows[4] = {r - 1, r + 1, r, r};
-            const int columns[4] = {c, c, c - 1, c + 1};
-            const Vec2 expected[4] = {{0, h}, {0, -h}, {-w, 0}, {w, 0}};
-            for (int side = 0; side < 4; ++side) {
-                if (rows[side] < 0 || rows[side] >= n || columns[side] < 0 || columns[side] >= n)
-                    continue;
-                const PuzzleItem* neighbour = board->getPuzzleItem(rows[side] * n + columns[side]);
-                if (neighbour->getPuzzleContainer() == group)
-                    continue;
-                const Vec2 delta = neighbour->convertToWorldSpace(Vec2(0, 0)) - expected[side] -
-                                   item->convertToWorldSpace(Vec2(0, 0));
-                const Vec2 origin = group->getPosition() + delta;
-                const bool onBoard = std::fabs(origin.x) <= size.width / 2 - 1 &&
-                                     std::fabs(origin.y) <= size.height / 2 - 1;
-                (onBoard ? inside : outside).push_back(Move{*grab, delta});
-            }
-        }
-    }
-    inside.insert(inside.end(), outside.begin(), outside.end());
-    return inside;
-}
-
 // Solves the board by drags through the view, as a player would; false when it gets stuck. A
 // drop that joins nothing has moved its group, so the drops are found again after each one.
 bool solveByDrags(Puzzle* board) {
@@ -114,10 +54,10 @@ bool solveByDrags(Puzzle* board) {
     View* view = controller->getView();
     size_t next = 0;
     for (int attempts = 0; board->getContainers().size() > 1; ++attempts) {
-        const std::vector<Move> moves = findMoves(board);
+        const std::vector<testing_support::SnapMove> moves = testing_support::findSnapMoves(board);
         if (next >= moves.size() || attempts > 1000)
             return false;
-        const Move& move = moves[next];
+        const testing_support::SnapMove& move = moves[next];
         const size_t before = board->getContainers().size();
         view->handleTouchBegan(0, move.grab);
         for (int step = 1; step <= 4; ++step)

@@ -14,6 +14,7 @@
 #include "data/PackageDataManager.h"
 #include "engine/input/Touch.h"
 #include "tests/board/BoardFixture.h"
+#include "tests/support/SnapMoves.h"
 
 using namespace engine;
 
@@ -25,77 +26,12 @@ struct Report {
     int stars;
 };
 
-// The board's groups, topmost first.
-std::vector<PuzzleContainer*> topmostFirst(const Puzzle* board) {
-    std::vector<PuzzleContainer*> groups(board->getContainers().begin(),
-                                         board->getContainers().end());
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const PuzzleContainer* a, const PuzzleContainer* b) {
-                         if (a->getDrawOrder() != b->getDrawOrder())
-                             return a->getDrawOrder() > b->getDrawOrder();
-                         return a->getInsertionOrder() > b->getInsertionOrder();
-                     });
-    return groups;
-}
-
-// The group a touch at `point` would pick, or null.
-PuzzleContainer* groupAt(const Puzzle* board, Vec2 point) {
-    Touch* touch = makeAutoreleased<Touch>(9);
-    touch->start(point);
-    for (PuzzleContainer* group : topmostFirst(board)) {
-        if (group->isTouched(touch))
-            return group;
-    }
-    return nullptr;
-}
-
-struct Move {
-    Vec2 grab;   // world point to press
-    Vec2 delta;  // movement of the finger
-};
-
 // A drop that puts one piece of some group exactly at its place next to a true neighbour of
-// another group, with the group's origin staying on the board and a grab point where that group
-// is on top.
-std::optional<Move> findMove(const Puzzle* board) {
-    const int n = board->getGridSize();
-    const Size size = board->getContentSize();
-    const float margin = 1.0f;
-    for (PuzzleContainer* group : topmostFirst(board)) {
-        std::optional<Vec2> grab;
-        for (const PuzzleItem* item : group->getPuzzleItems()) {
-            const Vec2 centre = item->convertToWorldSpace(Vec2(0, 0));
-            if (groupAt(board, centre) == group) {
-                grab = centre;
-                break;
-            }
-        }
-        if (!grab)
-            continue;
-        for (const PuzzleItem* item : group->getPuzzleItems()) {
-            const int r = item->getRow(), c = item->getColumn();
-            const float w = item->getItemWidth(), h = item->getItemHeight();
-            struct Side {
-                int row, column;
-                Vec2 expected;
-            };
-            const Side sides[4] = {
-                {r - 1, c, {0, h}}, {r + 1, c, {0, -h}}, {r, c - 1, {-w, 0}}, {r, c + 1, {w, 0}}};
-            for (const Side& side : sides) {
-                if (side.row < 0 || side.row >= n || side.column < 0 || side.column >= n)
-                    continue;
-                const PuzzleItem* neighbour = board->getPuzzleItem(side.row * n + side.column);
-                if (neighbour->getPuzzleContainer() == group)
-                    continue;
-                const Vec2 delta = neighbour->convertToWorldSpace(Vec2(0, 0)) - side.expected -
-                                   item->convertToWorldSpace(Vec2(0, 0));
-                const Vec2 origin = group->getPosition() + delta;
-                if (std::fabs(origin.x) > size.width / 2 - margin ||
-                    std::fabs(origin.y) > size.height / 2 - margin)
-                    continue;
-                return Move{*grab, delta};
-            }
-        }
+// another group, with the group's origin staying on the board.
+std::optional<testing_support::SnapMove> findMove(Puzzle* board) {
+    for (const testing_support::SnapMove& move : testing_support::findSnapMoves(board)) {
+        if (move.keepsOriginOnBoard)
+            return move;
     }
     return std::nullopt;
 }
@@ -116,7 +52,7 @@ TEST_F(PuzzleSolveTest, WholeNineByNineBoardSolvedByDragsReportsOnce) {
     int drops = 0;
     while (board->getContainers().size() > 1) {
         ASSERT_LT(drops, n * n) << "every drop joins at least two groups";
-        const std::optional<Move> move = findMove(board);
+        const std::optional<testing_support::SnapMove> move = findMove(board);
         ASSERT_TRUE(move) << "no drop found with " << board->getContainers().size() << " groups";
         const size_t before = board->getContainers().size();
         drag(move->grab, move->grab + move->delta);
