@@ -1,5 +1,7 @@
 #include "render/PieceShapeProgram.h"
 
+#include <string>
+
 #include "engine/render/ShaderProgram.h"
 #include "render/AlphaItemRender.h"
 
@@ -65,12 +67,8 @@ void main() {
 }
 )";
 
+// After ShaderProgram::kFragmentPrecision.
 constexpr const char* kFragmentSource = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
 varying highp vec2 v_texCoord;
 varying highp vec2 v_diagonals;
 varying highp vec4 v_topBottom;
@@ -96,7 +94,9 @@ void main() {
 }  // namespace
 
 ShaderProgram* getProgram() {
-    return ShaderProgram::getKept("render/piece-shape", kVertexSource, kFragmentSource);
+    static const std::string fragment =
+        std::string(ShaderProgram::kFragmentPrecision) + kFragmentSource;
+    return ShaderProgram::getKept("render/piece-shape", kVertexSource, fragment.c_str());
 }
 
 uint8_t sideCode(const Edge& edge) {

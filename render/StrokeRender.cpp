@@ -82,7 +82,8 @@ std::vector<Vec2> clipPolygon(const std::vector<Vec2>& polygon, int axis, float 
 }
 
 // The one-pass rim: the vertex shader of the built-in program without the colour, and a fragment
-// shader with the rim width in texels of the page filled in (%.9g, twice).
+// shader with the precision lines and the rim width in texels of the page filled in (%s, then
+// %.9g twice).
 constexpr const char* kOnePassVertexSource = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
@@ -93,12 +94,7 @@ void main() {
     v_texCoord = a_texCoord;
 }
 )";
-constexpr const char* kOnePassFragmentSource = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+constexpr const char* kOnePassFragmentSource = R"(%s
 varying highp vec2 v_texCoord;
 uniform sampler2D u_texture;
 const vec2 rim = vec2(%.9g, %.9g);
@@ -143,7 +139,8 @@ ShaderProgram* StrokeRender::getOnePassProgram(int pageWidth, int pageHeight) {
         return nullptr;
     const double rimU = kRimWidth / pageWidth, rimV = kRimWidth / pageHeight;
     char fragment[2048];
-    std::snprintf(fragment, sizeof fragment, kOnePassFragmentSource, rimU, rimV);
+    std::snprintf(fragment, sizeof fragment, kOnePassFragmentSource,
+                  ShaderProgram::kFragmentPrecision, rimU, rimV);
     const std::string key =
         "render/one-pass-rim " + std::to_string(pageWidth) + "x" + std::to_string(pageHeight);
     return ShaderProgram::getKept(key, kOnePassVertexSource, fragment);

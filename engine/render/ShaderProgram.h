@@ -16,6 +16,15 @@ public:
     static constexpr unsigned kAttribColor = 1;
     static constexpr unsigned kAttribTexCoord = 2;
 
+    // The first lines of a fragment shader of the game's own that needs high float precision:
+    // high where the GPU has it in fragment shaders, medium elsewhere.
+    static constexpr const char* kFragmentPrecision =
+        "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+        "precision highp float;\n"
+        "#else\n"
+        "precision mediump float;\n"
+        "#endif\n";
+
     // The built-in position-colour-texcoord program, compiled on first use.
     static ShaderProgram* getBuiltin();
     // Compiles and links; null (and a log line with the compiler's message) on failure.
