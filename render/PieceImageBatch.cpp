@@ -526,10 +526,9 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
     }
     // The meshes of the first half of the band and of the second, in passes of their own when
     // drawn in halves.
-    TriangleBatch meshes[2] = {{picture->getName(), shapeProgram ? shapeProgram : builtin,
-                                BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr},
-                               {picture->getName(), shapeProgram ? shapeProgram : builtin,
-                                BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr}};
+    const TriangleBatch noMeshes(picture->getName(), shapeProgram ? shapeProgram : builtin,
+                                 BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr);
+    TriangleBatch meshes[2] = {noMeshes, noMeshes};
     const size_t firstHalf = inHalves ? (count + 1) / 2 : count;
 
     // What the image can hold beyond a cut side: what the outer half of its mask keeps, a box in
