@@ -9,12 +9,7 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh test
 
 echo "== source checks"
-sources=$(git ls-files '*.h' '*.cpp' '*.c')
-unformatted=$(clang-format --dry-run $sources 2>&1 | grep -o '^[^:]*:[0-9]*:[0-9]*: warning' | cut -d: -f1 | sort -u || true)
-if [ -n "$unformatted" ]; then
-  echo "not clang-format clean (run clang-format -i on them):" $unformatted
-  exit 1
-fi
+bash tools/check_format.sh
 bash tools/check_layers.sh
 gl_outside=$(git grep -lE '#include [<"](GLES|GL/|EGL|engine/render/GL\.h)' -- ':!engine' || true)
 if [ -n "$gl_outside" ]; then
