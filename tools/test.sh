@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the sources (clang-format clean, GL only inside engine/), builds everything and runs every
-# test, headless: a normal build (warnings are errors), then an AddressSanitizer +
+# test, headless: a normal build (warnings are errors), its tests one by one with ctest and each
+# test binary once whole with its tests shuffled, then an AddressSanitizer +
 # UndefinedBehaviorSanitizer Debug build, which also compiles the GL error checks in (every
 # wrapped GL call is checked, and a GL error fails the test), then a short fuzzing run of the
 # loaders. JIGSAW_QUICK=1 runs the source checks and the normal build only.
@@ -24,6 +25,9 @@ echo "== normal build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJIGSAW_WERROR=ON >/dev/null
 cmake --build build-ci -j"$jobs"
 ctest --test-dir build-ci --output-on-failure -j"$jobs" --timeout 300
+# CI runs the same order every time (the seed is in the log); elsewhere each run tries another.
+if [ "${CI:-}" = true ]; then seed=${JIGSAW_SHUFFLE_SEED:-1}; else seed=${JIGSAW_SHUFFLE_SEED:-$((RANDOM + 1))}; fi
+bash tools/run_shuffled.sh build-ci "$seed" "$jobs"
 
 if [ "${JIGSAW_QUICK:-0}" = 1 ]; then exit 0; fi
 

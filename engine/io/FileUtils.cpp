@@ -131,6 +131,12 @@ void FileUtils::mountFolder(const std::string& prefix, const std::string& folder
     mounts.push_back({prefix, base});
 }
 
+void FileUtils::resetFolders() {
+    contentRoot.clear();
+    writablePath.clear();
+    mounts.clear();
+}
+
 std::optional<std::string> FileUtils::fullPathForFilename(const std::string& name) const {
     if (!isSafeContentName(name))
         return std::nullopt;
