@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/GameApplication.h"
-#include "app/Sound.h"
 #include "board/GroupEffects.h"
 #include "data/PackageDataManager.h"
 #include "data/PlayerPackages.h"
@@ -26,7 +25,8 @@
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/View.h"
-#include "tools/importer/PictureImporter.h"
+#include "importer/PictureImporter.h"
+#include "sound/Sound.h"
 
 #ifndef JIGSAW_CONTENT_DIR
 #define JIGSAW_CONTENT_DIR "content"

@@ -1,6 +1,5 @@
 #include "screens/BrowseScreen.h"
 
-#include "app/Sound.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/PageView.h"
 #include "screens/ChildFinder.h"
 #include "screens/GridLayout.h"
+#include "sound/Sound.h"
 
 namespace {
 

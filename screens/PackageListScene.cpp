@@ -1,6 +1,5 @@
 #include "screens/PackageListScene.h"
 
-#include "app/Sound.h"
 #include "data/PackageDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
@@ -11,6 +10,7 @@
 #include "screens/BrowseScreen.h"
 #include "screens/GridLayout.h"
 #include "screens/PackageScene.h"
+#include "sound/Sound.h"
 
 using engine::Layout;
 using engine::Size;

@@ -1,6 +1,5 @@
 #include "screens/PackageScene.h"
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -11,6 +10,7 @@
 #include "screens/BrowseScreen.h"
 #include "screens/GridLayout.h"
 #include "screens/PuzzleScene.h"
+#include "sound/Sound.h"
 
 using engine::Size;
 using engine::Vec2;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Sound.h"
 #include "board/Puzzle.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
@@ -20,6 +19,7 @@
 #include "engine/ui/Layout.h"
 #include "screens/ChildFinder.h"
 #include "screens/PictureZoom.h"
+#include "sound/Sound.h"
 
 using engine::BitmapText;
 using engine::Controller;

@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "data/ImageItem.h"
 #include "engine/base/Log.h"
@@ -17,6 +16,7 @@
 #include "screens/BrowseScreen.h"
 #include "screens/GridLayout.h"
 #include "screens/PictureZoom.h"
+#include "sound/Sound.h"
 
 using engine::Button;
 using engine::Layout;

@@ -1,9 +1,8 @@
-#include "app/MainScene.h"
+#include "screens/MainScene.h"
 
 #include <functional>
 #include <string>
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/base/Log.h"
 #include "engine/loader/SceneReader.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "screens/PackageListScene.h"
 #include "screens/RecordScene.h"
+#include "sound/Sound.h"
 
 using engine::Button;
 using engine::Controller;

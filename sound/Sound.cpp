@@ -1,4 +1,4 @@
-#include "app/Sound.h"
+#include "sound/Sound.h"
 
 #include "data/GameData.h"
 #include "engine/audio/AudioEngine.h"

@@ -1,4 +1,4 @@
-#include "app/Sound.h"
+#include "sound/Sound.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
