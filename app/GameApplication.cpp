@@ -1,12 +1,12 @@
 #include "app/GameApplication.h"
 
-#include "app/MainScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
+#include "screens/MainScene.h"
 
 using engine::Controller;
 
