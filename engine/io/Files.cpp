@@ -133,7 +133,7 @@ void Files::mountFolder(const std::string& prefix, const std::string& folder) {
 
 void Files::resetFolders() {
     contentRoot.clear();
-    writablePath.clear();
+    saveFolderPath.clear();
     mounts.clear();
 }
 

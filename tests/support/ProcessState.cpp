@@ -6,7 +6,7 @@
 #include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 
 namespace testing_support {
@@ -40,8 +40,8 @@ void ProcessState::restore() {
     // The stores go before the folders they were read from.
     PackageDataManager::resetInstance();
     GameData::resetInstance();
-    FileUtils::getInstance()->resetFolders();
-    FileUtils::failSaveStepForTesting(std::nullopt);
+    Files::getInstance()->resetFolders();
+    Files::failSaveStepForTesting(std::nullopt);
 
     for (const auto& [name, value] : environment) {
         if (value)
