@@ -10,8 +10,10 @@ jobs=${3:-$(nproc)}
 logs="$build/shuffled"
 rm -rf "$logs"
 mkdir -p "$logs"
-mapfile -t binaries < <(find "$build/tests" -type f -name '*Tests' -perm -u+x | sort)
-[ ${#binaries[@]} -gt 0 ] || { echo "run_shuffled: no test binaries in $build/tests"; exit 1; }
+# The list CMake writes, so that a binary left over from an earlier layout is not run.
+[ -f "$build/test-binaries.txt" ] || { echo "run_shuffled: no $build/test-binaries.txt"; exit 1; }
+mapfile -t binaries <"$build/test-binaries.txt"
+[ ${#binaries[@]} -gt 0 ] || { echo "run_shuffled: no test binaries in $build"; exit 1; }
 echo "== each test binary whole, shuffled with seed $seed (again: BINARY --gtest_shuffle --gtest_random_seed=$seed)"
 export seed logs
 printf '%s\n' "${binaries[@]}" | xargs -P "$jobs" -I{} bash -c '
