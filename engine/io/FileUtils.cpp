@@ -209,6 +209,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
                          std::strerror(cause));
         if (!temporary.empty())
             ::unlink(temporary.c_str());
+        errno = cause;  // for the caller, who may tell the player why
         return false;
     };
 
