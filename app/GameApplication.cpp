@@ -1,6 +1,5 @@
 #include "app/GameApplication.h"
 
-#include "app/MainScene.h"
 #include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -8,6 +7,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
+#include "screens/MainScene.h"
 
 using engine::Controller;
 

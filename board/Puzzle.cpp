@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "board/Edge.h"
 #include "board/PuzzleContainer.h"
 #include "board/PuzzleItem.h"
 #include "data/PackageDataManager.h"
@@ -13,6 +12,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTextureAtlas.h"
+#include "render/Edge.h"
 #include "render/PieceImageBatch.h"
 
 using engine::Vec2;

@@ -1,8 +1,8 @@
 #include "board/PuzzleContainer.h"
 
-#include "app/Sound.h"
 #include "board/PuzzleItem.h"
 #include "engine/base/RefPtr.h"
+#include "sound/Sound.h"
 
 namespace {
 constexpr const char* kMergeSound = "music/split.wav";

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/GameApplication.h"
-#include "app/Sound.h"
 #include "board/GroupEffects.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
@@ -29,7 +28,8 @@
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/View.h"
-#include "tools/importer/PictureImporter.h"
+#include "importer/PictureImporter.h"
+#include "sound/Sound.h"
 
 #ifndef JIGSAW_CONTENT_DIR
 #define JIGSAW_CONTENT_DIR "content"

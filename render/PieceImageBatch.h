@@ -19,11 +19,11 @@
 #include <map>
 #include <vector>
 
-#include "board/Edge.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/RenderTextureAtlas.h"
+#include "render/Edge.h"
 
 class PieceImageBatch {
 public:

@@ -1,4 +1,4 @@
-// Turns a folder of pictures into a picture package (see tools/importer/PictureImporter.h).
+// Turns a folder of pictures into a picture package (see importer/PictureImporter.h).
 //
 // Usage: import_pictures DIR [--name NAME] [--level N] [--content CONTENT | --data-dir DATA]
 //   --content CONTENT  a shipped package: pictures in CONTENT/pictures/, entry in package.json
@@ -11,7 +11,7 @@
 
 #include "data/PlayerPackages.h"
 #include "engine/io/FileUtils.h"
-#include "tools/importer/PictureImporter.h"
+#include "importer/PictureImporter.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/GameApplication.h"
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
+#include "sound/Sound.h"
 #include "tests/engine/audio/AudioFixtures.h"
 #include "tests/support/EngineTest.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/GameApplication.h"
-#include "app/MainScene.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
+#include "screens/MainScene.h"
 #include "tests/support/EngineTest.h"
 
 using namespace engine;

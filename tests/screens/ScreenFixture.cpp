@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Sound.h"
 #include "board/Puzzle.h"
 #include "board/PuzzleContainer.h"
 #include "board/PuzzleItem.h"
@@ -21,6 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "screens/PageWithIndex.h"
 #include "screens/PuzzleScene.h"
+#include "sound/Sound.h"
 
 namespace testing_support {
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/GameApplication.h"
-#include "board/Edge.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
@@ -24,6 +23,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "render/Edge.h"
 #include "render/ItemTextureManager.h"
 
 using namespace engine;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/GameApplication.h"
-#include "app/MainScene.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
 #include "engine/base/Log.h"
@@ -17,6 +16,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/platform/View.h"
 #include "engine/ui/Button.h"
+#include "screens/MainScene.h"
 #include "screens/PackageListScene.h"
 #include "screens/PackageScene.h"
 #include "screens/PuzzleScene.h"

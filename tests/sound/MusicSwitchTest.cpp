@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "sound/Sound.h"
 #include "tests/engine/audio/AudioFixtures.h"
 #include "tests/support/EngineTest.h"
 

@@ -1,4 +1,4 @@
-#include "tools/importer/PictureImporter.h"
+#include "importer/PictureImporter.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

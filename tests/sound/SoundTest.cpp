@@ -1,4 +1,4 @@
-#include "app/Sound.h"
+#include "sound/Sound.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/JavaBridge.h"
 #include "tests/engine/audio/AudioFixtures.h"
@@ -111,7 +111,7 @@ TEST_F(SoundTest, MusicOffSilencesEverythingButStopStillRuns) {
     playEffect("music/split.wav");
     playEffect("music/star3.wav");
     bool handled = false;
-    clickWithSound([&handled](engine::Object*) { handled = true; })(nullptr);
+    clickWithSound([&handled](engine::RefCounted*) { handled = true; })(nullptr);
     EXPECT_TRUE(handled);
     EXPECT_TRUE(requests.empty());
     // The dropped play leaves the track that was playing alone; only the stop ends it.
@@ -138,14 +138,14 @@ TEST_F(SoundTest, NullPathsAreIgnored) {
 }
 
 TEST_F(SoundTest, ClickSoundComesBeforeTheHandlerWhichGetsTheSenderUnchanged) {
-    struct Sender : engine::Object {};
+    struct Sender : engine::RefCounted {};
     auto sender = std::make_unique<Sender>();
-    engine::Object* received = nullptr;
+    engine::RefCounted* received = nullptr;
 
     ClickHandler wrapped;
     {
         // The wrapper keeps its own copy: the original handler is gone when it runs.
-        ClickHandler original = [this, &received](engine::Object* from) {
+        ClickHandler original = [this, &received](engine::RefCounted* from) {
             requests.push_back("handler");
             received = from;
         };
@@ -201,7 +201,7 @@ TEST_F(SoundTest, ShippedButtonSoundIsHeardOnlyWithMusicOn) {
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
         ASSERT_TRUE(AudioEngine::getInstance()->init());
 
-        clickWithSound([](engine::Object*) {})(nullptr);
+        clickWithSound([](engine::RefCounted*) {})(nullptr);
         SDL_Delay(250);
         AudioEngine::getInstance()->shutdown();
 
