@@ -16,7 +16,7 @@
 #include "data/PackageDataManager.h"
 #include "data/PlayerPackages.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ std::optional<ImageItem> readItem(const Json::Value& entry, LoadProblems& proble
         return std::nullopt;
     }
     const Json::Value& name = entry["name"];
-    if (!name.isString() || !engine::FileUtils::isSafeContentName(name.asString()) ||
+    if (!name.isString() || !engine::Files::isSafeContentName(name.asString()) ||
         !survivesJsonText(name.asString())) {
         problems.add("an item has no valid \"name\"");
         return std::nullopt;
@@ -116,7 +116,7 @@ struct StoredFile {
 // Reads the records file at `path`, keeping what can be read and noting every problem.
 StoredFile readStoredFile(const std::string& path) {
     StoredFile stored;
-    std::optional<std::string> text = engine::FileUtils::getInstance()->getStringFromFile(path);
+    std::optional<std::string> text = engine::Files::getInstance()->readText(path);
     if (!text) {
         stored.found = stored.unreadable = pathExists(path);
         return stored;
@@ -230,7 +230,7 @@ GameData::GameData(Passkey) {
 }
 
 std::string GameData::filePath() {
-    return engine::FileUtils::getInstance()->getWritablePath() + kFileName;
+    return engine::Files::getInstance()->saveFolder() + kFileName;
 }
 
 // Reads "game.json". Whatever cannot be read falls back to the defaults (music on, insane closed,
@@ -241,7 +241,7 @@ void GameData::load() {
     insaneEnabled = false;
     items.clear();
 
-    removeStaleTemporaries(engine::FileUtils::getInstance()->getWritablePath());
+    removeStaleTemporaries(engine::Files::getInstance()->saveFolder());
     // Records name the player's pictures by content names in the writable folder: every screen
     // that shows a record can load them, whether or not the catalogue has been read yet.
     mountPlayerFolder();
@@ -373,7 +373,7 @@ void GameData::save() {
         keepBeforeWrite = false;
     }
     // A temporary file renamed over the old one: a crash mid-write leaves the old or the new file.
-    if (engine::FileUtils::writeFileAtomically(path, text.str())) {
+    if (engine::Files::writeFileAtomically(path, text.str())) {
         unsavedReason.clear();
     } else {
         unsavedReason = saveFailureInWords(errno);
