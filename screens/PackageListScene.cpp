@@ -63,7 +63,7 @@ engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
         name->setColor(engine::RgbColor{255, 255, 255});
         if (auto* front = dynamic_cast<engine::Widget*>(preview->getChildByTag(0))) {
             front->setClickHandler(
-                clickWithSound([level, i](engine::Object*) { openPackage(level, i); }));
+                clickWithSound([level, i](engine::RefCounted*) { openPackage(level, i); }));
         }
 
         Layout* cell = Layout::create();

@@ -63,7 +63,7 @@ engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
         button->setAnchorPoint(Vec2(0.5f, 0.5f));
         // The handler refers to the screen's own copy of the package, which lives as long as
         // the screen and so as long as the puzzle screen above it.
-        button->setClickHandler(clickWithSound([this, i](engine::Object*) {
+        button->setClickHandler(clickWithSound([this, i](engine::RefCounted*) {
             engine::Controller::getInstance()->pushScene(PuzzleScene::create(package, level, i));
         }));
         // A picture that cannot load (logged by the texture cache) still gets its square, so

@@ -83,7 +83,7 @@ private:
                             RecordScene::kThumbnailSize / size.height);
         thumbnail->setPressedZoomEnabled(false);
         RecordScene* over = screen;
-        thumbnail->setClickHandler(clickWithSound([over, picture](engine::Object* sender) {
+        thumbnail->setClickHandler(clickWithSound([over, picture](engine::RefCounted* sender) {
             if (auto* node = dynamic_cast<engine::Node*>(sender))
                 showPictureZoom(over, node, picture, RecordScene::kZoomLayerName);
         }));

@@ -1,12 +1,12 @@
 #pragma once
 // One finger (or the mouse) on the screen. Locations are in world (design) units, y up.
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/base/Types.h"
 
 namespace engine {
 
-class Touch : public Object {
+class Touch : public RefCounted {
 public:
     explicit Touch(int idIn) : id(idIn) {}
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/input/KeyCode.h"
@@ -68,7 +68,7 @@ PixelRect fitDesignArea(int width, int height, Size design);
 // then the size shrinks, keeping its shape, to fit in `room` (the usable part of the screen).
 Size keepDesignShape(Size previous, Size asked, Size design, Size room);
 
-class View : public Object {
+class View : public RefCounted {
 public:
     static void setContextSettings(const ContextSettings& attrs);
     static void setConfig(const ViewConfig& config);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/base/Mat4.h"
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Types.h"
 
@@ -16,7 +16,7 @@ namespace engine {
 class Action;
 class Renderer;
 
-class Node : public Object {
+class Node : public RefCounted {
 public:
     static constexpr int kInvalidTag = -1;
 

@@ -3,7 +3,7 @@
 #include "app/GameApplication.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
 #include "engine/platform/View.h"
@@ -35,8 +35,8 @@ void EngineTest::SetUp() {
         }
         unexpectedErrors.push_back(tag + ": " + text);
     });
-    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
-    FileUtils::getInstance()->setWritablePath(dataDir.path());
+    Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    Files::getInstance()->setSaveFolder(dataDir.path());
 }
 
 void EngineTest::TearDown() {

@@ -14,7 +14,7 @@
 #include "app/GameApplication.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
 #include "engine/platform/View.h"
@@ -141,7 +141,7 @@ Cut makeCut(int n, Texture* mask) {
 }
 
 int run(const Options& options) {
-    FileUtils::getInstance()->setContentRoot(options.content);
+    Files::getInstance()->setContentRoot(options.content);
     TextureCache* cache = Controller::getInstance()->getTextureCache();
     Texture* picture = cache->getOrLoad(options.picture);
     Texture* mask = cache->getOrLoad(options.mask);

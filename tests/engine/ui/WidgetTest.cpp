@@ -49,13 +49,13 @@ protected:
         // A 100 x 50 button centred on (200, 300): x 150..250, y 275..325.
         button = Button::create("test/normal.png", "test/pressed.png", "test/disabled.png");
         button->setPosition(200, 300);
-        button->setClickHandler([this](Object* sender) { senders.push_back(sender); });
+        button->setClickHandler([this](RefCounted* sender) { senders.push_back(sender); });
         scene->addChild(button);
     }
 
     TouchCounter* behind = nullptr;
     Button* button = nullptr;
-    std::vector<Object*> senders;
+    std::vector<RefCounted*> senders;
 };
 
 }  // namespace
@@ -109,7 +109,7 @@ TEST_F(WidgetTest, TouchEnabledLayoutOverAButtonTakesTheTouch) {
     overlay->setContentSize(Size(720, 1280));
     overlay->setTouchEnabled(true);
     int overlayClicks = 0;
-    overlay->setClickHandler([&](Object*) { ++overlayClicks; });
+    overlay->setClickHandler([&](RefCounted*) { ++overlayClicks; });
     scene->addChild(overlay);
     tap({200, 300});
     EXPECT_TRUE(senders.empty());
@@ -212,7 +212,7 @@ TEST_F(WidgetTest, PressedZoomGrowsThePictureWhileHeldUnlessSwitchedOff) {
 }
 
 TEST_F(WidgetTest, ClickHandlerMayRemoveItsOwnWidget) {
-    button->setClickHandler([this](Object* sender) {
+    button->setClickHandler([this](RefCounted* sender) {
         senders.push_back(sender);
         static_cast<Node*>(sender)->removeFromParent();
     });
