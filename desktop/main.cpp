@@ -24,7 +24,7 @@
 #include "engine/base/Random.h"
 #include "engine/io/Files.h"
 #include "engine/platform/JavaBridge.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "importer/PictureImporter.h"
 #include "sound/Sound.h"
 
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    engine::ViewConfig config;
+    engine::WindowConfig config;
     config.offscreen = options->offscreen;
     config.designSize = kDesignSize;
     if (options->offscreen) {
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         config.height = static_cast<int>(kDesignSize.height);
         config.resizable = false;
     }
-    engine::View::setConfig(config);
+    engine::Window::setConfig(config);
 
     // The desktop's stand-in for the phone's advertisement: a line in the log.
     engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", [] {

@@ -14,7 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/ui/Button.h"
 #include "screens/MainScene.h"
 #include "screens/PackageListScene.h"
@@ -59,8 +59,8 @@ protected:
     }
     // Back to the screen below, as the back key does.
     void back() {
-        controller->getView()->handleKey(engine::KeyCode::Back, true);
-        controller->getView()->handleKey(engine::KeyCode::Back, false);
+        controller->getWindow()->handleKey(engine::KeyCode::Back, true);
+        controller->getWindow()->handleKey(engine::KeyCode::Back, false);
         stepFrames(1);
     }
 

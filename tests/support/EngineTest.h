@@ -1,5 +1,5 @@
 #pragma once
-// The shared fixture of every test that needs the engine: it boots an offscreen view once per
+// The shared fixture of every test that needs the engine: it boots an offscreen window once per
 // test binary (720 x 1280 design units on a 720 x 1280 surface), points the content folder at
 // the project's content and the save folder at a fresh temporary folder, and offers helpers
 // to step frames, inject touches in design units and read pixels back. A test fails on any GL
@@ -21,7 +21,7 @@ class Texture;
 
 namespace testing_support {
 
-// Opens the offscreen view and hands it to the controller (once per process).
+// Opens the offscreen window and hands it to the controller (once per process).
 void bootEngine();
 
 class EngineTest : public ::testing::Test {

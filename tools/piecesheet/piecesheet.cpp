@@ -17,7 +17,7 @@
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
         return usage();
     if (!bootOffscreen()) {
         std::fprintf(stderr,
-                     "piecesheet: cannot open an offscreen GL view "
+                     "piecesheet: cannot open an offscreen GL window "
                      "(try SDL_VIDEODRIVER=offscreen)\n");
         return 1;
     }
