@@ -46,9 +46,8 @@ engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
 PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::PageBuilder builder) {
     const engine::Size& size = area->getContentSize();
     engine::PageView* view = engine::PageView::create();
-    view->setCustomScrollThreshold(size.width * kTurnFraction);
+    view->setTurnDistance(size.width * kTurnFraction);
     view->setContentSize(size);
-    view->setClippingType(engine::Layout::ClippingType::SCISSOR);
     view->setClippingEnabled(true);
     PageWithIndex* pages = PageWithIndex::create(view, size, pageCount, std::move(builder));
     area->addChild(pages);

@@ -139,7 +139,6 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
         boardArea->addChild(puzzle);
     }
     if (boardArea) {
-        boardArea->setClippingType(Layout::ClippingType::SCISSOR);
         boardArea->setClippingEnabled(true);
     }
 

@@ -91,7 +91,7 @@ std::set<std::string> keysOfType(const std::string& type) {
     } else if (type == "PageView") {
         add(widget);
         add(layout);
-        add({"scrollThreshold", "currentPage"});
+        add({"turnDistance", "currentPage"});
     }
     return keys;
 }
@@ -343,10 +343,9 @@ void Builder::applyLayout(Layout* layout, const Json::Value& value, const std::s
     if (readBool(value, "clipping", path, flag))
         layout->setClippingEnabled(flag);
     if (auto* pages = dynamic_cast<PageView*>(layout)) {
-        float threshold = 0;
-        if (readNumber(value, "scrollThreshold", path, threshold)) {
-            pages->setCustomScrollThreshold(threshold);
-        }
+        float distance = 0;
+        if (readNumber(value, "turnDistance", path, distance))
+            pages->setTurnDistance(distance);
     }
 }
 

@@ -175,7 +175,7 @@ TEST_F(PuzzleSceneTest, ThumbnailZoomIgnoresTapsWhileMovingAndBlocksTheScreenUnd
     tap(kThumbnail);
     auto* overlay = dynamic_cast<Layout*>(scene->getChildByName(PuzzleScene::kOverlayName));
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay->getBackGroundColorOpacity(), 80);
+    EXPECT_EQ(overlay->getBackgroundOpacity(), 80);
     EXPECT_EQ(overlay->getContentSize(), scene->getContentSize());
     ASSERT_EQ(overlay->getChildrenCount(), 1u);
     auto* full = dynamic_cast<ImageView*>(overlay->getChildren().at(0));

@@ -77,7 +77,7 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
     EXPECT_EQ(panel->getOpacity(), 200);
     EXPECT_EQ(panel->getBackgroundKind(), Layout::BackgroundKind::Solid);
     EXPECT_EQ(panel->getBackgroundColor(), (RgbColor{255, 0, 0}));
-    EXPECT_EQ(panel->getBackGroundColorOpacity(), 80);
+    EXPECT_EQ(panel->getBackgroundOpacity(), 80);
     EXPECT_TRUE(panel->isClippingEnabled());
     EXPECT_TRUE(panel->isTouchEnabled());
 
@@ -118,8 +118,7 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
     ASSERT_EQ(pages->getPages().size(), 2u);
     EXPECT_EQ(pages->getPage(1)->getName(), "page1");
     EXPECT_EQ(pages->getCurrentPageIndex(), 1);
-    EXPECT_FLOAT_EQ(pages->getCustomScrollThreshold(), 25);
-    EXPECT_TRUE(pages->isUsingCustomScrollThreshold());
+    EXPECT_EQ(pages->getTurnDistance(), std::optional<float>(25.0f));
 
     Node* plain = root->getChildByName("plain");
     ASSERT_NE(plain, nullptr);

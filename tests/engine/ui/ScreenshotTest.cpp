@@ -39,7 +39,7 @@ const char* kScene = R"({
         { "type": "ImageView", "name": "clipped", "position": [200, 200],
           "picture": "pictures/nebula/1.jpg", "scale": 0.6 } ] },
     { "type": "PageView", "name": "pages", "position": [60, 100], "size": [600, 360],
-      "backgroundColor": [0, 0, 0], "backgroundOpacity": 120, "scrollThreshold": 80,
+      "backgroundColor": [0, 0, 0], "backgroundOpacity": 120, "turnDistance": 80,
       "children": [
         { "type": "Layout", "name": "page0", "size": [600, 360], "children": [
           { "type": "BitmapText", "name": "label", "position": [300, 180],
