@@ -26,7 +26,7 @@ constexpr int kStarGap = 5;
 }  // namespace
 
 engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
-    engine::Node* root = engine::SceneReader::createNodeWithSceneFile(kBrowseSceneFile);
+    engine::Node* root = engine::SceneReader::loadFile(kBrowseSceneFile);
     if (!root)
         return nullptr;  // logged by the reader
     screen->addChild(root);
