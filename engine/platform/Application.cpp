@@ -51,7 +51,7 @@ int Application::run() {
         if (seconds > 0.25)
             seconds = 0.25;
         previous = now;
-        controller->mainLoop(static_cast<float>(seconds));
+        controller->runFrame(static_cast<float>(seconds));
         ++frames;
         if (frameLimit && frames >= frameLimit)
             break;
