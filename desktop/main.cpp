@@ -7,14 +7,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/GameApplication.h"
-#include "app/Sound.h"
 #include "board/GroupEffects.h"
+#include "data/GameData.h"
 #include "data/PackageDataManager.h"
 #include "data/PlayerPackages.h"
+#include "data/RecordsLock.h"
 #include "desktop/ContentFolder.h"
 #include "desktop/DemoTour.h"
 #include "desktop/HostOptions.h"
@@ -23,10 +25,11 @@
 #include "desktop/ThrowawayFolder.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/JavaBridge.h"
-#include "engine/platform/View.h"
-#include "tools/importer/PictureImporter.h"
+#include "engine/platform/Window.h"
+#include "importer/PictureImporter.h"
+#include "sound/Sound.h"
 
 #ifndef JIGSAW_CONTENT_DIR
 #define JIGSAW_CONTENT_DIR "content"
@@ -37,18 +40,27 @@
 
 namespace {
 
-// --add-pictures: makes one of the player's packages in the writable folder and says what it
+// --add-pictures: makes one of the player's packages in the save folder and says what it
 // made, or why nothing; needs no window.
 int addPictures(const HostOptions& options) {
     importer::ImportRequest request;
     request.sourceFolder = options.addPictures;
     request.name = options.packageName;
     request.level = options.playLevel;
-    request.target = {engine::FileUtils::getInstance()->getWritablePath(), kPlayerPrefix,
-                      kPlayerCatalogue};
+    request.target = {engine::Files::getInstance()->saveFolder(), kPlayerPrefix, kPlayerCatalogue};
     const importer::ImportReport report = importer::importPictures(request);
     for (const std::string& line : report.lines) std::printf("jigsaw: %s\n", line.c_str());
     return report.made ? 0 : 1;
+}
+
+// `path` taken against the working folder, as a player typing it in a terminal means it: the
+// file utilities read any name that is not absolute as a content name.
+std::string fromWorkingFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
 bool isReadableFolder(const std::string& path) {
@@ -60,7 +72,7 @@ bool isReadableFolder(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::FileUtils::getInstance()->setAppName(kAppName);
+    engine::Files::getInstance()->setAppName(kAppName);
     std::string error;
     std::optional<HostOptions> options =
         parseHostOptions(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -71,6 +83,11 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(hostUsage(), stdout);
         return 0;
+    }
+    // Every option that names a file or folder (--play names a picture of the catalogue).
+    for (std::string* path :
+         {&options->contentDir, &options->dataDir, &options->screenshot, &options->addPictures}) {
+        *path = fromWorkingFolder(*path);
     }
 
     if (options->seed)
@@ -83,7 +100,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jigsaw: cannot read the content folder \"%s\"\n", content.c_str());
         return 2;
     }
-    engine::FileUtils::getInstance()->setContentRoot(content);
+    engine::Files::getInstance()->setContentRoot(content);
     // The demo never touches the player's records: unless given a folder, it keeps its results
     // in one of its own that goes when it ends (SDL turns Ctrl-C and SIGTERM into a quit, so
     // that also runs this).
@@ -94,17 +111,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "jigsaw: cannot make a data folder for the demo\n");
             return 2;
         }
-        engine::FileUtils::getInstance()->setWritablePath(demoData->path());
+        engine::Files::getInstance()->setSaveFolder(demoData->path());
     }
     if (!options->dataDir.empty()) {
-        if (!engine::FileUtils::createDirectories(options->dataDir)) {
+        if (!engine::Files::createDirectories(options->dataDir)) {
             std::fprintf(stderr, "jigsaw: cannot create the data folder \"%s\"\n",
                          options->dataDir.c_str());
             return 2;
         }
-        // Relative names are content names to the file utilities: the folder is given whole.
+        // Relative names are content names to Files: the folder is given whole.
         char* absolute = ::realpath(options->dataDir.c_str(), nullptr);
-        engine::FileUtils::getInstance()->setWritablePath(absolute ? absolute : options->dataDir);
+        engine::Files::getInstance()->setSaveFolder(absolute ? absolute : options->dataDir);
         std::free(absolute);
     }
 
@@ -115,7 +132,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    engine::ViewConfig config;
+    engine::WindowConfig config;
     config.offscreen = options->offscreen;
     config.designSize = kDesignSize;
     if (options->offscreen) {
@@ -124,7 +141,21 @@ int main(int argc, char** argv) {
         config.height = static_cast<int>(kDesignSize.height);
         config.resizable = false;
     }
-    engine::View::setConfig(config);
+    engine::Window::setConfig(config);
+
+    // One game per records folder: a second one plays but keeps no results, and says so in the
+    // terminal and on its menu (a player who opened the game twice sees why nothing is kept,
+    // rather than a window that does not come up). Held until the process ends.
+    std::string why;
+    RecordsLock recordsLock = RecordsLock::take(engine::Files::getInstance()->saveFolder(),
+                                                RecordsLock::Holder::Game, why);
+    if (recordsLock.heldElsewhere()) {
+        std::fprintf(stderr, "jigsaw: %s; this game keeps no results\n", why.c_str());
+        GameData::turnSavingOff("another Jigsaw has the records open");
+    } else if (!recordsLock.held()) {
+        // Saves will say what is wrong with the folder when they fail.
+        ENGINE_LOG_WARN("main", "%s; playing without the lock", why.c_str());
+    }
 
     // The desktop's stand-in for the phone's advertisement: a line in the log.
     engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", [] {

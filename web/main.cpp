@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "app/GameApplication.h"
-#include "app/Sound.h"
 #include "board/GroupEffects.h"
 #include "desktop/HostOptions.h"
 #include "desktop/OpenScreen.h"
 #include "desktop/PlayStart.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/JavaBridge.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
+#include "sound/Sound.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void showAd() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     takeLogLevel(args);
-    engine::FileUtils::getInstance()->setAppName(kAppName);
+    engine::Files::getInstance()->setAppName(kAppName);
     std::string error;
     std::optional<HostOptions> options = parseHostOptions(args, error);
     if (!options) {
@@ -74,15 +74,15 @@ int main(int argc, char** argv) {
         engine::setRandomSeed(*options->seed);
     GroupEffects::setShown(!options->noEffects);
 
-    engine::FileUtils::getInstance()->setContentRoot(kContentFolder);
-    engine::FileUtils::getInstance()->setWritablePath(kDataFolder);
-    engine::FileUtils::setSaveListener(storeInBrowser);
+    engine::Files::getInstance()->setContentRoot(kContentFolder);
+    engine::Files::getInstance()->setSaveFolder(kDataFolder);
+    engine::Files::setSaveListener(storeInBrowser);
     engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", showAd);
 
-    engine::ViewConfig config;
+    engine::WindowConfig config;
     config.designSize = kDesignSize;
     config.resizable = true;
-    engine::View::setConfig(config);
+    engine::Window::setConfig(config);
 
     std::optional<PlayTarget> playTarget;
     if (!options->playPicture.empty()) {

@@ -1,25 +1,29 @@
-#include "app/MainScene.h"
+#include "screens/MainScene.h"
 
 #include <functional>
 #include <string>
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/base/Log.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/ui/Button.h"
+#include "screens/NoticeLine.h"
 #include "screens/PackageListScene.h"
 #include "screens/RecordScene.h"
+#include "sound/Sound.h"
 
 using engine::Button;
 using engine::Controller;
-using engine::Object;
+using engine::RefCounted;
 
 namespace {
 
 constexpr const char* kTag = "menu";
 constexpr const char* kMenuMusic = "music/gamebg.mp3";
+// Where the note of a game that keeps no results sits: across the top of the screen.
+constexpr float kNoteY = 1240.0f;
+constexpr float kNoteWidth = 700.0f;
 
 }  // namespace
 
@@ -41,6 +45,15 @@ bool MainScene::init() {
         return true;  // logged by the reader; the back key still ends the game
     addChild(root);
 
+    // A second game on the same records folder plays, but keeps nothing: the player is told
+    // before playing, not only when a result is lost.
+    if (!GameData::savingOffNote().empty()) {
+        engine::Node* note =
+            createNoticeLine("Results are not kept: " + GameData::savingOffNote(), kNoteWidth);
+        note->setPosition(engine::Vec2(360.0f, kNoteY));
+        addChild(note, 1);
+    }
+
     std::string missing;
     auto findButton = [&](const char* name) {
         auto* button = dynamic_cast<Button*>(root->getChildByName(name));
@@ -48,7 +61,7 @@ bool MainScene::init() {
             missing += std::string(missing.empty() ? "\"" : ", \"") + name + "\"";
         return button;
     };
-    auto onClick = [](Button* button, std::function<void(Object*)> handler) {
+    auto onClick = [](Button* button, std::function<void(RefCounted*)> handler) {
         if (button)
             button->setClickHandler(clickWithSound(std::move(handler)));
     };
@@ -59,10 +72,11 @@ bool MainScene::init() {
     Button* medium = findButton("medium");
     insaneButton = findButton("insane");
     Button* record = findButton("record");
-    onClick(easy, [this](Object*) { open(PackageListScene::create(kGameLevelEasy)); });
-    onClick(medium, [this](Object*) { open(PackageListScene::create(kGameLevelMedium)); });
-    onClick(insaneButton, [this](Object*) { open(PackageListScene::create(kGameLevelInsane)); });
-    onClick(record, [this](Object*) { open(RecordScene::create()); });
+    onClick(easy, [this](RefCounted*) { open(PackageListScene::create(kGameLevelEasy)); });
+    onClick(medium, [this](RefCounted*) { open(PackageListScene::create(kGameLevelMedium)); });
+    onClick(insaneButton,
+            [this](RefCounted*) { open(PackageListScene::create(kGameLevelInsane)); });
+    onClick(record, [this](RefCounted*) { open(RecordScene::create()); });
     if (!missing.empty()) {
         ENGINE_LOG_WARN(kTag, "%s: no button %s; the menu goes on without it", kSceneFile,
                         missing.c_str());
