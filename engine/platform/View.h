@@ -117,7 +117,10 @@ public:
 
 private:
     View() = default;
+    // Reads the size the window really has and lays the design area out in it.
     void refreshFrameSize();
+    // While the mouse is down: moves its touch to where the pointer now is in design units.
+    void followPointer();
     // After the player resized the window: resizes it again to the design's shape.
     void keepWindowShape();
 
@@ -129,6 +132,8 @@ private:
     int drawableHeight = 1280;
     PixelRect viewport{0, 0, 720, 1280};
     Size windowedSize{720, 1280};  // the last size the window had the design's shape at
+    // The size a window manager gave instead of the one asked for, while the window has it.
+    std::optional<Size> refusedSize;
     std::map<int, RefPtr<Touch>> touches;
     bool mouseDown = false;
     bool inBackground = false;
