@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "board/Edge.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 #include "engine/platform/Controller.h"
@@ -17,6 +16,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
+#include "render/Edge.h"
 #include "render/ItemTextureManager.h"
 
 using namespace engine;

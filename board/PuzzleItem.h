@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "board/Edge.h"
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
+#include "render/Edge.h"
 
 namespace engine {
 struct AlphaCopy;

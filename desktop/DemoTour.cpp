@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "app/MainScene.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
 #include "engine/ui/Button.h"
+#include "screens/MainScene.h"
 #include "screens/PackageListScene.h"
 #include "screens/PackageScene.h"
 #include "screens/PuzzleScene.h"

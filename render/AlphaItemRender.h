@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "board/Edge.h"
 #include "engine/render/DrawCommand.h"
 #include "engine/render/Vertex.h"
+#include "render/Edge.h"
 #include "render/MeshNode.h"
 
 namespace engine {

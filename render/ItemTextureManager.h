@@ -3,7 +3,7 @@
 // masks into a shape target, then copied with a 2-pixel rim into the returned target. Holds no
 // state; one instance for the whole program.
 
-#include "board/Edge.h"
+#include "render/Edge.h"
 
 namespace engine {
 class RenderTexture;

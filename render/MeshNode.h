@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/render/DrawCommand.h"
 #include "engine/render/Vertex.h"
 #include "engine/scene/Node.h"

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "board/Edge.h"
 #include "engine/base/Types.h"
 #include "engine/render/DrawCommand.h"
+#include "render/Edge.h"
 
 namespace engine {
 class ShaderProgram;

@@ -1,6 +1,5 @@
 #include "screens/BrowseScreen.h"
 
-#include "app/Sound.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/PageView.h"
 #include "screens/ChildFinder.h"
 #include "screens/GridLayout.h"
+#include "sound/Sound.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
     ChildFinder finder(tag, kBrowseSceneFile);
     engine::Node* panel = finder.find<engine::Node>(root, "", "Panel_1");
     if (auto* close = finder.find<engine::Widget>(panel, "Panel_1", "close")) {
-        close->setClickHandler(
-            clickWithSound([](engine::Object*) { engine::Controller::getInstance()->popScene(); }));
+        close->setClickHandler(clickWithSound(
+            [](engine::RefCounted*) { engine::Controller::getInstance()->popScene(); }));
     }
     engine::Node* frame = finder.find<engine::Node>(panel, "Panel_1", "Panel_2");
     engine::Node* area = finder.find<engine::Node>(frame, "Panel_1/Panel_2", "packages");

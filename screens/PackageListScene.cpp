@@ -1,6 +1,5 @@
 #include "screens/PackageListScene.h"
 
-#include "app/Sound.h"
 #include "data/PackageDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
@@ -11,6 +10,7 @@
 #include "screens/BrowseScreen.h"
 #include "screens/GridLayout.h"
 #include "screens/PackageScene.h"
+#include "sound/Sound.h"
 
 using engine::Layout;
 using engine::Size;
@@ -63,7 +63,7 @@ engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
         name->setColor(engine::RgbColor{255, 255, 255});
         if (auto* front = dynamic_cast<engine::Widget*>(preview->getChildByTag(0))) {
             front->setClickHandler(
-                clickWithSound([level, i](engine::Object*) { openPackage(level, i); }));
+                clickWithSound([level, i](engine::RefCounted*) { openPackage(level, i); }));
         }
 
         Layout* cell = Layout::create();

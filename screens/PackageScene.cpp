@@ -1,6 +1,5 @@
 #include "screens/PackageScene.h"
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -11,6 +10,7 @@
 #include "screens/BrowseScreen.h"
 #include "screens/GridLayout.h"
 #include "screens/PuzzleScene.h"
+#include "sound/Sound.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -63,7 +63,7 @@ engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
         button->setAnchorPoint(Vec2(0.5f, 0.5f));
         // The handler refers to the screen's own copy of the package, which lives as long as
         // the screen and so as long as the puzzle screen above it.
-        button->setClickHandler(clickWithSound([this, i](engine::Object*) {
+        button->setClickHandler(clickWithSound([this, i](engine::RefCounted*) {
             engine::Controller::getInstance()->pushScene(PuzzleScene::create(package, level, i));
         }));
         // A picture that cannot load (logged by the texture cache) still gets its square, so

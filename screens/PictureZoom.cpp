@@ -41,20 +41,21 @@ Layout* showPictureZoom(engine::Scene* screen, engine::Node* thumbnail, const st
     layer->addChild(full);
     screen->addChild(layer);
 
-    full->setClickHandler([full, layer, thumbCentre, thumbScaleX, thumbScaleY](engine::Object*) {
-        // A second tap while the picture travels back does nothing.
-        full->setTouchEnabled(false);
-        full->runAction(engine::Together::create(
-            {engine::MoveTo::create(kPictureZoomSeconds, thumbCentre),
-             engine::Sequence::create(
-                 {engine::ScaleTo::create(kPictureZoomSeconds, thumbScaleX, thumbScaleY),
-                  engine::CallFunction::create([layer] {
-                      // The call runs inside the picture's own action: keep the layer (and the
-                      // picture) alive until the frame ends.
-                      layer->retain();
-                      layer->autorelease();
-                      layer->removeFromParentAndCleanup(true);
-                  })})}));
-    });
+    full->setClickHandler(
+        [full, layer, thumbCentre, thumbScaleX, thumbScaleY](engine::RefCounted*) {
+            // A second tap while the picture travels back does nothing.
+            full->setTouchEnabled(false);
+            full->runAction(engine::Together::create(
+                {engine::MoveTo::create(kPictureZoomSeconds, thumbCentre),
+                 engine::Sequence::create(
+                     {engine::ScaleTo::create(kPictureZoomSeconds, thumbScaleX, thumbScaleY),
+                      engine::CallFunction::create([layer] {
+                          // The call runs inside the picture's own action: keep the layer (and the
+                          // picture) alive until the frame ends.
+                          layer->retain();
+                          layer->autorelease();
+                          layer->removeFromParent();
+                      })})}));
+        });
     return layer;
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Sound.h"
 #include "board/Puzzle.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
@@ -20,13 +19,14 @@
 #include "engine/ui/Layout.h"
 #include "screens/ChildFinder.h"
 #include "screens/PictureZoom.h"
+#include "sound/Sound.h"
 
 using engine::BitmapText;
 using engine::Controller;
 using engine::ImageView;
 using engine::Layout;
 using engine::Node;
-using engine::Object;
+using engine::RefCounted;
 using engine::Size;
 using engine::Vec2;
 using engine::Widget;
@@ -145,7 +145,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
 
     if (auto* close = finder.find<Widget>(panel, "Panel_1", "close")) {
         close->setClickHandler(clickWithSound(
-            [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
+            [this](RefCounted*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
 
     timeLabel = finder.find<BitmapText>(panel, "Panel_1", "time");
@@ -160,7 +160,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
         preview->loadTexture(picturePath);
         preview->setScale(kThumbnailSize / static_cast<float>(texture->getPixelWidth()),
                           kThumbnailSize / static_cast<float>(texture->getPixelHeight()));
-        preview->setClickHandler([this, preview](Object*) { showPreview(preview); });
+        preview->setClickHandler([this, preview](RefCounted*) { showPreview(preview); });
     }
     finder.report();
 }
@@ -244,7 +244,7 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
 
     auto* reload = finder.find<Widget>(panel, "Panel_2", "reload");
     if (reload) {
-        reload->setClickHandler(clickWithSound([this, record](Object*) {
+        reload->setClickHandler(clickWithSound([this, record](RefCounted*) {
             leave([this, record] {
                 Controller::getInstance()->replaceScene(
                     PuzzleScene::create(*package, record.level, imageIndex));
@@ -254,11 +254,11 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
     auto* back = finder.find<Widget>(panel, "Panel_2", "back");
     if (back) {
         back->setClickHandler(clickWithSound(
-            [this](Object*) { leave([] { Controller::getInstance()->popScene(); }); }));
+            [this](RefCounted*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
     if (auto* next = finder.find<Widget>(panel, "Panel_2", "goon")) {
         if (imageIndex + 1 < package->images.size()) {
-            next->setClickHandler(clickWithSound([this, record](Object*) {
+            next->setClickHandler(clickWithSound([this, record](RefCounted*) {
                 leave([this, record] {
                     Controller::getInstance()->replaceScene(
                         PuzzleScene::create(*package, record.level, imageIndex + 1));

@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "data/ImageItem.h"
 #include "engine/base/Log.h"
@@ -17,6 +16,7 @@
 #include "screens/BrowseScreen.h"
 #include "screens/GridLayout.h"
 #include "screens/PictureZoom.h"
+#include "sound/Sound.h"
 
 using engine::Button;
 using engine::Layout;
@@ -83,7 +83,7 @@ private:
                             RecordScene::kThumbnailSize / size.height);
         thumbnail->setPressedZoomEnabled(false);
         RecordScene* over = screen;
-        thumbnail->setClickHandler(clickWithSound([over, picture](engine::Object* sender) {
+        thumbnail->setClickHandler(clickWithSound([over, picture](engine::RefCounted* sender) {
             if (auto* node = dynamic_cast<engine::Node*>(sender))
                 showPictureZoom(over, node, picture, RecordScene::kZoomLayerName);
         }));

@@ -3,13 +3,13 @@
 // manager steps them once a frame after the per-frame updates; a finished action is stopped and
 // dropped. An action belongs to one node at a time and does not own it.
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 
 namespace engine {
 
 class Node;
 
-class Action : public Object {
+class Action : public RefCounted {
 public:
     // Called once when the action starts on `target`.
     virtual void startWithTarget(Node* target);

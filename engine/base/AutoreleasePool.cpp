@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 
 namespace engine {
 
@@ -11,19 +11,19 @@ AutoreleasePool* AutoreleasePool::getInstance() {
     return &pool;
 }
 
-void AutoreleasePool::addObject(Object* object) {
+void AutoreleasePool::addObject(RefCounted* object) {
     objects.push_back(object);
 }
 
 void AutoreleasePool::clear() {
-    std::vector<Object*> draining;
+    std::vector<RefCounted*> draining;
     draining.swap(objects);
-    for (Object* object : draining) {
+    for (RefCounted* object : draining) {
         object->release();
     }
 }
 
-bool AutoreleasePool::contains(const Object* object) const {
+bool AutoreleasePool::contains(const RefCounted* object) const {
     return std::find(objects.begin(), objects.end(), object) != objects.end();
 }
 

@@ -7,22 +7,22 @@
 
 namespace engine {
 
-class Object;
+class RefCounted;
 
 class AutoreleasePool {
 public:
     static AutoreleasePool* getInstance();
 
     // Takes over one reference of `object`, dropped at the next `clear`.
-    void addObject(Object* object);
+    void addObject(RefCounted* object);
     // Releases every object added since the last clear (objects added while clearing wait for
     // the next clear).
     void clear();
-    bool contains(const Object* object) const;
+    bool contains(const RefCounted* object) const;
     size_t size() const { return objects.size(); }
 
 private:
-    std::vector<Object*> objects;
+    std::vector<RefCounted*> objects;
 };
 
 }  // namespace engine

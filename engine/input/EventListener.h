@@ -6,7 +6,7 @@
 #include <functional>
 #include <set>
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/input/KeyCode.h"
 
 namespace engine {
@@ -15,7 +15,7 @@ class Event;
 class Node;
 class Touch;
 
-class EventListener : public Object {
+class EventListener : public RefCounted {
 public:
     enum class Kind { Touch, Keyboard };
 

@@ -1,12 +1,12 @@
 #pragma once
 // One finger (or the mouse) on the screen. Locations are in world (design) units, y up.
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/base/Types.h"
 
 namespace engine {
 
-class Touch : public Object {
+class Touch : public RefCounted {
 public:
     explicit Touch(int idIn) : id(idIn) {}
 
@@ -17,7 +17,7 @@ public:
     // Movement since the previous report.
     Vec2 getDelta() const { return location - previousLocation; }
 
-    // Called by the view: a new touch starts at `point`, or moves to it.
+    // Called by the window: a new touch starts at `point`, or moves to it.
     void start(Vec2 point) { location = previousLocation = startLocation = point; }
     void moveTo(Vec2 point) {
         previousLocation = location;

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 
 namespace engine {
 
-class ShaderProgram : public Object {
+class ShaderProgram : public RefCounted {
 public:
     // Fixed attribute slots shared by every program of the engine.
     static constexpr unsigned kAttribPosition = 0;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/base/Types.h"
 
 namespace engine {
 
-class Texture : public Object {
+class Texture : public RefCounted {
 public:
     // A texture from straight-alpha RGBA bytes (rows top first); colour is premultiplied on upload.
     static Texture* createWithRGBA(const uint8_t* rgba, int width, int height);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/render/PictureFile.h"
 
 namespace engine {
@@ -16,8 +16,7 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     if (found != textures.end())
         return found->second.get();
 
-    std::optional<std::vector<uint8_t>> data =
-        FileUtils::getInstance()->getDataFromFile(pathOrName);
+    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
     if (!data) {
         ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
         return nullptr;
@@ -66,8 +65,7 @@ std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& p
     auto found = alphaCopies.find(pathOrName);
     if (found != alphaCopies.end())
         return found->second;
-    std::optional<std::vector<uint8_t>> data =
-        FileUtils::getInstance()->getDataFromFile(pathOrName);
+    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
     if (!data) {
         ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
         return nullptr;

@@ -85,8 +85,8 @@ bool RenderTexture::initWithSize(int width, int height) {
     return true;
 }
 
-void RenderTexture::initInSlot(Object* owner, Texture* pageTexture, unsigned pageFramebuffer, int x,
-                               int y, int width, int height) {
+void RenderTexture::initInSlot(RefCounted* owner, Texture* pageTexture, unsigned pageFramebuffer,
+                               int x, int y, int width, int height) {
     page = owner;
     texture = pageTexture;
     framebuffer = pageFramebuffer;

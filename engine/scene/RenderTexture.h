@@ -55,14 +55,14 @@ private:
 
     bool initWithSize(int width, int height);
     // A slot of a shared page: `owner` keeps the page's texture and framebuffer alive.
-    void initInSlot(Object* owner, Texture* pageTexture, unsigned pageFramebuffer, int x, int y,
+    void initInSlot(RefCounted* owner, Texture* pageTexture, unsigned pageFramebuffer, int x, int y,
                     int width, int height);
     void showPicture();
     void startTarget(bool clear, FloatColor clearColor);
 
     RefPtr<Texture> texture;
     RefPtr<Sprite> sprite;
-    RefPtr<Object> page;  // set for atlas slots, which do not own their framebuffer
+    RefPtr<RefCounted> page;  // set for atlas slots, which do not own their framebuffer
     unsigned framebuffer = 0;
     int originX = 0;
     int originY = 0;

@@ -45,7 +45,7 @@ Texture* pageTexture(int width, int height) {
 }  // namespace
 
 // One shared texture and the framebuffer that draws into it.
-class RenderTextureAtlas::Page : public Object {
+class RenderTextureAtlas::Page : public RefCounted {
 public:
     Page(Texture* textureIn, unsigned framebufferIn)
         : texture(textureIn), framebuffer(framebufferIn) {}

@@ -9,7 +9,7 @@
 // texture of the page released last is kept (in the texture cache) for the next page of its size.
 // A render texture in a page must not be drawn from while it is drawn into, like any other.
 
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Texture.h"
 
@@ -17,7 +17,7 @@ namespace engine {
 
 class RenderTexture;
 
-class RenderTextureAtlas : public Object {
+class RenderTextureAtlas : public RefCounted {
 public:
     static constexpr int kGutter = 2;
     // The largest page side in pixels (smaller if GL allows less).

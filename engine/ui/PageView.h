@@ -20,7 +20,7 @@ namespace engine {
 class PageView : public Layout {
 public:
     enum class EventType { TURNING };
-    using PageEventHandler = std::function<void(Object* sender, EventType type)>;
+    using PageEventHandler = std::function<void(RefCounted* sender, EventType type)>;
 
     // Seconds the pages take to settle after a release.
     static constexpr float kScrollDuration = 0.25f;

@@ -20,7 +20,7 @@ class Texture;
 class Touch;
 
 // Called with the widget that was clicked.
-using ClickHandler = std::function<void(Object* sender)>;
+using ClickHandler = std::function<void(RefCounted* sender)>;
 
 // Where a widget's pictures come from. LOCAL: a content name or an absolute path, both through
 // the texture cache.

@@ -17,12 +17,12 @@
 #include <thread>
 
 #include "app/GameApplication.h"
-#include "app/MainScene.h"
 #include "board/Puzzle.h"
 #include "board/PuzzleItem.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
 #include "engine/platform/Controller.h"
+#include "screens/MainScene.h"
 #include "screens/PuzzleScene.h"
 #include "tests/e2e/DragPlan.h"
 #include "tests/e2e/PlayedGame.h"

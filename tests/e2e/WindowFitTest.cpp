@@ -16,7 +16,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "tests/e2e/Processes.h"
 #include "tests/support/TempDir.h"
 
@@ -247,20 +247,20 @@ void checkWindow(Manager manager, Screen screen, bool fullScreenInDrag) {
     const std::string played = dir.read("log.txt");
     // The press: the game saw the pointer where xdotool put it and read it as the point under it.
     float x = 0, y = 0;
-    ASSERT_TRUE(scanLine(played, "D/view: mouse down at ", "%f %f", &x, &y)) << played;
+    ASSERT_TRUE(scanLine(played, "D/window: mouse down at ", "%f %f", &x, &y)) << played;
     EXPECT_EQ(Vec2(x, y), pressPixel);
     Vec2 pressed;
-    ASSERT_TRUE(scanLine(played, "D/view: mouse down at ", "%*d %*d, design %f %f", &pressed.x,
+    ASSERT_TRUE(scanLine(played, "D/window: mouse down at ", "%*d %*d, design %f %f", &pressed.x,
                          &pressed.y));
     EXPECT_LT(pressed.distance(layout.toDesign(pressPixel)) * layout.scale(), 1.5f);
     // The drop: the piece lies under the pointer as it lay under it when pressed, to 1.5 pixels.
     Vec2 dropped;
     ASSERT_TRUE(scanLine(played, topmost + " dropped at ", "%f %f", &dropped.x, &dropped.y));
     Vec2 released;
-    ASSERT_TRUE(scanLine(played, "D/view: mouse up at ", "%*d %*d, design %f %f", &released.x,
+    ASSERT_TRUE(scanLine(played, "D/window: mouse up at ", "%*d %*d, design %f %f", &released.x,
                          &released.y));
     float upX = 0, upY = 0;
-    ASSERT_TRUE(scanLine(played, "D/view: mouse up at ", "%f %f", &upX, &upY));
+    ASSERT_TRUE(scanLine(played, "D/window: mouse up at ", "%f %f", &upX, &upY));
     EXPECT_LT(released.distance(end.toDesign(Vec2(upX, upY))) * end.scale(), 1.5f);
     const Vec2 grip = piece - pressed;
     EXPECT_LT((dropped - (released + grip)).length() * end.scale(), 1.5f)

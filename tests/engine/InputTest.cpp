@@ -10,7 +10,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/EngineTest.h"
 
@@ -89,7 +89,7 @@ TEST_F(InputTest, HiddenOrStoppedNodesAreNotAsked) {
     above->setVisible(false);
     tap(Vec2(1, 1));
     above->setVisible(true);
-    scene->removeChild(above, false);  // off the running scene
+    above->detach();  // off the running scene
     tap(Vec2(1, 1));
     EXPECT_TRUE(log.calls.empty());
 }
@@ -145,7 +145,7 @@ TEST_F(InputTest, KeyListenersRunByFixedPriority) {
     add(5, "late");
     add(-1, "early");
     add(-3, "first");
-    Controller::getInstance()->getView()->handleKey(KeyCode::Back, false);
-    Controller::getInstance()->getView()->handleKey(KeyCode::Return, true);  // no press handlers
+    Controller::getInstance()->getWindow()->handleKey(KeyCode::Back, false);
+    Controller::getInstance()->getWindow()->handleKey(KeyCode::Return, true);  // no press handlers
     EXPECT_EQ(log.calls, (std::vector<std::string>{"first 6", "early 6", "late 6"}));
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
 #include "tests/engine/base/Probe.h"

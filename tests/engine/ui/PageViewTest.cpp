@@ -22,7 +22,7 @@ protected:
         view->setContentSize(Size(200, 100));
         view->setPosition(100, 100);
         view->setCustomScrollThreshold(30);
-        view->addEventListener([this](Object* sender, PageView::EventType type) {
+        view->addEventListener([this](RefCounted* sender, PageView::EventType type) {
             EXPECT_EQ(sender, view);
             EXPECT_EQ(type, PageView::EventType::TURNING);
             events.push_back(view->getCurrentPageIndex());
@@ -144,7 +144,7 @@ TEST_F(PageViewTest, ButtonOnAPageClicksOnATapAndLetsADragTurnThePage) {
     button->setContentSize(Size(100, 60));
     button->setPosition(100, 50);  // centred on the page: world x 150..250, y 120..180
     int clicks = 0;
-    button->setClickHandler([&](Object*) { ++clicks; });
+    button->setClickHandler([&](RefCounted*) { ++clicks; });
     view->getPage(0)->addChild(button);
 
     // A finger that wobbles less than the tap slop still taps.
@@ -172,7 +172,7 @@ TEST_F(PageViewTest, ButtonOnThePageBesideIsClippedAway) {
     button->setContentSize(Size(100, 60));
     button->setPosition(50, 50);  // page 1 starts at world x 300: the button covers 300..400
     int clicks = 0;
-    button->setClickHandler([&](Object*) { ++clicks; });
+    button->setClickHandler([&](RefCounted*) { ++clicks; });
     view->getPage(1)->addChild(button);
     tap({350, 150});
     EXPECT_EQ(clicks, 0);

@@ -49,13 +49,13 @@ protected:
         // A 100 x 50 button centred on (200, 300): x 150..250, y 275..325.
         button = Button::create("test/normal.png", "test/pressed.png", "test/disabled.png");
         button->setPosition(200, 300);
-        button->setClickHandler([this](Object* sender) { senders.push_back(sender); });
+        button->setClickHandler([this](RefCounted* sender) { senders.push_back(sender); });
         scene->addChild(button);
     }
 
     TouchCounter* behind = nullptr;
     Button* button = nullptr;
-    std::vector<Object*> senders;
+    std::vector<RefCounted*> senders;
 };
 
 }  // namespace
@@ -109,7 +109,7 @@ TEST_F(WidgetTest, TouchEnabledLayoutOverAButtonTakesTheTouch) {
     overlay->setContentSize(Size(720, 1280));
     overlay->setTouchEnabled(true);
     int overlayClicks = 0;
-    overlay->setClickHandler([&](Object*) { ++overlayClicks; });
+    overlay->setClickHandler([&](RefCounted*) { ++overlayClicks; });
     scene->addChild(overlay);
     tap({200, 300});
     EXPECT_TRUE(senders.empty());
@@ -140,7 +140,7 @@ TEST_F(WidgetTest, PartsClippedAwayByALayoutAreNotHit) {
     // The panel shows x 0..200 of the screen; the button's right half sticks out of it.
     Layout* panel = Layout::create();
     panel->setContentSize(Size(200, 600));
-    button->removeFromParentAndCleanup(false);
+    button->detach();
     panel->addChild(button);
     scene->addChild(panel);
     panel->setClippingEnabled(true);
@@ -158,7 +158,7 @@ TEST_F(WidgetTest, PartsClippedAwayByALayoutAreNotHit) {
 TEST_F(WidgetTest, DisabledContainerSwitchesOffItsChildren) {
     Layout* panel = Layout::create();
     panel->setContentSize(Size(720, 1280));
-    button->removeFromParentAndCleanup(false);
+    button->detach();
     panel->addChild(button);
     scene->addChild(panel);
     panel->setEnabled(false);
@@ -212,7 +212,7 @@ TEST_F(WidgetTest, PressedZoomGrowsThePictureWhileHeldUnlessSwitchedOff) {
 }
 
 TEST_F(WidgetTest, ClickHandlerMayRemoveItsOwnWidget) {
-    button->setClickHandler([this](Object* sender) {
+    button->setClickHandler([this](RefCounted* sender) {
         senders.push_back(sender);
         static_cast<Node*>(sender)->removeFromParent();
     });
@@ -224,7 +224,7 @@ TEST_F(WidgetTest, ClickHandlerMayRemoveItsOwnWidget) {
     EXPECT_EQ(senders.size(), 1u);
 }
 
-TEST_F(WidgetTest, WidgetRemovedWithCleanupListensAgainWhenAddedBack) {
+TEST_F(WidgetTest, WidgetRemovedForGoodListensAgainWhenAddedBack) {
     RefPtr<Button> keep(button);
     button->removeFromParent();
     scene->addChild(button);

@@ -1,9 +1,8 @@
-#include "app/MainScene.h"
+#include "screens/MainScene.h"
 
 #include <functional>
 #include <string>
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/base/Log.h"
 #include "engine/loader/SceneReader.h"
@@ -11,10 +10,11 @@
 #include "engine/ui/Button.h"
 #include "screens/PackageListScene.h"
 #include "screens/RecordScene.h"
+#include "sound/Sound.h"
 
 using engine::Button;
 using engine::Controller;
-using engine::Object;
+using engine::RefCounted;
 
 namespace {
 
@@ -48,7 +48,7 @@ bool MainScene::init() {
             missing += std::string(missing.empty() ? "\"" : ", \"") + name + "\"";
         return button;
     };
-    auto onClick = [](Button* button, std::function<void(Object*)> handler) {
+    auto onClick = [](Button* button, std::function<void(RefCounted*)> handler) {
         if (button)
             button->setClickHandler(clickWithSound(std::move(handler)));
     };
@@ -59,10 +59,11 @@ bool MainScene::init() {
     Button* medium = findButton("medium");
     insaneButton = findButton("insane");
     Button* record = findButton("record");
-    onClick(easy, [this](Object*) { open(PackageListScene::create(kGameLevelEasy)); });
-    onClick(medium, [this](Object*) { open(PackageListScene::create(kGameLevelMedium)); });
-    onClick(insaneButton, [this](Object*) { open(PackageListScene::create(kGameLevelInsane)); });
-    onClick(record, [this](Object*) { open(RecordScene::create()); });
+    onClick(easy, [this](RefCounted*) { open(PackageListScene::create(kGameLevelEasy)); });
+    onClick(medium, [this](RefCounted*) { open(PackageListScene::create(kGameLevelMedium)); });
+    onClick(insaneButton,
+            [this](RefCounted*) { open(PackageListScene::create(kGameLevelInsane)); });
+    onClick(record, [this](RefCounted*) { open(RecordScene::create()); });
     if (!missing.empty()) {
         ENGINE_LOG_WARN(kTag, "%s: no button %s; the menu goes on without it", kSceneFile,
                         missing.c_str());

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 #include "tests/engine/base/Probe.h"
 
 using namespace engine;
@@ -13,7 +13,7 @@ namespace {
 using testing_support::Probe;
 
 // An object that autoreleases another one while it is being destroyed.
-class ChainProbe : public Object {
+class ChainProbe : public RefCounted {
 public:
     ChainProbe(int* destroyedIn, int* nextDestroyedIn)
         : destroyed(destroyedIn), nextDestroyed(nextDestroyedIn) {}
@@ -27,7 +27,7 @@ private:
     int* nextDestroyed;
 };
 
-class ObjectTest : public ::testing::Test {
+class RefCountedTest : public ::testing::Test {
 protected:
     void SetUp() override { AutoreleasePool::getInstance()->clear(); }
     void TearDown() override { AutoreleasePool::getInstance()->clear(); }
@@ -35,7 +35,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ObjectTest, TheLastReleaseDestroysTheObject) {
+TEST_F(RefCountedTest, TheLastReleaseDestroysTheObject) {
     int destroyed = 0;
     Probe* probe = makeAutoreleased<Probe>(&destroyed);
     probe->retain();  // take the object over from the pool
@@ -49,7 +49,7 @@ TEST_F(ObjectTest, TheLastReleaseDestroysTheObject) {
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST_F(ObjectTest, ThePoolDropsTheCreationReferenceAtClear) {
+TEST_F(RefCountedTest, ThePoolDropsTheCreationReferenceAtClear) {
     int destroyed = 0;
     Probe* probe = makeAutoreleased<Probe>(&destroyed);
     AutoreleasePool* pool = AutoreleasePool::getInstance();
@@ -60,7 +60,7 @@ TEST_F(ObjectTest, ThePoolDropsTheCreationReferenceAtClear) {
     EXPECT_EQ(pool->size(), 0u);
 }
 
-TEST_F(ObjectTest, AnObjectRetainedElsewhereOutlivesTheClear) {
+TEST_F(RefCountedTest, AnObjectRetainedElsewhereOutlivesTheClear) {
     int destroyed = 0;
     Probe* probe = makeAutoreleased<Probe>(&destroyed);
     probe->retain();
@@ -71,7 +71,7 @@ TEST_F(ObjectTest, AnObjectRetainedElsewhereOutlivesTheClear) {
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST_F(ObjectTest, AutoreleasingTwiceNeedsTwoReferences) {
+TEST_F(RefCountedTest, AutoreleasingTwiceNeedsTwoReferences) {
     int destroyed = 0;
     Probe* probe = makeAutoreleased<Probe>(&destroyed);
     probe->retain();
@@ -81,7 +81,7 @@ TEST_F(ObjectTest, AutoreleasingTwiceNeedsTwoReferences) {
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST_F(ObjectTest, ObjectsAutoreleasedWhileClearingWaitForTheNextClear) {
+TEST_F(RefCountedTest, ObjectsAutoreleasedWhileClearingWaitForTheNextClear) {
     int first = 0, second = 0;
     makeAutoreleased<ChainProbe>(&first, &second);
     AutoreleasePool* pool = AutoreleasePool::getInstance();

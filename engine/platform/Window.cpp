@@ -1,4 +1,4 @@
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 
 #include <SDL.h>
 
@@ -34,8 +34,8 @@ ContextSettings& contextAttrs() {
     return attrs;
 }
 
-ViewConfig& viewConfig() {
-    static ViewConfig config;
+WindowConfig& viewConfig() {
+    static WindowConfig config;
     return config;
 }
 
@@ -61,7 +61,7 @@ public:
 };
 // The driver finishes setting a context up on its first draw, and it too keeps some of that for
 // the life of the process. Run the built-in program over one triangle, with colour writes off, so
-// that this happens while the view is made and the checker is still off. Nothing is drawn.
+// that this happens while the window is made and the checker is still off. Nothing is drawn.
 void warmUpDriver() {
     ShaderProgram* program = ShaderProgram::getBuiltin();
     if (!program)
@@ -161,25 +161,26 @@ Size keepDesignShape(Size previous, Size asked, Size design, Size room) {
     return Size(std::round(kept.width), std::round(kept.height));
 }
 
-void View::setContextSettings(const ContextSettings& attrs) {
+void Window::setContextSettings(const ContextSettings& attrs) {
     contextAttrs() = attrs;
 }
-void View::setConfig(const ViewConfig& config) {
+void Window::setConfig(const WindowConfig& config) {
     viewConfig() = config;
 }
-ViewConfig View::getConfig() {
+WindowConfig Window::getConfig() {
     return viewConfig();
 }
 
-View* View::create(const std::string& title) {
-    const ViewConfig config = viewConfig();
+Window* Window::create(const std::string& title) {
+    const WindowConfig config = viewConfig();
     if (config.offscreen)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     else
         skipUnreachableWayland();
     DriverSetUp driverSetUp;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
+        ENGINE_LOG_ERROR("window",
+                         "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
         return nullptr;
     }
@@ -189,7 +190,7 @@ View* View::create(const std::string& title) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (!config.offscreen && !(asked && *asked) && driver &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        ENGINE_LOG_ERROR("view",
+        ENGINE_LOG_ERROR("window",
                          "no display to open a window on; run with --offscreen to play "
                          "headless");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -223,7 +224,8 @@ View* View::create(const std::string& title) {
                          static_cast<int>(std::lround(opening.width)),
                          static_cast<int>(std::lround(opening.height)), flags);
     if (!window) {
-        ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
+        ENGINE_LOG_ERROR("window",
+                         "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -231,7 +233,7 @@ View* View::create(const std::string& title) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         // Some drivers cannot give the depth and stencil bits; a plain context still draws 2D.
-        ENGINE_LOG_WARN("view", "GL context with the asked bits failed (%s); retrying plain",
+        ENGINE_LOG_WARN("window", "GL context with the asked bits failed (%s); retrying plain",
                         SDL_GetError());
         ContextSettings plain;
         plain.depth = 0;
@@ -241,22 +243,22 @@ View* View::create(const std::string& title) {
         context = SDL_GL_CreateContext(window);
     }
     if (!context) {
-        ENGINE_LOG_ERROR("view", "cannot create a GL ES 2.0 context: %s", SDL_GetError());
+        ENGINE_LOG_ERROR("window", "cannot create a GL ES 2.0 context: %s", SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GL_SetSwapInterval(config.offscreen ? 0 : 1);
-    View* view = new View();
-    view->window = window;
-    view->context = context;
-    view->offscreen = config.offscreen;
-    view->designSize =
+    Window* created = new Window();
+    created->window = window;
+    created->context = context;
+    created->offscreen = config.offscreen;
+    created->designSize =
         config.designSize.width > 0 && config.designSize.height > 0
             ? config.designSize
             : Size(static_cast<float>(config.width), static_cast<float>(config.height));
-    view->refreshFrameSize();
-    view->windowedSize = view->frameSize;
+    created->refreshFrameSize();
+    created->windowedSize = created->frameSize;
     if (config.resizable) {
         const float aspect = static_cast<float>(config.width) / static_cast<float>(config.height);
         SDL_SetWindowMinimumSize(window,
@@ -264,11 +266,11 @@ View* View::create(const std::string& title) {
                                  static_cast<int>(kMinimumWindowHeight));
     }
     warmUpDriver();
-    view->autorelease();
-    return view;
+    created->autorelease();
+    return created;
 }
 
-View::~View() {
+Window::~Window() {
     if (context)
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (window)
@@ -277,19 +279,19 @@ View::~View() {
     // driver, after which leak checkers can no longer name the driver's own allocations.
 }
 
-void View::setDesignSize(float width, float height, ResolutionPolicy) {
+void Window::setDesignSize(float width, float height) {
     designSize = Size(width, height);
     Controller* controller = Controller::getInstance();
-    if (controller->getView() == this)
+    if (controller->getWindow() == this)
         controller->onDesignSizeChanged();
 }
 
-void View::setFrameSize(int width, int height) {
+void Window::setFrameSize(int width, int height) {
     SDL_SetWindowSize(window, width, height);
     refreshFrameSize();
 }
 
-void View::refreshFrameSize() {
+void Window::refreshFrameSize() {
     int reportedWidth = 0, reportedHeight = 0;
     SDL_GetWindowSize(window, &reportedWidth, &reportedHeight);
     // SDL reports the size it last asked for, granted or not (a window manager that forces its
@@ -311,7 +313,7 @@ void View::refreshFrameSize() {
     frameSize = Size(static_cast<float>(w), static_cast<float>(h));
     viewport = fitDesignArea(drawableWidth, drawableHeight, designSize);
     if (!(frameSize == previousFrame) || !(viewport == previousViewport))
-        ENGINE_LOG_DEBUG("view", "window %d x %d, drawable %d x %d, design area %d x %d at %d %d",
+        ENGINE_LOG_DEBUG("window", "window %d x %d, drawable %d x %d, design area %d x %d at %d %d",
                          w, h, drawableWidth, drawableHeight, viewport.width, viewport.height,
                          viewport.x, viewport.y);
     // SDL keeps the mouse inside the size it believes in and restores that size after full
@@ -323,7 +325,7 @@ void View::refreshFrameSize() {
         followPointer();
 }
 
-void View::followPointer() {
+void Window::followPointer() {
     // The mouse still points at what it pointed at on the screen, which now shows other design
     // units: the finger moves there at once, so a dragged piece stays under the pointer.
     int x = 0, y = 0;
@@ -333,7 +335,7 @@ void View::followPointer() {
                      convertWindowToDesign(static_cast<float>(x), static_cast<float>(y)));
 }
 
-void View::keepWindowShape() {
+void Window::keepWindowShape() {
     const Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & SDL_WINDOW_RESIZABLE) == 0 || (flags & SDL_WINDOW_FULLSCREEN) != 0 ||
         (flags & SDL_WINDOW_MAXIMIZED) != 0)
@@ -374,32 +376,33 @@ void View::keepWindowShape() {
         refusedSize = frameSize;
 }
 
-void View::setFullScreen(bool on) {
+void Window::setFullScreen(bool on) {
     if (on && !fullScreenPossible(window)) {
-        ENGINE_LOG_WARN("view", "full screen needs a window manager; the game stays in its window");
+        ENGINE_LOG_WARN("window",
+                        "full screen needs a window manager; the game stays in its window");
         return;
     }
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        ENGINE_LOG_WARN("view", "cannot %s full screen: %s", on ? "enter" : "leave",
+        ENGINE_LOG_WARN("window", "cannot %s full screen: %s", on ? "enter" : "leave",
                         SDL_GetError());
     refreshFrameSize();
 }
 
-bool View::isFullScreen() const {
+bool Window::isFullScreen() const {
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-float View::getScaleX() const {
+float Window::getScaleX() const {
     return static_cast<float>(viewport.width) * (frameSize.width / drawableWidth) /
            designSize.width;
 }
 
-float View::getScaleY() const {
+float Window::getScaleY() const {
     return static_cast<float>(viewport.height) * (frameSize.height / drawableHeight) /
            designSize.height;
 }
 
-Vec2 View::convertWindowToDesign(float windowX, float windowY) const {
+Vec2 Window::convertWindowToDesign(float windowX, float windowY) const {
     // Window coordinates to drawable pixels (they differ on high-density screens), then into
     // the design area, whose top is `viewport.y` pixels below the drawable's top.
     const float pixelX = windowX * static_cast<float>(drawableWidth) / frameSize.width;
@@ -411,7 +414,7 @@ Vec2 View::convertWindowToDesign(float windowX, float windowY) const {
                     (pixelY - top) * designSize.height / static_cast<float>(viewport.height));
 }
 
-Renderer::Target View::getScreenTarget() const {
+Renderer::Target Window::getScreenTarget() const {
     Renderer::Target target;
     target.framebuffer = 0;
     target.originX = viewport.x;
@@ -424,11 +427,11 @@ Renderer::Target View::getScreenTarget() const {
     return target;
 }
 
-void View::makeCurrent() {
+void Window::makeCurrent() {
     SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
 }
 
-void View::swapBuffers() {
+void Window::swapBuffers() {
     // Swapping an offscreen surface does nothing, not even a flush: without one the driver keeps
     // every frame's queued drawing (and the memory it holds) until something reads pixels back.
     if (offscreen)
@@ -438,7 +441,7 @@ void View::swapBuffers() {
 
 // ---- input ----------------------------------------------------------------------------------
 
-void View::handleTouchBegan(int id, Vec2 point) {
+void Window::handleTouchBegan(int id, Vec2 point) {
     EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
     if (auto old = touches.find(id); old != touches.end()) {
         // A finger that starts again without having ended: end the old touch first.
@@ -452,7 +455,7 @@ void View::handleTouchBegan(int id, Vec2 point) {
     dispatcher->dispatchTouchBegan(touch.get());
 }
 
-void View::handleTouchMoved(int id, Vec2 point) {
+void Window::handleTouchMoved(int id, Vec2 point) {
     auto found = touches.find(id);
     if (found == touches.end())
         return;
@@ -461,7 +464,7 @@ void View::handleTouchMoved(int id, Vec2 point) {
     Controller::getInstance()->getEventDispatcher()->dispatchTouchMoved(touch.get());
 }
 
-void View::handleTouchEnded(int id, Vec2 point) {
+void Window::handleTouchEnded(int id, Vec2 point) {
     auto found = touches.find(id);
     if (found == touches.end())
         return;
@@ -471,7 +474,7 @@ void View::handleTouchEnded(int id, Vec2 point) {
     Controller::getInstance()->getEventDispatcher()->dispatchTouchEnded(touch.get());
 }
 
-void View::handleTouchCancelled(int id) {
+void Window::handleTouchCancelled(int id) {
     auto found = touches.find(id);
     if (found == touches.end())
         return;
@@ -480,7 +483,7 @@ void View::handleTouchCancelled(int id) {
     Controller::getInstance()->getEventDispatcher()->dispatchTouchCancelled(touch.get());
 }
 
-void View::handleKey(KeyCode key, bool pressed) {
+void Window::handleKey(KeyCode key, bool pressed) {
     Controller::getInstance()->getEventDispatcher()->dispatchKey(key, pressed);
 }
 
@@ -505,7 +508,7 @@ KeyCode keyCodeFromSdl(int sdlKey) {
     }
 }
 
-void View::pollEvents() {
+void Window::pollEvents() {
     Controller* controller = Controller::getInstance();
     Application* app = Application::getInstance();
     SDL_Event event;
@@ -521,7 +524,7 @@ void View::pollEvents() {
                     SDL_CaptureMouse(SDL_TRUE);
                     const Vec2 point = convertWindowToDesign(static_cast<float>(event.button.x),
                                                              static_cast<float>(event.button.y));
-                    ENGINE_LOG_DEBUG("view", "mouse down at %d %d, design %.2f %.2f",
+                    ENGINE_LOG_DEBUG("window", "mouse down at %d %d, design %.2f %.2f",
                                      event.button.x, event.button.y, point.x, point.y);
                     handleTouchBegan(kMouseTouchId, point);
                 }
@@ -539,8 +542,8 @@ void View::pollEvents() {
                     SDL_CaptureMouse(SDL_FALSE);
                     const Vec2 point = convertWindowToDesign(static_cast<float>(event.button.x),
                                                              static_cast<float>(event.button.y));
-                    ENGINE_LOG_DEBUG("view", "mouse up at %d %d, design %.2f %.2f", event.button.x,
-                                     event.button.y, point.x, point.y);
+                    ENGINE_LOG_DEBUG("window", "mouse up at %d %d, design %.2f %.2f",
+                                     event.button.x, event.button.y, point.x, point.y);
                     handleTouchEnded(kMouseTouchId, point);
                 }
                 break;

@@ -5,20 +5,20 @@
 
 namespace engine {
 
-class Object {
+class RefCounted {
 public:
-    Object() = default;
-    virtual ~Object();
+    RefCounted() = default;
+    virtual ~RefCounted();
 
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
 
     // Adds one reference.
     void retain();
     // Drops one reference; the object is destroyed when the last one goes.
     void release();
     // Hands one reference to the current autorelease pool; returns this object.
-    Object* autorelease();
+    RefCounted* autorelease();
 
     unsigned getReferenceCount() const { return referenceCount; }
 

@@ -1,4 +1,4 @@
-#include "engine/base/Object.h"
+#include "engine/base/RefCounted.h"
 
 #include <cassert>
 
@@ -6,21 +6,21 @@
 
 namespace engine {
 
-Object::~Object() = default;
+RefCounted::~RefCounted() = default;
 
-void Object::retain() {
+void RefCounted::retain() {
     assert(referenceCount > 0 && "retain() on a destroyed object: keep a RefPtr to it instead");
     ++referenceCount;
 }
 
-void Object::release() {
+void RefCounted::release() {
     assert(referenceCount > 0 && "release() without a matching retain()");
     if (--referenceCount == 0) {
         delete this;
     }
 }
 
-Object* Object::autorelease() {
+RefCounted* RefCounted::autorelease() {
     AutoreleasePool::getInstance()->addObject(this);
     return this;
 }

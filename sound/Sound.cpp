@@ -1,4 +1,4 @@
-#include "app/Sound.h"
+#include "sound/Sound.h"
 
 #include "data/GameData.h"
 #include "engine/audio/AudioEngine.h"
@@ -35,7 +35,7 @@ void stopMusic() {
 }
 
 ClickHandler clickWithSound(ClickHandler handler) {
-    return [handler = std::move(handler)](engine::Object* sender) {
+    return [handler = std::move(handler)](engine::RefCounted* sender) {
         playEffect(kButtonSound);
         // A button given no handler still clicks audibly instead of throwing.
         if (handler)
@@ -55,7 +55,7 @@ const char* speakerPicture(bool musicOn) {
     return musicOn ? kSpeakerOn : kSpeakerOff;
 }
 
-void onMusicSwitch(engine::Object* sender) {
+void onMusicSwitch(engine::RefCounted* sender) {
     GameData* data = GameData::getInstance();
     data->switchMusic();
     bool on = data->isMusicOn();

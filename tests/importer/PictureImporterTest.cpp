@@ -2,7 +2,7 @@
 // use with one line each, writes a preview and the catalogue entry, and keeps every generated
 // name inside the target folder.
 
-#include "tools/importer/PictureImporter.h"
+#include "importer/PictureImporter.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

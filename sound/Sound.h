@@ -29,4 +29,4 @@ const char* speakerPicture(bool musicOn);
 // The click handler of the main menu's music switch (wrap it with `clickWithSound`): flips and
 // saves the switch, shows the matching speaker picture as the tapped button's normal and pressed
 // picture, then starts the menu music or stops the track.
-void onMusicSwitch(engine::Object* sender);
+void onMusicSwitch(engine::RefCounted* sender);

@@ -1,4 +1,4 @@
-#include "app/Sound.h"
+#include "sound/Sound.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/base/Object.h"
-#include "engine/io/FileUtils.h"
+#include "engine/base/RefCounted.h"
+#include "engine/io/Files.h"
 #include "engine/platform/JavaBridge.h"
 #include "tests/engine/audio/AudioFixtures.h"
 #include "tests/support/TempDir.h"
@@ -24,16 +24,16 @@ using engine::JavaBridge;
 
 namespace {
 
-// A fresh records store (music on) in its own writable folder, a content folder with the sounds
+// A fresh records store (music on) in its own save folder, a content folder with the sounds
 // the game names, and a record of every audio request as "kind:path".
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
+        engine::Files* files = engine::Files::getInstance();
         previousRoot = files->getContentRoot();
         files->setContentRoot(content.path());
-        files->setWritablePath(data.path());
+        files->setSaveFolder(data.path());
         for (const char* name :
              {"music/button.wav", "music/split.wav", "music/star3.wav", "music/gamebg.wav"}) {
             content.write(name, testing_support::makeToneWav(0.3));
@@ -48,7 +48,7 @@ protected:
         AudioEngine::getInstance()->shutdown();
         JavaBridge::unregisterAll();
         GameData::resetInstance();
-        engine::FileUtils::getInstance()->setContentRoot(previousRoot);
+        engine::Files::getInstance()->setContentRoot(previousRoot);
     }
 
     static std::string describe(const AudioRequest& request) {
@@ -111,7 +111,7 @@ TEST_F(SoundTest, MusicOffSilencesEverythingButStopStillRuns) {
     playEffect("music/split.wav");
     playEffect("music/star3.wav");
     bool handled = false;
-    clickWithSound([&handled](engine::Object*) { handled = true; })(nullptr);
+    clickWithSound([&handled](engine::RefCounted*) { handled = true; })(nullptr);
     EXPECT_TRUE(handled);
     EXPECT_TRUE(requests.empty());
     // The dropped play leaves the track that was playing alone; only the stop ends it.
@@ -138,14 +138,14 @@ TEST_F(SoundTest, NullPathsAreIgnored) {
 }
 
 TEST_F(SoundTest, ClickSoundComesBeforeTheHandlerWhichGetsTheSenderUnchanged) {
-    struct Sender : engine::Object {};
+    struct Sender : engine::RefCounted {};
     auto sender = std::make_unique<Sender>();
-    engine::Object* received = nullptr;
+    engine::RefCounted* received = nullptr;
 
     ClickHandler wrapped;
     {
         // The wrapper keeps its own copy: the original handler is gone when it runs.
-        ClickHandler original = [this, &received](engine::Object* from) {
+        ClickHandler original = [this, &received](engine::RefCounted* from) {
             requests.push_back("handler");
             received = from;
         };
@@ -191,7 +191,7 @@ TEST_F(SoundTest, ShowAdmobWithoutTheMethodDoesNothing) {
 // -- Real output through SDL's disk driver ----------------------------------------------------
 
 TEST_F(SoundTest, ShippedButtonSoundIsHeardOnlyWithMusicOn) {
-    engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    engine::Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     for (bool musicOn : {true, false}) {
         GameData::resetInstance();
         if (!musicOn)
@@ -201,7 +201,7 @@ TEST_F(SoundTest, ShippedButtonSoundIsHeardOnlyWithMusicOn) {
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
         ASSERT_TRUE(AudioEngine::getInstance()->init());
 
-        clickWithSound([](engine::Object*) {})(nullptr);
+        clickWithSound([](engine::RefCounted*) {})(nullptr);
         SDL_Delay(250);
         AudioEngine::getInstance()->shutdown();
 
@@ -220,7 +220,7 @@ TEST_F(SoundTest, ShippedButtonSoundIsHeardOnlyWithMusicOn) {
 // Every sound the game names is shipped and decodes: the menu track, one track per package, the
 // button, merge and star sounds.
 TEST_F(SoundTest, EveryShippedSoundPlays) {
-    engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    engine::Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     PackageDataManager::resetInstance();
     PackageDataManager* catalogue = PackageDataManager::getInstance();
     std::vector<std::string> tracks = {"music/gamebg.mp3"};
