@@ -3,6 +3,7 @@
 // resolution and the one place where window pixels become design units. It turns platform
 // events into touches (the left mouse button is one finger), keys and life-cycle calls.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -121,6 +122,8 @@ private:
     void followPointer();
     // After the player resized the window: resizes it again to the design's shape.
     void keepWindowShape();
+    // A finger's place (0..1 across the window each way) in design units.
+    Vec2 fingerToDesign(float x, float y) const;
 
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
@@ -134,6 +137,7 @@ private:
     std::optional<Size> refusedSize;
     std::map<int, RefPtr<Touch>> touches;
     bool mouseDown = false;
+    std::optional<int64_t> playingFinger;  // the SDL finger that plays, while it is down
     bool inBackground = false;
     bool offscreen = false;
 };
