@@ -14,10 +14,11 @@ play=(
 test=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth xdotool matchbox-window-manager imagemagick
+  xvfb xauth xdotool x11-utils matchbox-window-manager imagemagick
   desktop-file-utils appstream
   file dpkg-dev
   libfreetype-dev fonts-dejavu-core
+  emscripten chromium python3
 )
 
 case "${1:-test}" in

@@ -2,17 +2,17 @@
 // A node that can take touches one finger at a time through four overridable callbacks.
 
 #include "engine/base/RefPtr.h"
+#include "engine/input/EventListener.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
 class Event;
-class TouchListener;
 class Touch;
 
-class Layer : public Node {
+class TouchNode : public Node {
 public:
-    static Layer* create();
+    static TouchNode* create();
     virtual bool init();
 
     // Registers (or removes) a one-at-a-time touch listener bound to this layer; a touch whose
@@ -26,7 +26,7 @@ public:
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
 
-    Layer() = default;
+    TouchNode() = default;
 
 private:
     RefPtr<TouchListener> touchListener;
