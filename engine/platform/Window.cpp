@@ -40,6 +40,8 @@ WindowConfig& viewConfig() {
 }
 
 constexpr int kMouseTouchId = 0;
+// The finger that plays on a touch screen; other fingers down at the same time are ignored.
+constexpr int kFingerTouchId = 1;
 
 // While the window and its GL context are made, the GL driver loads and sets itself up, and
 // keeps some of what it allocates for the life of the process without freeing it at exit. None
@@ -59,6 +61,7 @@ public:
     DriverSetUp(const DriverSetUp&) = delete;
     DriverSetUp& operator=(const DriverSetUp&) = delete;
 };
+#if !defined(__EMSCRIPTEN__)
 // The driver finishes setting a context up on its first draw, and it too keeps some of that for
 // the life of the process. Run the built-in program over one triangle, with colour writes off, so
 // that this happens while the window is made and the checker is still off. Nothing is drawn.
@@ -85,6 +88,7 @@ void warmUpDriver() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(0);
 }
+#endif
 
 // Room left around a window for its title bar and the desktop's panels.
 constexpr int kScreenMargin = 64;
@@ -248,7 +252,10 @@ Window* Window::create(const std::string& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+#if !defined(__EMSCRIPTEN__)
+    // (In the browser the page's animation frames pace the game.)
     SDL_GL_SetSwapInterval(config.offscreen ? 0 : 1);
+#endif
     Window* created = new Window();
     created->window = window;
     created->context = context;
@@ -265,7 +272,10 @@ Window* Window::create(const std::string& title) {
                                  static_cast<int>(std::lround(kMinimumWindowHeight * aspect)),
                                  static_cast<int>(kMinimumWindowHeight));
     }
+#if !defined(__EMSCRIPTEN__)
+    // (WebGL has no driver of the process to warm up, nor client-side vertex arrays.)
     warmUpDriver();
+#endif
     created->autorelease();
     return created;
 }
@@ -315,6 +325,10 @@ void Window::refreshFrameSize() {
 }
 
 void Window::keepWindowShape() {
+#if defined(__EMSCRIPTEN__)
+    // The page sizes the canvas; the design area is centred in it between bars.
+    return;
+#endif
     const Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & SDL_WINDOW_RESIZABLE) == 0 || (flags & SDL_WINDOW_FULLSCREEN) != 0 ||
         (flags & SDL_WINDOW_MAXIMIZED) != 0)
@@ -382,6 +396,10 @@ Vec2 Window::convertWindowToDesign(float windowX, float windowY) const {
                     static_cast<float>(viewport.width),
                 designSize.height -
                     (pixelY - top) * designSize.height / static_cast<float>(viewport.height));
+}
+
+Vec2 Window::fingerToDesign(float x, float y) const {
+    return convertWindowToDesign(x * frameSize.width, y * frameSize.height);
 }
 
 Renderer::Target Window::getScreenTarget() const {
@@ -511,6 +529,28 @@ void Window::pollEvents() {
                     handleTouchEnded(kMouseTouchId,
                                      convertWindowToDesign(static_cast<float>(event.button.x),
                                                            static_cast<float>(event.button.y)));
+                }
+                break;
+            // A touch screen: the first finger down plays until it lifts; the fingers that come
+            // down while it is there are ignored. A cancelled touch arrives as a lift where the
+            // finger last was, so a drag ends there.
+            case SDL_FINGERDOWN:
+                if (!playingFinger && !mouseDown) {
+                    playingFinger = event.tfinger.fingerId;
+                    handleTouchBegan(kFingerTouchId,
+                                     fingerToDesign(event.tfinger.x, event.tfinger.y));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (playingFinger && *playingFinger == event.tfinger.fingerId)
+                    handleTouchMoved(kFingerTouchId,
+                                     fingerToDesign(event.tfinger.x, event.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                if (playingFinger && *playingFinger == event.tfinger.fingerId) {
+                    playingFinger.reset();
+                    handleTouchEnded(kFingerTouchId,
+                                     fingerToDesign(event.tfinger.x, event.tfinger.y));
                 }
                 break;
             case SDL_KEYDOWN:

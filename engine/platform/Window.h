@@ -3,6 +3,7 @@
 // resolution and the one place where window pixels become design units. It turns platform
 // events into touches (the left mouse button is one finger), keys and life-cycle calls.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -118,6 +119,8 @@ private:
     void refreshFrameSize();
     // After the player resized the window: resizes it again to the design's shape.
     void keepWindowShape();
+    // A finger's place (0..1 across the window each way) in design units.
+    Vec2 fingerToDesign(float x, float y) const;
 
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
@@ -129,6 +132,7 @@ private:
     Size windowedSize{720, 1280};  // the last size the window had the design's shape at
     std::map<int, RefPtr<Touch>> touches;
     bool mouseDown = false;
+    std::optional<int64_t> playingFinger;  // the SDL finger that plays, while it is down
     bool inBackground = false;
     bool offscreen = false;
 };

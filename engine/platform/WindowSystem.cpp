@@ -6,7 +6,7 @@
 // Xlib comes last: its macros (None, Bool, Status...) would clash with names in other headers.
 // Only its declarations are used: its functions are looked up at run time in the library SDL
 // has loaded, so the game neither links it nor needs it away from X11.
-#if defined(__has_include)
+#if defined(__has_include) && !defined(__EMSCRIPTEN__)
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
