@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support/ProcessState.h"
 
 namespace {
@@ -20,6 +22,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Headless and silent unless the caller asked for something else.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("JIGSAW_LOG", "warning", 0);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBetweenTests);
     return RUN_ALL_TESTS();
