@@ -5,7 +5,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "screens/MainScene.h"
 
 using engine::Controller;
@@ -27,20 +27,19 @@ void GameApplication::chooseContextSettings() {
     attrs.depth = 24;
     attrs.stencil = 8;
     attrs.multisamplingCount = 0;
-    engine::View::setContextSettings(attrs);
+    engine::Window::setContextSettings(attrs);
 }
 
 bool GameApplication::onLaunched() {
     Controller* controller = Controller::getInstance();
-    if (!controller->getView()) {
-        engine::View* view = engine::View::create(kTitle);
-        // Without a window there is nothing to play on; the view has said why.
-        if (!view)
+    if (!controller->getWindow()) {
+        engine::Window* window = engine::Window::create(kTitle);
+        // Without a window there is nothing to play on; the window has said why.
+        if (!window)
             return false;
-        controller->setView(view);
+        controller->setWindow(window);
     }
-    controller->getView()->setDesignSize(kDesignSize.width, kDesignSize.height,
-                                         engine::ResolutionPolicy::ExactFit);
+    controller->getWindow()->setDesignSize(kDesignSize.width, kDesignSize.height);
     // The engine draws no frame statistics on screen, so there are none to switch off.
     controller->setFrameInterval(kFrameInterval);
 

@@ -8,7 +8,7 @@
 #include "app/GameApplication.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
 
@@ -94,7 +94,7 @@ int runHeadless(int argc, char** argv, const char* name) {
         std::fprintf(stderr, "%s: cannot open an offscreen GL view\n", name);
         return 1;
     }
-    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     setLogLevel(LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -26,7 +26,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/render/FramebufferBinds.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -140,7 +140,7 @@ void boardDrop(benchmark::State& state) {
         item->getPuzzleContainer()->setPosition(places[k]);
     }
 
-    View* view = controller->getView();
+    Window* window = controller->getWindow();
     RefPtr<Touch> touch(makeAutoreleased<Touch>(1));
     std::vector<double> dropMedians, boardMedians, ratios;
     int k = 0;
@@ -154,9 +154,9 @@ void boardDrop(benchmark::State& state) {
             PuzzleItem* item = board->getPuzzleItem(k);
             Vec2 at = item->convertToWorldSpace(Vec2(0, 0));
             Clock::time_point start = Clock::now();
-            view->handleTouchBegan(0, at);
-            view->handleTouchMoved(0, at + Vec2(1, 0));
-            view->handleTouchEnded(0, at + Vec2(1, 0));
+            window->handleTouchBegan(0, at);
+            window->handleTouchMoved(0, at + Vec2(1, 0));
+            window->handleTouchEnded(0, at + Vec2(1, 0));
             dropTimes.push_back(secondsSince(start));
             item->getPuzzleContainer()->setPosition(places[k]);
 

@@ -24,7 +24,7 @@
 #include "bench/BenchSupport.h"
 #include "board/Puzzle.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
 #include "engine/render/TextureCache.h"
@@ -60,7 +60,7 @@ double statusBytes(const char* field) {
 int runChild(bool withBoard, bool withBomb, const std::string& picturePath) {
     if (!startHeadless("memoryBench", kDesignSize))
         return 1;
-    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     setLogLevel(LogLevel::Warning);
     Controller* controller = Controller::getInstance();
     Scene* scene = Scene::create();

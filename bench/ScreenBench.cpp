@@ -27,7 +27,7 @@
 #include "data/PackageDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -144,7 +144,7 @@ double loadPictures(const std::vector<std::string>& pictures) {
 double decodePictures(const std::vector<std::string>& pictures) {
     std::vector<std::vector<uint8_t>> files;
     for (const std::string& picture : pictures) {
-        if (auto data = engine::FileUtils::getInstance()->getDataFromFile(picture))
+        if (auto data = engine::Files::getInstance()->readBytes(picture))
             files.push_back(std::move(*data));
     }
     const Clock::time_point start = Clock::now();
@@ -227,7 +227,7 @@ std::vector<std::string> listPictures(GameLevel level) {
 }
 
 void useContent(const std::string& folder) {
-    engine::FileUtils::getInstance()->setContentRoot(folder);
+    engine::Files::getInstance()->setContentRoot(folder);
     PackageDataManager::resetInstance();
     GameData::resetInstance();
 }

@@ -23,7 +23,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/SnapMoves.h"
 
@@ -47,11 +47,11 @@ double residentBytes() {
     return read == 2 ? static_cast<double>(resident) * sysconf(_SC_PAGESIZE) : 0;
 }
 
-// Solves the board by drags through the view, as a player would; false when it gets stuck. A
+// Solves the board by drags through the window, as a player would; false when it gets stuck. A
 // drop that joins nothing has moved its group, so the drops are found again after each one.
 bool solveByDrags(Puzzle* board) {
     Controller* controller = Controller::getInstance();
-    View* view = controller->getView();
+    Window* window = controller->getWindow();
     size_t next = 0;
     for (int attempts = 0; board->getContainers().size() > 1; ++attempts) {
         const std::vector<testing_support::SnapMove> moves = testing_support::findSnapMoves(board);
@@ -59,10 +59,10 @@ bool solveByDrags(Puzzle* board) {
             return false;
         const testing_support::SnapMove& move = moves[next];
         const size_t before = board->getContainers().size();
-        view->handleTouchBegan(0, move.grab);
+        window->handleTouchBegan(0, move.grab);
         for (int step = 1; step <= 4; ++step)
-            view->handleTouchMoved(0, move.grab + move.delta * (step / 4.0f));
-        view->handleTouchEnded(0, move.grab + move.delta);
+            window->handleTouchMoved(0, move.grab + move.delta * (step / 4.0f));
+        window->handleTouchEnded(0, move.grab + move.delta);
         controller->mainLoop(1.0f / 60.0f);
         next = board->getContainers().size() < before ? 0 : next + 1;
     }

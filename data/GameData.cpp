@@ -14,7 +14,7 @@
 #include "data/LoadProblems.h"
 #include "data/PackageDataManager.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ std::optional<ImageItem> readItem(const Json::Value& entry, LoadProblems& proble
         return std::nullopt;
     }
     const Json::Value& name = entry["name"];
-    if (!name.isString() || !engine::FileUtils::isSafeContentName(name.asString()) ||
+    if (!name.isString() || !engine::Files::isSafeContentName(name.asString()) ||
         !survivesJsonText(name.asString())) {
         problems.add("an item has no valid \"name\"");
         return std::nullopt;
@@ -116,7 +116,7 @@ GameData::GameData(Passkey) {
 }
 
 std::string GameData::filePath() {
-    return engine::FileUtils::getInstance()->getWritablePath() + kFileName;
+    return engine::Files::getInstance()->saveFolder() + kFileName;
 }
 
 // Reads "game.json". Whatever cannot be read falls back to the defaults (music on, insane closed,
@@ -127,9 +127,9 @@ void GameData::load() {
     insaneEnabled = false;
     items.clear();
 
-    removeStaleTemporaries(engine::FileUtils::getInstance()->getWritablePath());
+    removeStaleTemporaries(engine::Files::getInstance()->saveFolder());
     const std::string path = filePath();
-    std::optional<std::string> text = engine::FileUtils::getInstance()->getStringFromFile(path);
+    std::optional<std::string> text = engine::Files::getInstance()->readText(path);
     if (!text) {
         if (pathExists(path)) {
             ENGINE_LOG_WARN("data",
@@ -263,7 +263,7 @@ void GameData::save() {
         keepBeforeWrite = false;
     }
     // A temporary file renamed over the old one: a crash mid-write leaves the old or the new file.
-    (void)engine::FileUtils::writeFileAtomically(path, text.str());
+    (void)engine::Files::writeFileAtomically(path, text.str());
 }
 
 void GameData::switchMusic() {

@@ -1,7 +1,7 @@
 #pragma once
 // The records and settings store: the best result per picture and difficulty, the music switch
 // and whether insane is open. The only state that survives a restart, kept in "game.json" in the
-// writable folder. A singleton, created and loaded on the first getInstance, kept until exit.
+// save folder. A singleton, created and loaded on the first getInstance, kept until exit.
 
 #include <map>
 #include <memory>
@@ -19,7 +19,7 @@ class GameData {
 public:
     static GameData* getInstance();
     // Drops the store so that the next getInstance loads "game.json" again. For tests and tools
-    // that change the writable folder or the file; pointers from the old store become invalid.
+    // that change the save folder or the file; pointers from the old store become invalid.
     static void resetInstance();
 
     // The first record of `name` at `level`, or null. Valid until the next change of the store.

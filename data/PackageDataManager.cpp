@@ -9,7 +9,7 @@
 #include "data/JsonText.h"
 #include "data/LoadProblems.h"
 #include "data/PlayerPackages.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::vector<int> defaultStarRow(size_t row) {
 
 // The parsed top-level object of a content file, or nothing (with the reason in `problems`).
 std::optional<Json::Value> readContentObject(const char* name, LoadProblems& problems) {
-    std::optional<std::string> text = engine::FileUtils::getInstance()->getStringFromFile(name);
+    std::optional<std::string> text = engine::Files::getInstance()->readText(name);
     if (!text) {
         problems.add("missing or unreadable");
         return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<Package> readPackage(const Json::Value& value, bool ownPictures,
     }
     auto usable = [ownPictures](const std::string& picture) {
         // A picture must be a content name that the records file can store unchanged.
-        if (!engine::FileUtils::isSafeContentName(picture) || !survivesJsonText(picture))
+        if (!engine::Files::isSafeContentName(picture) || !survivesJsonText(picture))
             return false;
         return !ownPictures || isPlayerContentName(picture);
     };
@@ -88,8 +88,7 @@ std::optional<Package> readPackage(const Json::Value& value, bool ownPictures,
         for (const Json::Value& image : images) {
             if (!image.isString() || !usable(image.asString())) {
                 problems.add("package \"" + package.name + "\" lists an invalid picture name");
-            } else if (!ownPictures ||
-                       engine::FileUtils::getInstance()->fileExists(image.asString())) {
+            } else if (!ownPictures || engine::Files::getInstance()->fileExists(image.asString())) {
                 package.images.push_back(image.asString());
             }
         }
@@ -149,11 +148,11 @@ void PackageDataManager::loadPackages() {
     loadPlayerPackages();
 }
 
-// "player/package.json" in the writable folder: the packages made from the player's pictures.
+// "player/package.json" in the save folder: the packages made from the player's pictures.
 // Having none is normal; a damaged file costs only the player's packages (one log line).
 void PackageDataManager::loadPlayerPackages() {
     mountPlayerFolder();
-    if (!engine::FileUtils::getInstance()->fileExists(kPlayerCatalogue))
+    if (!engine::Files::getInstance()->fileExists(kPlayerCatalogue))
         return;
     LoadProblems problems(kPlayerCatalogue);
     try {

@@ -11,7 +11,7 @@
 #include "engine/base/Random.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "screens/PuzzleScene.h"
 
 using engine::Controller;
@@ -69,12 +69,12 @@ engine::Node* findVisible(engine::Node* node, const std::string& name) {
 }
 
 void demoTap(const engine::Node* node) {
-    engine::View* view = Controller::getInstance()->getView();
-    if (!node || !view)
+    engine::Window* window = Controller::getInstance()->getWindow();
+    if (!node || !window)
         return;
     Vec2 at = worldCentre(node);
-    view->handleTouchBegan(kDemoTouchId, at);
-    view->handleTouchEnded(kDemoTouchId, at);
+    window->handleTouchBegan(kDemoTouchId, at);
+    window->handleTouchEnded(kDemoTouchId, at);
 }
 
 DemoPlayer::~DemoPlayer() {
@@ -89,10 +89,10 @@ void DemoPlayer::step(float) {
     Controller* controller = Controller::getInstance();
     auto* scene = dynamic_cast<PuzzleScene*>(controller->getRunningScene());
     Puzzle* board = scene ? scene->getPuzzle() : nullptr;
-    engine::View* view = controller->getView();
+    engine::Window* window = controller->getWindow();
     if (!board)
         placedBoard = nullptr;
-    if (!scene || !board || !board->isBuilt() || !view)
+    if (!scene || !board || !board->isBuilt() || !window)
         return;
 
     ++frames;
@@ -111,10 +111,10 @@ void DemoPlayer::step(float) {
             // Ease out, as a hand slows down near its goal.
             float eased = 1.0f - (1.0f - t) * (1.0f - t);
             if (t < 1.0f) {
-                view->handleTouchMoved(kDemoTouchId, dragFrom + (dragTo - dragFrom) * eased);
+                window->handleTouchMoved(kDemoTouchId, dragFrom + (dragTo - dragFrom) * eased);
             } else {
-                view->handleTouchMoved(kDemoTouchId, dragTo);
-                view->handleTouchEnded(kDemoTouchId, dragTo);
+                window->handleTouchMoved(kDemoTouchId, dragTo);
+                window->handleTouchEnded(kDemoTouchId, dragTo);
                 state = State::Resting;
                 frames = 0;
             }
@@ -292,7 +292,7 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
 void DemoPlayer::beginDrag(Vec2 from, Vec2 to) {
     dragFrom = from;
     dragTo = to;
-    Controller::getInstance()->getView()->handleTouchBegan(kDemoTouchId, from);
+    Controller::getInstance()->getWindow()->handleTouchBegan(kDemoTouchId, from);
     state = State::Dragging;
     frames = 0;
 }

@@ -6,7 +6,7 @@
 #include "desktop/PointerCursor.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "screens/PuzzleScene.h"
 
 namespace {
@@ -50,7 +50,7 @@ bool PlayStartApplication::onLaunched() {
         return false;
     engine::Controller* controller = engine::Controller::getInstance();
     controller->getScheduler()->scheduleUpdate(this, [this](float) { logPieces(); });
-    if (!engine::View::getConfig().offscreen)
+    if (!engine::Window::getConfig().offscreen)
         followPointerEveryFrame();
     if (engine::Scene* opened = openScreen ? openScreen() : nullptr)
         controller->pushScene(opened);

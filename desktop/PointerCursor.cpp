@@ -6,7 +6,7 @@
 #include "board/PuzzleContainer.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "screens/PuzzleScene.h"
 
 using engine::CursorShape;
@@ -78,15 +78,16 @@ void followPointerEveryFrame() {
     static CursorShape shown = CursorShape::Arrow;
     engine::Controller::getInstance()->getScheduler()->scheduleUpdate(&target, [](float) {
         engine::Controller* controller = engine::Controller::getInstance();
-        engine::View* view = controller->getView();
-        if (!view)
+        engine::Window* window = controller->getWindow();
+        if (!window)
             return;
-        const CursorShape shape = pointerShapeFor(
-            dynamic_cast<PuzzleScene*>(controller->getRunningScene()), view->getPointerLocation());
+        const CursorShape shape =
+            pointerShapeFor(dynamic_cast<PuzzleScene*>(controller->getRunningScene()),
+                            window->getPointerLocation());
         if (shape == shown)
             return;
         shown = shape;
-        view->setCursorShape(shape);
+        window->setCursorShape(shape);
         ENGINE_LOG_INFO("pointer", "%s", nameOf(shape));
     });
 }

@@ -22,9 +22,9 @@
 #include "desktop/ThrowawayFolder.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/JavaBridge.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "importer/PictureImporter.h"
 #include "sound/Sound.h"
 
@@ -37,15 +37,14 @@
 
 namespace {
 
-// --add-pictures: makes one of the player's packages in the writable folder and says what it
+// --add-pictures: makes one of the player's packages in the save folder and says what it
 // made, or why nothing; needs no window.
 int addPictures(const HostOptions& options) {
     importer::ImportRequest request;
     request.sourceFolder = options.addPictures;
     request.name = options.packageName;
     request.level = options.playLevel;
-    request.target = {engine::FileUtils::getInstance()->getWritablePath(), kPlayerPrefix,
-                      kPlayerCatalogue};
+    request.target = {engine::Files::getInstance()->saveFolder(), kPlayerPrefix, kPlayerCatalogue};
     const importer::ImportReport report = importer::importPictures(request);
     for (const std::string& line : report.lines) std::printf("jigsaw: %s\n", line.c_str());
     return report.made ? 0 : 1;
@@ -60,7 +59,7 @@ bool isReadableFolder(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::FileUtils::getInstance()->setAppName(kAppName);
+    engine::Files::getInstance()->setAppName(kAppName);
     std::string error;
     std::optional<HostOptions> options =
         parseHostOptions(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jigsaw: cannot read the content folder \"%s\"\n", content.c_str());
         return 2;
     }
-    engine::FileUtils::getInstance()->setContentRoot(content);
+    engine::Files::getInstance()->setContentRoot(content);
     // The demo never touches the player's records: unless given a folder, it keeps its results
     // in one of its own that goes when it ends (SDL turns Ctrl-C and SIGTERM into a quit, so
     // that also runs this).
@@ -94,17 +93,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "jigsaw: cannot make a data folder for the demo\n");
             return 2;
         }
-        engine::FileUtils::getInstance()->setWritablePath(demoData->path());
+        engine::Files::getInstance()->setSaveFolder(demoData->path());
     }
     if (!options->dataDir.empty()) {
-        if (!engine::FileUtils::createDirectories(options->dataDir)) {
+        if (!engine::Files::createDirectories(options->dataDir)) {
             std::fprintf(stderr, "jigsaw: cannot create the data folder \"%s\"\n",
                          options->dataDir.c_str());
             return 2;
         }
-        // Relative names are content names to the file utilities: the folder is given whole.
+        // Relative names are content names to Files: the folder is given whole.
         char* absolute = ::realpath(options->dataDir.c_str(), nullptr);
-        engine::FileUtils::getInstance()->setWritablePath(absolute ? absolute : options->dataDir);
+        engine::Files::getInstance()->setSaveFolder(absolute ? absolute : options->dataDir);
         std::free(absolute);
     }
 
@@ -115,7 +114,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    engine::ViewConfig config;
+    engine::WindowConfig config;
     config.offscreen = options->offscreen;
     config.designSize = kDesignSize;
     if (options->offscreen) {
@@ -124,7 +123,7 @@ int main(int argc, char** argv) {
         config.height = static_cast<int>(kDesignSize.height);
         config.resizable = false;
     }
-    engine::View::setConfig(config);
+    engine::Window::setConfig(config);
 
     // The desktop's stand-in for the phone's advertisement: a line in the log.
     engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", [] {

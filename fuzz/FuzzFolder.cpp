@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 
 namespace fuzzing {
 namespace {
@@ -38,8 +38,8 @@ void setUpFolders() {
     data = rootFolder + "/data/";
     std::filesystem::create_directories(content);
     std::filesystem::create_directories(data);
-    engine::FileUtils::getInstance()->setContentRoot(content);
-    engine::FileUtils::getInstance()->setWritablePath(data);
+    engine::Files::getInstance()->setContentRoot(content);
+    engine::Files::getInstance()->setSaveFolder(data);
     engine::setLogLevel(engine::LogLevel::Error);
     engine::setLogHook([](engine::LogLevel level, const std::string& tag, const std::string&) {
         if (level == engine::LogLevel::Warning && tag == "data")

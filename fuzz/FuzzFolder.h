@@ -1,5 +1,5 @@
 #pragma once
-// The scratch folders of one fuzzing process: a content folder and a writable folder, made once
+// The scratch folders of one fuzzing process: a content folder and a save folder, made once
 // (in memory when /dev/shm exists, so saves cost no disk flushes) and removed at exit.
 
 #include <cstddef>
@@ -8,14 +8,14 @@
 
 namespace fuzzing {
 
-// Makes the folders, points the file utilities at them and silences the log (the loaders are
+// Makes the folders, points Files at them and silences the log (the loaders are
 // meant to complain about fuzzed input). Call once, from LLVMFuzzerInitialize.
 void setUpFolders();
 const std::string& contentFolder();
 const std::string& dataFolder();
 // Replaces `folder`/`name` with the fuzzer's input.
 void writeInput(const std::string& folder, const char* name, const uint8_t* data, size_t size);
-// Removes every file of the writable folder (records, kept copies, temporary files).
+// Removes every file of the save folder (records, kept copies, temporary files).
 void clearDataFolder();
 // Warnings logged under the "data" tag since the last call.
 int takeDataWarnings();

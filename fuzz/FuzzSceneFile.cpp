@@ -8,7 +8,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Headless.h"
 #include "engine/scene/Node.h"
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!engine::startHeadless("scene fuzzing", engine::Size(720, 1280)))
         abort();
-    engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    engine::Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     engine::setLogLevel(engine::LogLevel::Error);
     return 0;
 }

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "data/JsonText.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 
 namespace importer {
 namespace {
@@ -54,8 +54,7 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path, std::strin
         why = "larger than 64 MB";
         return std::nullopt;
     }
-    std::optional<std::vector<uint8_t>> data =
-        engine::FileUtils::getInstance()->getDataFromFile(path);
+    std::optional<std::vector<uint8_t>> data = engine::Files::getInstance()->readBytes(path);
     if (!data)
         why = "cannot be read";
     return data;
@@ -316,7 +315,7 @@ std::optional<Json::Value> readCatalogue(const std::string& path, std::string& w
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return Json::Value(Json::objectValue);
-    std::optional<std::string> text = engine::FileUtils::getInstance()->getStringFromFile(path);
+    std::optional<std::string> text = engine::Files::getInstance()->readText(path);
     if (!text) {
         why = "cannot be read";
         return std::nullopt;
@@ -432,7 +431,7 @@ ImportReport importPictures(const ImportRequest& request) {
             report.lines.push_back("skipped " + file + ": out of memory");
             continue;
         }
-        if (written.empty() && !engine::FileUtils::createDirectories(folder)) {
+        if (written.empty() && !engine::Files::createDirectories(folder)) {
             report.lines.push_back("no package made: cannot create " + folder);
             return report;
         }
@@ -479,8 +478,8 @@ ImportReport importPictures(const ImportRequest& request) {
     std::ostringstream text;
     Json::StyledStreamWriter("\t").write(text, *catalogue);
     const size_t slash = cataloguePath.rfind('/');
-    if (!engine::FileUtils::createDirectories(cataloguePath.substr(0, slash)) ||
-        !engine::FileUtils::writeFileAtomically(cataloguePath, text.str())) {
+    if (!engine::Files::createDirectories(cataloguePath.substr(0, slash)) ||
+        !engine::Files::writeFileAtomically(cataloguePath, text.str())) {
         report.lines.push_back("no package made: cannot write the catalogue " + cataloguePath);
         removeFolder(folder, written);
         return report;

@@ -3,7 +3,7 @@
 // picture is cropped to a centred square and scaled to the game's picture size, a small preview
 // is written beside them, and the package is appended to a catalogue file of the "package.json"
 // format. Used by the import_pictures tool (for shipped packages and the player's) and by the
-// game's --add-pictures option (for the player's own packages in the writable folder).
+// game's --add-pictures option (for the player's own packages in the save folder).
 
 #include <string>
 #include <vector>

@@ -3,14 +3,14 @@
 // Usage: import_pictures DIR [--name NAME] [--level N] [--content CONTENT | --data-dir DATA]
 //   --content CONTENT  a shipped package: pictures in CONTENT/pictures/, entry in package.json
 //   --data-dir DATA    one of the player's packages in DATA/player/ (default: the game's
-//                      writable folder, $XDG_DATA_HOME/jigsaw/)
+//                      save folder, $XDG_DATA_HOME/jigsaw/)
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "data/PlayerPackages.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "importer/PictureImporter.h"
 
 namespace {
@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
     if (!content.empty()) {
         request.target = {withSlash(content), "pictures/", "package.json"};
     } else {
-        engine::FileUtils* files = engine::FileUtils::getInstance();
+        engine::Files* files = engine::Files::getInstance();
         if (!dataDir.empty())
-            files->setWritablePath(dataDir);
-        request.target = {files->getWritablePath(), kPlayerPrefix, kPlayerCatalogue};
+            files->setSaveFolder(dataDir);
+        request.target = {files->saveFolder(), kPlayerPrefix, kPlayerCatalogue};
     }
     const importer::ImportReport report = importer::importPictures(request);
     for (const std::string& line : report.lines) std::printf("import_pictures: %s\n", line.c_str());

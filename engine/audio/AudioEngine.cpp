@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 
 namespace engine {
 namespace {
@@ -202,7 +202,7 @@ bool AudioEngine::loadTrack(const std::string& path) {
     track.data.clear();
     track.path.clear();
 
-    std::optional<std::vector<uint8_t>> data = FileUtils::getInstance()->getDataFromFile(path);
+    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(path);
     if (!data || data->empty()) {
         ENGINE_LOG_WARN("audio", "cannot read music %s; not played", path.c_str());
         badTracks.insert(path);
@@ -279,7 +279,7 @@ Mix_Chunk* AudioEngine::effectFor(const std::string& path) {
         return found->second.get();
 
     Mix_Chunk* chunk = nullptr;
-    std::optional<std::vector<uint8_t>> data = FileUtils::getInstance()->getDataFromFile(path);
+    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(path);
     if (!data || data->empty()) {
         ENGINE_LOG_WARN("audio", "cannot read sound %s; not played", path.c_str());
     } else {

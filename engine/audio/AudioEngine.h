@@ -1,6 +1,6 @@
 #pragma once
 // The engine's sound: one background music track and any number of fire-and-forget effects,
-// mixed by SDL2_mixer. Files are read through FileUtils (content names or absolute paths) on first
+// mixed by SDL2_mixer. Files are read through Files (content names or absolute paths) on first
 // play and stay cached until `shutdown`. The device is opened on first use; when no sound card is
 // there the engine falls back to SDL's "dummy" driver, or runs silent, and every call keeps
 // working.

@@ -31,7 +31,7 @@ public:
     void removeAllListeners();
     size_t getListenerCount() const { return listeners.size(); }
 
-    // Dispatch, called by the view (or by tests injecting input).
+    // Dispatch, called by the window (or by tests injecting input).
     void dispatchTouchBegan(Touch* touch);
     void dispatchTouchMoved(Touch* touch);
     void dispatchTouchEnded(Touch* touch);

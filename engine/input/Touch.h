@@ -17,7 +17,7 @@ public:
     // Movement since the previous report.
     Vec2 getDelta() const { return location - previousLocation; }
 
-    // Called by the view: a new touch starts at `point`, or moves to it.
+    // Called by the window: a new touch starts at `point`, or moves to it.
     void start(Vec2 point) { location = previousLocation = startLocation = point; }
     void moveTo(Vec2 point) {
         previousLocation = location;

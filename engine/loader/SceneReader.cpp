@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
@@ -216,7 +216,7 @@ bool Builder::readPicture(const Json::Value& v, const char* key, const std::stri
     std::string name;
     if (!readString(v, key, path, name) || name.empty())
         return false;
-    if (!FileUtils::getInstance()->fileExists(name)) {
+    if (!Files::getInstance()->fileExists(name)) {
         warn(path, std::string("picture \"") + name + "\" (" + key + ") not found");
         return false;
     }
@@ -266,7 +266,7 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
         BitmapText* text = BitmapText::create();
         std::string font, string;
         if (readString(value, "font", path, font) && !font.empty()) {
-            if (!FileUtils::getInstance()->fileExists(font)) {
+            if (!Files::getInstance()->fileExists(font)) {
                 warn(path, "font \"" + font + "\" not found");
             } else {
                 text->setFontFile(font);
@@ -413,7 +413,7 @@ Node* Builder::build(const Json::Value& value, const std::string& parentPath, si
 // ---- entry points -------------------------------------------------------------------------------
 
 Node* SceneReader::createNodeWithSceneFile(const std::string& fileName) {
-    std::optional<std::string> text = FileUtils::getInstance()->getStringFromFile(fileName);
+    std::optional<std::string> text = Files::getInstance()->readText(fileName);
     if (!text) {
         ENGINE_LOG_WARN(kTag, "%s: cannot read the scene file", fileName.c_str());
         return nullptr;

@@ -6,7 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 namespace {
@@ -34,7 +34,7 @@ Application* Application::getInstance() {
 int Application::run() {
     chooseContextSettings();
     Controller* controller = Controller::getInstance();
-    if (!onLaunched() || !controller->getView()) {
+    if (!onLaunched() || !controller->getWindow()) {
         controller->shutdown();
         return 1;
     }

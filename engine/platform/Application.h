@@ -17,9 +17,10 @@ public:
     // The one application object, or null before it exists.
     static Application* getInstance();
 
-    // Asked before the view exists; sets the GL context attributes with View::setContextSettings.
+    // Asked before the window exists; sets the GL context attributes with
+    // Window::setContextSettings.
     virtual void chooseContextSettings() {}
-    // Sets up the view and the first scene; false aborts the run.
+    // Sets up the window and the first scene; false aborts the run.
     virtual bool onLaunched() = 0;
     virtual void onBackground() {}
     virtual void onForeground() {}
@@ -31,7 +32,7 @@ public:
     void setFixedFrameTime(bool fixed) { fixedFrameTime = fixed; }
 
     // Launches and runs frames until the game ends; returns the process exit code (non-zero when
-    // the launch failed or no view could be opened).
+    // the launch failed or no window could be opened).
     int run();
 
 private:

@@ -5,7 +5,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/render/GL.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/scene/NodeServices.h"
@@ -36,15 +36,15 @@ Controller* Controller::getInstance() {
     return &instance;
 }
 
-void Controller::setView(View* value) {
-    view = value;
-    if (view)
+void Controller::setWindow(Window* value) {
+    window = value;
+    if (window)
         renderer.initGL();
     shareServices();
 }
 
 Size Controller::getDesignSize() const {
-    return view ? view->getDesignSize() : Size();
+    return window ? window->getDesignSize() : Size();
 }
 
 // ---- scene stack ----------------------------------------------------------------------------
@@ -108,8 +108,8 @@ void Controller::applyPendingScene() {
 // ---- frame loop -----------------------------------------------------------------------------
 
 void Controller::mainLoop(float seconds) {
-    if (view)
-        view->pollEvents();
+    if (window)
+        window->pollEvents();
     if (animating && !ending) {
         scheduler.update(seconds);
         actionManager.update(seconds);
@@ -121,21 +121,21 @@ void Controller::mainLoop(float seconds) {
 }
 
 void Controller::drawScene() {
-    if (!view)
+    if (!window)
         return;
-    view->makeCurrent();
+    window->makeCurrent();
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    renderer.setScreenTarget(view->getScreenTarget());
+    renderer.setScreenTarget(window->getScreenTarget());
     if (runningScene)
         runningScene->visit(&renderer, Mat4::identity());
     renderer.render();
-    view->swapBuffers();
+    window->swapBuffers();
 }
 
 bool Controller::captureScreen(const std::string& path) {
-    if (!view || !runningScene) {
+    if (!window || !runningScene) {
         ENGINE_LOG_ERROR("controller", "no scene to capture into %s", path.c_str());
         return false;
     }
@@ -176,7 +176,7 @@ void Controller::shutdown() {
     renderer.releaseGL();
     ShaderProgram::releaseBuiltins();
     AutoreleasePool::getInstance()->clear();
-    view.reset();
+    window.reset();
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// The controller: the one object that runs the game. It owns the view, the frame loop, the
+// The controller: the one object that runs the game. It owns the window, the frame loop, the
 // scene stack and the engine's services (scheduler, actions, input dispatch, renderer, textures).
 //
 // Frame order: poll platform events -> dispatch touches and keys -> per-frame updates -> actions
@@ -22,18 +22,18 @@
 namespace engine {
 
 class Scene;
-class View;
+class Window;
 
 class Controller {
 public:
     static Controller* getInstance();
 
-    // ---- view and screen ----------------------------------------------------------------------
-    void setView(View* view);
-    View* getView() const { return view.get(); }
+    // ---- window and screen ----------------------------------------------------------------------
+    void setWindow(Window* window);
+    Window* getWindow() const { return window.get(); }
     // The design size all screens are laid out in (720 x 1280 unless the game sets another).
     Size getDesignSize() const;
-    // The view's design size changed: scenes made from now on take the new size.
+    // The window's design size changed: scenes made from now on take the new size.
     void onDesignSizeChanged() { shareServices(); }
     // Seconds between frames.
     void setFrameInterval(double seconds) { animationInterval = seconds; }
@@ -68,7 +68,7 @@ public:
     // Ends everything: scenes exit and go, listeners, actions and updates are dropped, the
     // autorelease pool is drained. Used when the game ends and between tests.
     void reset();
-    // `reset`, then frees textures and GL objects and closes the view (before the process ends).
+    // `reset`, then frees textures and GL objects and closes the window (before the process ends).
     void shutdown();
 
     // ---- services -----------------------------------------------------------------------------
@@ -80,12 +80,12 @@ public:
 
 private:
     Controller();
-    // Hands the scene and input layers the services of this controller and its view.
+    // Hands the scene and input layers the services of this controller and its window.
     void shareServices();
     void applyPendingScene();
     void drawScene();
 
-    RefPtr<View> view;
+    RefPtr<Window> window;
     double animationInterval = 1.0 / 60.0;
 
     RefVector<Scene> stack;

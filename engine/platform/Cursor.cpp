@@ -1,4 +1,4 @@
-// The view's mouse pointer: the hand shapes are drawn here, once, from a few rounded strokes
+// The window's mouse pointer: the hand shapes are drawn here, once, from a few rounded strokes
 // (fingers, thumb, palm), white with a black edge so they show on any picture.
 
 #include <SDL.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 namespace {
@@ -95,7 +95,7 @@ SDL_Cursor* makeClosedHand() {
 
 }  // namespace
 
-void View::setCursorShape(CursorShape shape) {
+void Window::setCursorShape(CursorShape shape) {
     if (!window || getConfig().offscreen)
         return;
     // Made on first use and kept for the life of the process, like the window's own pointer.
@@ -119,7 +119,7 @@ void View::setCursorShape(CursorShape shape) {
                 break;
         }
         if (!cursors[index])
-            ENGINE_LOG_WARN("view", "cannot make a pointer shape (%s); keeping the arrow",
+            ENGINE_LOG_WARN("window", "cannot make a pointer shape (%s); keeping the arrow",
                             SDL_GetError());
     }
     SDL_Cursor* cursor = cursors[index] ? cursors[index] : SDL_GetDefaultCursor();
@@ -128,7 +128,7 @@ void View::setCursorShape(CursorShape shape) {
     shown = shape;
 }
 
-std::optional<Vec2> View::getPointerLocation() const {
+std::optional<Vec2> Window::getPointerLocation() const {
     if (!window || getConfig().offscreen || SDL_GetMouseFocus() != window)
         return std::nullopt;
     int x = 0, y = 0;

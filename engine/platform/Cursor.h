@@ -1,5 +1,5 @@
 #pragma once
-// Shapes of the mouse pointer over the window. The view sets them (View::setCursorShape); on a
+// Shapes of the mouse pointer over the window. The window sets them (Window::setCursorShape); on a
 // phone, or without a window, there is no pointer and setting a shape does nothing.
 
 namespace engine {

@@ -3,28 +3,28 @@
 #include <cstdlib>
 
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 
 bool startHeadless(const std::string& title, Size designSize) {
     Controller* controller = Controller::getInstance();
-    if (controller->getView())
+    if (controller->getWindow())
         return true;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ViewConfig config;
+    WindowConfig config;
     config.width = static_cast<int>(designSize.width);
     config.height = static_cast<int>(designSize.height);
     config.designSize = designSize;
     config.offscreen = true;
     config.resizable = false;
-    View::setConfig(config);
-    View* view = View::create(title);
-    if (!view)
+    Window::setConfig(config);
+    Window* window = Window::create(title);
+    if (!window)
         return false;
-    view->setDesignSize(designSize.width, designSize.height, ResolutionPolicy::ExactFit);
-    controller->setView(view);
+    window->setDesignSize(designSize.width, designSize.height);
+    controller->setWindow(window);
     return true;
 }
 

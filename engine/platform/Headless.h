@@ -9,8 +9,8 @@
 
 namespace engine {
 
-// Opens the offscreen view and hands it to the controller (once; later calls only report whether
-// it is there). False, with the view's log line, when no GL context can be had.
+// Opens the offscreen window and hands it to the controller (once; later calls only report whether
+// it is there). False, with the window's log line, when no GL context can be had.
 [[nodiscard]] bool startHeadless(const std::string& title, Size designSize);
 
 }  // namespace engine

@@ -18,7 +18,7 @@ namespace engine {
 namespace {
 
 #ifdef ENGINE_HAVE_X11
-// The few Xlib functions the view needs, from the library SDL's X11 driver has loaded.
+// The few Xlib functions the window needs, from the library SDL's X11 driver has loaded.
 struct Xlib {
     decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
     decltype(&XInternAtom) internAtom = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// What the view asks the window system itself, where SDL's own answer can be wrong.
+// What the window asks the window system itself, where SDL's own answer can be wrong.
 
 struct SDL_Window;
 

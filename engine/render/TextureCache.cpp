@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/render/PictureFile.h"
 
 namespace engine {
@@ -13,8 +13,7 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     if (found != textures.end())
         return found->second.get();
 
-    std::optional<std::vector<uint8_t>> data =
-        FileUtils::getInstance()->getDataFromFile(pathOrName);
+    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
     if (!data) {
         ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
         return nullptr;

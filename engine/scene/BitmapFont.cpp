@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 
 namespace engine {
 namespace {
@@ -189,7 +189,7 @@ std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fontPath) 
     auto found = cache.find(fontPath);
     if (found != cache.end())
         return found->second;
-    std::optional<std::string> text = FileUtils::getInstance()->getStringFromFile(fontPath);
+    std::optional<std::string> text = Files::getInstance()->readText(fontPath);
     if (!text) {
         ENGINE_LOG_WARN("font", "%s: cannot read the font file", fontPath.c_str());
         return nullptr;

@@ -3,7 +3,7 @@
 #include "app/GameApplication.h"
 #include "data/GameData.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "sound/Sound.h"
 #include "tests/engine/audio/AudioFixtures.h"
 #include "tests/support/EngineTest.h"
@@ -16,7 +16,7 @@ class BackgroundSoundTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::FileUtils::getInstance()->setContentRoot(content.path());
+        engine::Files::getInstance()->setContentRoot(content.path());
         content.write("music/track.wav", testing_support::makeToneWav(0.5));
         content.write("music/button.wav", testing_support::makeToneWav(0.5, 880.0));
         GameData::resetInstance();

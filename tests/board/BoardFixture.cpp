@@ -11,7 +11,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
@@ -85,7 +85,7 @@ void BoardFixture::useStarLimits(const std::vector<int>& limits) {
     std::filesystem::copy_file(std::string(JIGSAW_CONTENT_DIR) + "/alpha.png",
                                content.path() + "alpha.png",
                                std::filesystem::copy_options::overwrite_existing);
-    FileUtils::getInstance()->setContentRoot(content.path());
+    Files::getInstance()->setContentRoot(content.path());
     PackageDataManager::resetInstance();
 }
 

@@ -5,14 +5,14 @@
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 
 void DataFixture::SetUp() {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
+    engine::Files* files = engine::Files::getInstance();
     oldContentRoot = files->getContentRoot();
-    oldWritablePath = files->getWritablePath();
+    oldSaveFolder = files->saveFolder();
     files->setContentRoot(content.path());
-    files->setWritablePath(data.path());
+    files->setSaveFolder(data.path());
     engine::setLogHook(
         [this](engine::LogLevel level, const std::string& tag, const std::string& text) {
             if (level >= engine::LogLevel::Warning && tag == "data")
@@ -31,9 +31,9 @@ void DataFixture::SetUp() {
 void DataFixture::TearDown() {
     restart();
     engine::setLogHook({});
-    engine::FileUtils* files = engine::FileUtils::getInstance();
+    engine::Files* files = engine::Files::getInstance();
     files->setContentRoot(oldContentRoot);
-    files->setWritablePath(oldWritablePath);
+    files->setSaveFolder(oldSaveFolder);
 }
 
 void DataFixture::restart() {

@@ -13,7 +13,7 @@
 #include "app/GameApplication.h"
 #include "data/PackageDataManager.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "tests/data/DataFixture.h"
 
 namespace {
@@ -313,12 +313,12 @@ TEST_F(GameDataTest, EitherSingletonCanBeUsedFirst) {
               "e/2.png");
 }
 
-// A writable folder given relative to the working folder (a relative --data-dir, or the fallback
+// A save folder given relative to the working folder (a relative --data-dir, or the fallback
 // when neither HOME nor XDG_DATA_HOME is set) holds records that read back after a restart.
 TEST_F(GameDataTest, RecordsReadBackFromARelativeOrFallbackFolder) {
     struct Case {
         const char* name;
-        const char* folder;  // given to the file utilities; empty for the default
+        const char* folder;  // given to Files; empty for the default
         const char* home;    // HOME during the case; null to unset it
         const char* stored;  // where the records file lands, under the working folder
     };
@@ -336,7 +336,7 @@ TEST_F(GameDataTest, RecordsReadBackFromARelativeOrFallbackFolder) {
     ASSERT_EQ(chdir(data.path().c_str()), 0);
     unsetenv("XDG_DATA_HOME");
     // The default folders carry the name the game gives the engine.
-    engine::FileUtils::getInstance()->setAppName(kAppName);
+    engine::Files::getInstance()->setAppName(kAppName);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         if (test.home) {
@@ -344,7 +344,7 @@ TEST_F(GameDataTest, RecordsReadBackFromARelativeOrFallbackFolder) {
         } else {
             unsetenv("HOME");
         }
-        engine::FileUtils::getInstance()->setWritablePath(test.folder);
+        engine::Files::getInstance()->setSaveFolder(test.folder);
         restart();
         GameData::getInstance()->save("e/1.png", record(2, 40, kGameLevelEasy));
         restart();
@@ -363,7 +363,7 @@ TEST_F(GameDataTest, RecordsReadBackFromARelativeOrFallbackFolder) {
     }
     if (oldXdg)
         setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
-    engine::FileUtils::getInstance()->setWritablePath(data.path());
+    engine::Files::getInstance()->setSaveFolder(data.path());
 }
 
 // A file with several problems gives one warning with the first and their count; each of the

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/GameData.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "tests/data/DataFixture.h"
 
 namespace {
@@ -42,7 +42,7 @@ class PackageDataManagerTest : public DataFixture {};
 // for every package, eight star rows and three sounds; with no records every package is in
 // plain name order.
 TEST_F(PackageDataManagerTest, LoadsTheShippedCatalogue) {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
+    engine::Files* files = engine::Files::getInstance();
     files->setContentRoot(JIGSAW_CONTENT_DIR);
     PackageDataManager* catalogue = PackageDataManager::getInstance();
     EXPECT_TRUE(warnings.empty());
@@ -220,7 +220,7 @@ TEST_F(PackageDataManagerTest, DamagedScoreFilesStillGiveEightRowsAndThreeSounds
     }
 }
 
-// The player's packages come from "player/package.json" in the writable folder and follow the
+// The player's packages come from "player/package.json" in the save folder and follow the
 // shipped packages of their difficulty. They may only name files of the player's folder, and
 // pictures that are gone are left out; their names key records like any other picture.
 TEST_F(PackageDataManagerTest, PlayerPackagesFollowTheShippedOnesAndKeepRecords) {
@@ -252,8 +252,8 @@ TEST_F(PackageDataManagerTest, PlayerPackagesFollowTheShippedOnesAndKeepRecords)
     // One line for the damaged entries of the player's file, none for the shipped one.
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("player/package.json"), std::string::npos) << warnings[0];
-    // The pictures load through the normal content lookup, from the writable folder.
-    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile("player/trip/01.jpg"),
+    // The pictures load through the normal content lookup, from the save folder.
+    EXPECT_EQ(engine::Files::getInstance()->readText("player/trip/01.jpg"),
               std::optional<std::string>("a picture"));
 
     // A result is stored under the picture's name, survives a restart and sorts the package.

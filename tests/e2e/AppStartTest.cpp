@@ -4,7 +4,7 @@
 
 #include "app/GameApplication.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "screens/MainScene.h"
 #include "tests/support/EngineTest.h"
 
@@ -19,8 +19,8 @@ protected:
         launchScene = controller->getRunningScene();
     }
     void pressAndRelease(KeyCode key) {
-        controller->getView()->handleKey(key, true);
-        controller->getView()->handleKey(key, false);
+        controller->getWindow()->handleKey(key, true);
+        controller->getWindow()->handleKey(key, false);
     }
     GameApplication app;
     Controller* controller = Controller::getInstance();
@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(AppStartTest, LaunchSetsTheDesignScreenAndRunsTheMainMenu) {
-    EXPECT_EQ(controller->getView()->getDesignSize(), Size(720, 1280));
+    EXPECT_EQ(controller->getWindow()->getDesignSize(), Size(720, 1280));
     EXPECT_DOUBLE_EQ(controller->getFrameInterval(), 0.016666666666666666);
     EXPECT_NE(dynamic_cast<MainScene*>(launchScene), nullptr);
     EXPECT_EQ(controller->getSceneCount(), 1u);
@@ -53,9 +53,9 @@ TEST_F(AppStartTest, BackReturnAndBackspaceGoBackOneScreenThenLeave) {
 }
 
 TEST_F(AppStartTest, OtherKeysAndKeyPressesDoNothing) {
-    controller->getView()->handleKey(KeyCode::Back, true);  // only the release counts
-    controller->getView()->handleKey(KeyCode::Space, false);
-    controller->getView()->handleKey(KeyCode::Other, false);
+    controller->getWindow()->handleKey(KeyCode::Back, true);  // only the release counts
+    controller->getWindow()->handleKey(KeyCode::Space, false);
+    controller->getWindow()->handleKey(KeyCode::Other, false);
     EXPECT_FALSE(controller->isEnding());
 }
 

@@ -1,5 +1,5 @@
 // The player's own pictures from end to end: the real binary's --add-pictures makes a package of
-// three pictures in the writable folder, then the game lists it after the shipped packages of
+// three pictures in the save folder, then the game lists it after the shipped packages of
 // easy, plays one of its pictures to the end and keeps the result under that picture's name.
 
 #include <SDL.h>

@@ -10,7 +10,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/EngineTest.h"
 
@@ -145,7 +145,7 @@ TEST_F(InputTest, KeyListenersRunByFixedPriority) {
     add(5, "late");
     add(-1, "early");
     add(-3, "first");
-    Controller::getInstance()->getView()->handleKey(KeyCode::Back, false);
-    Controller::getInstance()->getView()->handleKey(KeyCode::Return, true);  // no press handlers
+    Controller::getInstance()->getWindow()->handleKey(KeyCode::Back, false);
+    Controller::getInstance()->getWindow()->handleKey(KeyCode::Return, true);  // no press handlers
     EXPECT_EQ(log.calls, (std::vector<std::string>{"first 6", "early 6", "late 6"}));
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/PictureFile.h"
 #include "engine/render/Texture.h"

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
 
@@ -29,7 +29,7 @@ void* leakSurface() {
 }
 
 void* leakCopy() {
-    return strdup(engine::FileUtils::getInstance()->getContentRoot().c_str());
+    return strdup(engine::Files::getInstance()->getContentRoot().c_str());
 }
 
 void* leakChunk() {
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "leak probe: no offscreen view\n");
         return 2;
     }
-    engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    engine::Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     engine::Controller::getInstance()->mainLoop(1.0f / 60);
 
     if (kind == "surface") {

@@ -12,9 +12,9 @@
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/ui/Button.h"
 #include "screens/MainScene.h"
 #include "screens/PackageListScene.h"
@@ -59,8 +59,8 @@ protected:
     }
     // Back to the screen below, as the back key does.
     void back() {
-        controller->getView()->handleKey(engine::KeyCode::Back, true);
-        controller->getView()->handleKey(engine::KeyCode::Back, false);
+        controller->getWindow()->handleKey(engine::KeyCode::Back, true);
+        controller->getWindow()->handleKey(engine::KeyCode::Back, false);
         stepFrames(1);
     }
 
@@ -196,13 +196,12 @@ TEST_F(MainSceneTest, MenuWithoutAButtonNamesItAndTheRestWorks) {
             std::filesystem::create_symlink(entry.path(),
                                             content.path() + entry.path().filename().string());
     }
-    std::string menuFile =
-        *engine::FileUtils::getInstance()->getStringFromFile(MainScene::kSceneFile);
+    std::string menuFile = *engine::Files::getInstance()->readText(MainScene::kSceneFile);
     const size_t at = menuFile.find("\"name\" : \"insane\"");
     ASSERT_NE(at, std::string::npos);
     menuFile.replace(at, 17, "\"name\" : \"locked\"");
     content.write(MainScene::kSceneFile, menuFile);
-    engine::FileUtils::getInstance()->setContentRoot(content.path());
+    engine::Files::getInstance()->setContentRoot(content.path());
 
     std::vector<std::string> warnings;
     engine::setLogHook(

@@ -14,7 +14,7 @@
 #include "data/GameData.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/BitmapText.h"
@@ -433,7 +433,7 @@ TEST_F(PuzzleSceneContentTest, IndexOutsideThePackageOrUnloadablePictureGivesNoB
 }
 
 TEST_F(PuzzleSceneContentTest, MissingSceneFileChildrenAreNamedInOneLine) {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
+    engine::Files* files = engine::Files::getInstance();
     const std::string picture = std::string(JIGSAW_CONTENT_DIR) + "/pictures/meadow/1.jpg";
     content.write("PuzzleScene.csb", R"({"root": {"children": [
         {"type": "Layout", "name": "Panel_1", "children": [
@@ -442,7 +442,7 @@ TEST_F(PuzzleSceneContentTest, MissingSceneFileChildrenAreNamedInOneLine) {
     content.write("GameOVer.csb", R"({"root": {"children": [
         {"type": "Layout", "name": "Panel_2", "children": [
             {"type": "Layout", "name": "Panel_1"}, {"type": "Button", "name": "back"}]}]}})");
-    content.write("alpha.png", *files->getStringFromFile("alpha.png"));
+    content.write("alpha.png", *files->readText("alpha.png"));
     files->setContentRoot(content.path());
     Package package{"Meadow", "", {picture}};
     PuzzleScene* scene = openPuzzle(package, kGameLevelEasy, 0, 2);

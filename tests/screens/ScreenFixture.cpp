@@ -14,7 +14,7 @@
 #include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/scene/Scene.h"
@@ -69,7 +69,7 @@ void makeContentWithCatalogue(const std::string& folder, const std::string& cata
 
 void ScreenFixture::useCatalogue(const std::string& catalogue) {
     makeContentWithCatalogue(contentDir.path(), catalogue);
-    engine::FileUtils::getInstance()->setContentRoot(contentDir.path());
+    engine::Files::getInstance()->setContentRoot(contentDir.path());
     PackageDataManager::resetInstance();
 }
 

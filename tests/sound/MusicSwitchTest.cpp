@@ -9,7 +9,7 @@
 
 #include "data/GameData.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -28,7 +28,7 @@ class MusicSwitchTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::FileUtils::getInstance()->setContentRoot(content.path());
+        engine::Files::getInstance()->setContentRoot(content.path());
         writePicture("res/Speaker-icon.png", 40, 30);
         writePicture("res/Ban.png", 20, 20);
         content.write("music/button.wav", testing_support::makeToneWav(0.2));

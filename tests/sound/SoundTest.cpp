@@ -13,7 +13,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefCounted.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/JavaBridge.h"
 #include "tests/engine/audio/AudioFixtures.h"
 #include "tests/support/TempDir.h"
@@ -24,16 +24,16 @@ using engine::JavaBridge;
 
 namespace {
 
-// A fresh records store (music on) in its own writable folder, a content folder with the sounds
+// A fresh records store (music on) in its own save folder, a content folder with the sounds
 // the game names, and a record of every audio request as "kind:path".
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
+        engine::Files* files = engine::Files::getInstance();
         previousRoot = files->getContentRoot();
         files->setContentRoot(content.path());
-        files->setWritablePath(data.path());
+        files->setSaveFolder(data.path());
         for (const char* name :
              {"music/button.wav", "music/split.wav", "music/star3.wav", "music/gamebg.wav"}) {
             content.write(name, testing_support::makeToneWav(0.3));
@@ -48,7 +48,7 @@ protected:
         AudioEngine::getInstance()->shutdown();
         JavaBridge::unregisterAll();
         GameData::resetInstance();
-        engine::FileUtils::getInstance()->setContentRoot(previousRoot);
+        engine::Files::getInstance()->setContentRoot(previousRoot);
     }
 
     static std::string describe(const AudioRequest& request) {
@@ -191,7 +191,7 @@ TEST_F(SoundTest, ShowAdmobWithoutTheMethodDoesNothing) {
 // -- Real output through SDL's disk driver ----------------------------------------------------
 
 TEST_F(SoundTest, ShippedButtonSoundIsHeardOnlyWithMusicOn) {
-    engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    engine::Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     for (bool musicOn : {true, false}) {
         GameData::resetInstance();
         if (!musicOn)
@@ -220,7 +220,7 @@ TEST_F(SoundTest, ShippedButtonSoundIsHeardOnlyWithMusicOn) {
 // Every sound the game names is shipped and decodes: the menu track, one track per package, the
 // button, merge and star sounds.
 TEST_F(SoundTest, EveryShippedSoundPlays) {
-    engine::FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    engine::Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
     PackageDataManager::resetInstance();
     PackageDataManager* catalogue = PackageDataManager::getInstance();
     std::vector<std::string> tracks = {"music/gamebg.mp3"};

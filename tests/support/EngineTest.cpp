@@ -3,10 +3,10 @@
 #include "app/GameApplication.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
@@ -17,7 +17,7 @@ using namespace engine;
 
 void bootEngine() {
     ASSERT_TRUE(startHeadless("jigsaw tests", kDesignSize))
-        << "the offscreen view must open (SDL_VIDEODRIVER=offscreen, Mesa)";
+        << "the offscreen window must open (SDL_VIDEODRIVER=offscreen, Mesa)";
 }
 
 void EngineTest::SetUp() {
@@ -35,8 +35,8 @@ void EngineTest::SetUp() {
         }
         unexpectedErrors.push_back(tag + ": " + text);
     });
-    FileUtils::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
-    FileUtils::getInstance()->setWritablePath(dataDir.path());
+    Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
+    Files::getInstance()->setSaveFolder(dataDir.path());
 }
 
 void EngineTest::TearDown() {
@@ -62,16 +62,16 @@ void EngineTest::stepFrames(int count, float seconds) {
 }
 
 void EngineTest::touchBegin(Vec2 point, int id) {
-    Controller::getInstance()->getView()->handleTouchBegan(id, point);
+    Controller::getInstance()->getWindow()->handleTouchBegan(id, point);
 }
 void EngineTest::touchMove(Vec2 point, int id) {
-    Controller::getInstance()->getView()->handleTouchMoved(id, point);
+    Controller::getInstance()->getWindow()->handleTouchMoved(id, point);
 }
 void EngineTest::touchEnd(Vec2 point, int id) {
-    Controller::getInstance()->getView()->handleTouchEnded(id, point);
+    Controller::getInstance()->getWindow()->handleTouchEnded(id, point);
 }
 void EngineTest::touchCancel(int id) {
-    Controller::getInstance()->getView()->handleTouchCancelled(id);
+    Controller::getInstance()->getWindow()->handleTouchCancelled(id);
 }
 
 void EngineTest::tap(Vec2 point, int id) {

@@ -1,7 +1,7 @@
 #pragma once
-// The shared fixture of every test that needs the engine: it boots an offscreen view once per
+// The shared fixture of every test that needs the engine: it boots an offscreen window once per
 // test binary (720 x 1280 design units on a 720 x 1280 surface), points the content folder at
-// the project's content and the writable folder at a fresh temporary folder, and offers helpers
+// the project's content and the save folder at a fresh temporary folder, and offers helpers
 // to step frames, inject touches in design units and read pixels back. A test fails on any GL
 // error and on any error-level log line it did not declare with expectErrorLines.
 
@@ -21,7 +21,7 @@ class Texture;
 
 namespace testing_support {
 
-// Opens the offscreen view and hands it to the controller (once per process).
+// Opens the offscreen window and hands it to the controller (once per process).
 void bootEngine();
 
 class EngineTest : public ::testing::Test {
@@ -46,7 +46,7 @@ protected:
     // Press at `from`, move to `to` in `steps` moves, release there.
     void drag(engine::Vec2 from, engine::Vec2 to, int steps = 4, int id = 0);
 
-    // The writable folder of this test.
+    // The save folder of this test.
     TempDir dataDir;
 
 private:

@@ -14,10 +14,10 @@
 #include "app/GameApplication.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Headless.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -141,7 +141,7 @@ Cut makeCut(int n, Texture* mask) {
 }
 
 int run(const Options& options) {
-    FileUtils::getInstance()->setContentRoot(options.content);
+    Files::getInstance()->setContentRoot(options.content);
     TextureCache* cache = Controller::getInstance()->getTextureCache();
     Texture* picture = cache->getOrLoad(options.picture);
     Texture* mask = cache->getOrLoad(options.mask);
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
         return usage();
     if (!bootOffscreen()) {
         std::fprintf(stderr,
-                     "piecesheet: cannot open an offscreen GL view "
+                     "piecesheet: cannot open an offscreen GL window "
                      "(try SDL_VIDEODRIVER=offscreen)\n");
         return 1;
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "tests/engine/audio/AudioFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -28,8 +28,8 @@ namespace {
 class AudioEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousRoot = engine::FileUtils::getInstance()->getContentRoot();
-        engine::FileUtils::getInstance()->setContentRoot(content.path());
+        previousRoot = engine::Files::getInstance()->getContentRoot();
+        engine::Files::getInstance()->setContentRoot(content.path());
         content.write("music/tone.wav", makeToneWav(0.5));
         content.write("music/blip.wav", makeToneWav(0.05, 880.0));
         audio()->setRequestListener([this](const AudioRequest& r) { requests.push_back(r); });
@@ -44,7 +44,7 @@ protected:
         audio()->shutdown();
         audio()->setRequestListener(nullptr);
         engine::setLogHook(nullptr);
-        engine::FileUtils::getInstance()->setContentRoot(previousRoot);
+        engine::Files::getInstance()->setContentRoot(previousRoot);
     }
 
     static AudioEngine* audio() { return AudioEngine::getInstance(); }

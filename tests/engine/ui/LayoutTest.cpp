@@ -107,7 +107,7 @@ TEST_F(LayoutTest, ClippingFollowsTheParentsScale) {
 }
 
 TEST_F(LayoutTest, ClippingFollowsTheWindowScale) {
-    // A window of half the design size, set up as the view sets up the screen: 64 x 64 units on
+    // A window of half the design size, set up as the window sets up the screen: 64 x 64 units on
     // 32 x 32 pixels. A clip of x 10..30, y 20..40 units covers the pixels x 5..15, y 10..20.
     RenderTexture* rt = RenderTexture::create(32, 32);
     const unsigned framebuffer = createFramebufferFor(rt->getTexture());

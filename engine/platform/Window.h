@@ -1,5 +1,5 @@
 #pragma once
-// The view: the SDL window (or the offscreen surface) with its GL ES context, the design
+// The window: the SDL one (or the offscreen surface) with its GL ES context, the design
 // resolution and the one place where window pixels become design units. It turns platform
 // events into touches (the left mouse button is one finger), keys and life-cycle calls.
 
@@ -19,7 +19,7 @@ struct SDL_Window;
 
 namespace engine {
 
-// Bits of the GL context the application asks for before the view exists.
+// Bits of the GL context the application asks for before the window exists.
 struct ContextSettings {
     int red = 8;
     int green = 8;
@@ -30,8 +30,8 @@ struct ContextSettings {
     int multisamplingCount = 0;
 };
 
-// How the host wants the view made.
-struct ViewConfig {
+// How the host wants the window made.
+struct WindowConfig {
     int width = 450;
     int height = 800;
     // The size the application lays its screens out in; the window size when left empty.
@@ -39,13 +39,6 @@ struct ViewConfig {
     bool offscreen = false;
     bool resizable = true;
 };
-
-// How the design area maps onto the window. Only exact fit is supported: both axes stretch on
-// their own so the whole design area fills the window. The desktop window keeps the design's
-// shape when it is resized, so exact fit never squashes; where the window cannot have that
-// shape (full screen, maximised) the design area is the largest part of it with the design's
-// shape, centred, with black bars beside it.
-enum class ResolutionPolicy { ExactFit = 0 };
 
 // A rectangle of drawable pixels, counted from the bottom left as GL does.
 struct PixelRect {
@@ -68,18 +61,23 @@ PixelRect fitDesignArea(int width, int height, Size design);
 // then the size shrinks, keeping its shape, to fit in `room` (the usable part of the screen).
 Size keepDesignShape(Size previous, Size asked, Size design, Size room);
 
-class View : public RefCounted {
+class Window : public RefCounted {
 public:
     static void setContextSettings(const ContextSettings& attrs);
-    static void setConfig(const ViewConfig& config);
-    static ViewConfig getConfig();
+    static void setConfig(const WindowConfig& config);
+    static WindowConfig getConfig();
 
     // Opens the window (or offscreen surface) and its GL context; null with one log line naming
     // the cause (no display, no GL) when that fails.
-    static View* create(const std::string& title);
-    ~View() override;
+    static Window* create(const std::string& title);
+    ~Window() override;
 
-    void setDesignSize(float width, float height, ResolutionPolicy policy);
+    // The size the screens are laid out in. Both axes stretch on their own so the whole design
+    // area fills the window; the desktop window keeps the design's shape when it is resized, so
+    // nothing is squashed. Where the window cannot have that shape (full screen, maximised) the
+    // design area is the largest part of it with the design's shape, centred, with black bars
+    // beside it.
+    void setDesignSize(float width, float height);
     Size getDesignSize() const { return designSize; }
     // The window's size in window coordinates (what mouse events use).
     Size getFrameSize() const { return frameSize; }
@@ -116,7 +114,7 @@ public:
     std::optional<Vec2> getPointerLocation() const;
 
 private:
-    View() = default;
+    Window() = default;
     void refreshFrameSize();
     // After the player resized the window: resizes it again to the design's shape.
     void keepWindowShape();

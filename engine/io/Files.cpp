@@ -1,4 +1,4 @@
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,10 +40,10 @@ std::string absoluteFolder(const std::string& folder) {
     return absolute;
 }
 
-std::optional<FileUtils::SaveStep> failingStep;
+std::optional<Files::SaveStep> failingStep;
 
 // Whether `step` is the one tests made fail; sets errno as the failing call would.
-bool injectedFailure(FileUtils::SaveStep step) {
+bool injectedFailure(Files::SaveStep step) {
     if (failingStep != step)
         return false;
     errno = EIO;
@@ -53,7 +53,7 @@ bool injectedFailure(FileUtils::SaveStep step) {
 // Syncs the folder holding `path`, so that a rename inside it is on disk. File systems that
 // cannot sync a folder (EINVAL) keep their renames by other means.
 bool syncFolderOf(const std::string& path) {
-    if (injectedFailure(FileUtils::SaveStep::FolderSync))
+    if (injectedFailure(Files::SaveStep::FolderSync))
         return false;
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -69,40 +69,40 @@ bool syncFolderOf(const std::string& path) {
 
 }  // namespace
 
-FileUtils* FileUtils::getInstance() {
-    static FileUtils instance;
+Files* Files::getInstance() {
+    static Files instance;
     return &instance;
 }
 
-void FileUtils::setContentRoot(const std::string& folder) {
+void Files::setContentRoot(const std::string& folder) {
     contentRoot = folder;
     while (contentRoot.size() > 1 && contentRoot.back() == '/') contentRoot.pop_back();
 }
 
-void FileUtils::setWritablePath(const std::string& folder) {
-    writablePath = folder.empty() ? folder : absoluteFolder(folder);
+void Files::setSaveFolder(const std::string& folder) {
+    saveFolderPath = folder.empty() ? folder : absoluteFolder(folder);
 }
 
-std::string FileUtils::getWritablePath() {
-    if (writablePath.empty()) {
+std::string Files::saveFolder() {
+    if (saveFolderPath.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         if (xdg && *xdg == '/') {
-            writablePath = std::string(xdg) + "/" + appName + "/";
+            saveFolderPath = std::string(xdg) + "/" + appName + "/";
         } else if (home && *home) {
-            writablePath = absoluteFolder(std::string(home) + "/.local/share/" + appName + "/");
+            saveFolderPath = absoluteFolder(std::string(home) + "/.local/share/" + appName + "/");
         } else {
-            writablePath = absoluteFolder(appName + "-data/");
+            saveFolderPath = absoluteFolder(appName + "-data/");
         }
     }
-    if (!createDirectories(writablePath)) {
-        ENGINE_LOG_ERROR("files", "cannot create the writable folder %s (%s)", writablePath.c_str(),
+    if (!createDirectories(saveFolderPath)) {
+        ENGINE_LOG_ERROR("files", "cannot create the save folder %s (%s)", saveFolderPath.c_str(),
                          std::strerror(errno));
     }
-    return writablePath;
+    return saveFolderPath;
 }
 
-bool FileUtils::isSafeContentName(const std::string& name) {
+bool Files::isSafeContentName(const std::string& name) {
     if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos)
         return false;
     // Any ".." segment is refused, even one that would come back down: content never needs it.
@@ -118,7 +118,7 @@ bool FileUtils::isSafeContentName(const std::string& name) {
     return true;
 }
 
-void FileUtils::mountFolder(const std::string& prefix, const std::string& folder) {
+void Files::mountFolder(const std::string& prefix, const std::string& folder) {
     std::string base = folder;
     if (!base.empty() && base.back() != '/')
         base += '/';
@@ -131,13 +131,13 @@ void FileUtils::mountFolder(const std::string& prefix, const std::string& folder
     mounts.push_back({prefix, base});
 }
 
-std::optional<std::string> FileUtils::fullPathForFilename(const std::string& name) const {
+std::optional<std::string> Files::contentPath(const std::string& name) const {
     if (!isSafeContentName(name))
         return std::nullopt;
     std::string path = contentRoot.empty() ? name : contentRoot + "/" + name;
     for (const Mount& mount : mounts) {
         if (!mount.prefix.empty() && name.compare(0, mount.prefix.size(), mount.prefix) == 0) {
-            path = (mount.folder.empty() ? writablePath : mount.folder) + name;
+            path = (mount.folder.empty() ? saveFolderPath : mount.folder) + name;
             break;
         }
     }
@@ -146,21 +146,20 @@ std::optional<std::string> FileUtils::fullPathForFilename(const std::string& nam
     return path;
 }
 
-std::optional<std::string> FileUtils::resolve(const std::string& pathOrName) const {
+std::optional<std::string> Files::resolve(const std::string& pathOrName) const {
     if (!pathOrName.empty() && pathOrName[0] == '/') {
         if (!isRegularFile(pathOrName))
             return std::nullopt;
         return pathOrName;
     }
-    return fullPathForFilename(pathOrName);
+    return contentPath(pathOrName);
 }
 
-bool FileUtils::fileExists(const std::string& pathOrName) const {
+bool Files::fileExists(const std::string& pathOrName) const {
     return resolve(pathOrName).has_value();
 }
 
-std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(
-    const std::string& pathOrName) const {
+std::optional<std::vector<uint8_t>> Files::readBytes(const std::string& pathOrName) const {
     std::optional<std::string> path = resolve(pathOrName);
     if (!path)
         return std::nullopt;
@@ -180,14 +179,14 @@ std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(
     return data;
 }
 
-std::optional<std::string> FileUtils::getStringFromFile(const std::string& pathOrName) const {
-    std::optional<std::vector<uint8_t>> data = getDataFromFile(pathOrName);
+std::optional<std::string> Files::readText(const std::string& pathOrName) const {
+    std::optional<std::vector<uint8_t>> data = readBytes(pathOrName);
     if (!data)
         return std::nullopt;
     return std::string(data->begin(), data->end());
 }
 
-bool FileUtils::createDirectories(const std::string& folder) {
+bool Files::createDirectories(const std::string& folder) {
     std::string path;
     for (size_t i = 0; i <= folder.size(); ++i) {
         if (i == folder.size() || folder[i] == '/') {
@@ -201,7 +200,7 @@ bool FileUtils::createDirectories(const std::string& folder) {
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) {
+bool Files::writeFileAtomically(const std::string& path, const std::string& data) {
     // Logs the failed step with the cause and removes the temporary file, if any.
     auto fail = [&path](const char* step, const std::string& temporary) {
         const int cause = errno;
@@ -251,7 +250,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     return true;
 }
 
-void FileUtils::failSaveStepForTesting(std::optional<SaveStep> step) {
+void Files::failSaveStepForTesting(std::optional<SaveStep> step) {
     failingStep = step;
 }
 

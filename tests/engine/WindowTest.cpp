@@ -3,60 +3,60 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/Controller.h"
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 #include "tests/support/EngineTest.h"
 
 using namespace engine;
 
-class ViewTest : public testing_support::EngineTest {
+class WindowTest : public testing_support::EngineTest {
 protected:
     void TearDown() override {
-        Controller::getInstance()->getView()->setFrameSize(720, 1280);
+        Controller::getInstance()->getWindow()->setFrameSize(720, 1280);
         EngineTest::TearDown();
     }
 };
 
 // A window of the design's shape is the design area; any other keeps the design's shape in the
 // middle with bars beside it, and the bars lie outside the design area.
-TEST_F(ViewTest, DesignAreaFillsAWindowOfItsShapeAndIsCentredInAnyOther) {
+TEST_F(WindowTest, DesignAreaFillsAWindowOfItsShapeAndIsCentredInAnyOther) {
     struct Case {
         int width, height;
         PixelRect area;
     };
-    View* view = Controller::getInstance()->getView();
+    Window* window = Controller::getInstance()->getWindow();
     for (Case c : {Case{450, 800, {0, 0, 450, 800}}, Case{720, 1280, {0, 0, 720, 1280}},
                    Case{451, 800, {0, 0, 451, 800}}, Case{576, 1025, {0, 0, 576, 1025}},
                    Case{1280, 720, {437, 0, 405, 720}}, Case{800, 600, {231, 0, 338, 600}},
                    Case{450, 1000, {0, 100, 450, 800}}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        view->setFrameSize(c.width, c.height);
-        ASSERT_EQ(view->getFrameSize(), Size(c.width, c.height));
-        const PixelRect area = view->getViewport();
+        window->setFrameSize(c.width, c.height);
+        ASSERT_EQ(window->getFrameSize(), Size(c.width, c.height));
+        const PixelRect area = window->getViewport();
         EXPECT_EQ(area, c.area) << area.x << " " << area.y << " " << area.width << " "
                                 << area.height;
 
         // The corners of the area are the corners of the design, its middle the middle.
         const float left = static_cast<float>(area.x);
         const float top = static_cast<float>(c.height - area.y - area.height);
-        Vec2 topLeft = view->convertWindowToDesign(left, top);
-        Vec2 bottomRight = view->convertWindowToDesign(left + static_cast<float>(area.width),
-                                                       top + static_cast<float>(area.height));
+        Vec2 topLeft = window->convertWindowToDesign(left, top);
+        Vec2 bottomRight = window->convertWindowToDesign(left + static_cast<float>(area.width),
+                                                         top + static_cast<float>(area.height));
         Vec2 middle =
-            view->convertWindowToDesign(left + area.width / 2.0f, top + area.height / 2.0f);
+            window->convertWindowToDesign(left + area.width / 2.0f, top + area.height / 2.0f);
         EXPECT_NEAR(topLeft.x, 0, 1e-3);
         EXPECT_NEAR(topLeft.y, 1280, 1e-3);
         EXPECT_NEAR(bottomRight.x, 720, 1e-3);
         EXPECT_NEAR(bottomRight.y, 0, 1e-3);
         EXPECT_NEAR(middle.x, 360, 1e-3);
         EXPECT_NEAR(middle.y, 640, 1e-3);
-        EXPECT_FLOAT_EQ(view->getScaleX(), area.width / 720.0f);
-        EXPECT_FLOAT_EQ(view->getScaleY(), area.height / 1280.0f);
+        EXPECT_FLOAT_EQ(window->getScaleX(), area.width / 720.0f);
+        EXPECT_FLOAT_EQ(window->getScaleY(), area.height / 1280.0f);
         if (area.x > 0) {
-            EXPECT_LT(view->convertWindowToDesign(left - 1, top).x, 0);
-            EXPECT_GT(view->convertWindowToDesign(left + area.width + 1, top).x, 720);
+            EXPECT_LT(window->convertWindowToDesign(left - 1, top).x, 0);
+            EXPECT_GT(window->convertWindowToDesign(left + area.width + 1, top).x, 720);
         }
 
-        Renderer::Target target = view->getScreenTarget();
+        Renderer::Target target = window->getScreenTarget();
         EXPECT_EQ(target.originX, area.x);
         EXPECT_EQ(target.originY, area.y);
         EXPECT_EQ(target.pixelWidth, area.width);

@@ -1,4 +1,4 @@
-#include "engine/platform/View.h"
+#include "engine/platform/Window.h"
 
 #include <SDL.h>
 
@@ -34,8 +34,8 @@ ContextSettings& contextAttrs() {
     return attrs;
 }
 
-ViewConfig& viewConfig() {
-    static ViewConfig config;
+WindowConfig& viewConfig() {
+    static WindowConfig config;
     return config;
 }
 
@@ -61,7 +61,7 @@ public:
 };
 // The driver finishes setting a context up on its first draw, and it too keeps some of that for
 // the life of the process. Run the built-in program over one triangle, with colour writes off, so
-// that this happens while the view is made and the checker is still off. Nothing is drawn.
+// that this happens while the window is made and the checker is still off. Nothing is drawn.
 void warmUpDriver() {
     ShaderProgram* program = ShaderProgram::getBuiltin();
     if (!program)
@@ -161,25 +161,26 @@ Size keepDesignShape(Size previous, Size asked, Size design, Size room) {
     return Size(std::round(kept.width), std::round(kept.height));
 }
 
-void View::setContextSettings(const ContextSettings& attrs) {
+void Window::setContextSettings(const ContextSettings& attrs) {
     contextAttrs() = attrs;
 }
-void View::setConfig(const ViewConfig& config) {
+void Window::setConfig(const WindowConfig& config) {
     viewConfig() = config;
 }
-ViewConfig View::getConfig() {
+WindowConfig Window::getConfig() {
     return viewConfig();
 }
 
-View* View::create(const std::string& title) {
-    const ViewConfig config = viewConfig();
+Window* Window::create(const std::string& title) {
+    const WindowConfig config = viewConfig();
     if (config.offscreen)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     else
         skipUnreachableWayland();
     DriverSetUp driverSetUp;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
+        ENGINE_LOG_ERROR("window",
+                         "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
         return nullptr;
     }
@@ -189,7 +190,7 @@ View* View::create(const std::string& title) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (!config.offscreen && !(asked && *asked) && driver &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        ENGINE_LOG_ERROR("view",
+        ENGINE_LOG_ERROR("window",
                          "no display to open a window on; run with --offscreen to play "
                          "headless");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -223,7 +224,8 @@ View* View::create(const std::string& title) {
                          static_cast<int>(std::lround(opening.width)),
                          static_cast<int>(std::lround(opening.height)), flags);
     if (!window) {
-        ENGINE_LOG_ERROR("view", "cannot open a window: %s. Run with --offscreen to play headless",
+        ENGINE_LOG_ERROR("window",
+                         "cannot open a window: %s. Run with --offscreen to play headless",
                          SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -231,7 +233,7 @@ View* View::create(const std::string& title) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         // Some drivers cannot give the depth and stencil bits; a plain context still draws 2D.
-        ENGINE_LOG_WARN("view", "GL context with the asked bits failed (%s); retrying plain",
+        ENGINE_LOG_WARN("window", "GL context with the asked bits failed (%s); retrying plain",
                         SDL_GetError());
         ContextSettings plain;
         plain.depth = 0;
@@ -241,22 +243,22 @@ View* View::create(const std::string& title) {
         context = SDL_GL_CreateContext(window);
     }
     if (!context) {
-        ENGINE_LOG_ERROR("view", "cannot create a GL ES 2.0 context: %s", SDL_GetError());
+        ENGINE_LOG_ERROR("window", "cannot create a GL ES 2.0 context: %s", SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GL_SetSwapInterval(config.offscreen ? 0 : 1);
-    View* view = new View();
-    view->window = window;
-    view->context = context;
-    view->offscreen = config.offscreen;
-    view->designSize =
+    Window* created = new Window();
+    created->window = window;
+    created->context = context;
+    created->offscreen = config.offscreen;
+    created->designSize =
         config.designSize.width > 0 && config.designSize.height > 0
             ? config.designSize
             : Size(static_cast<float>(config.width), static_cast<float>(config.height));
-    view->refreshFrameSize();
-    view->windowedSize = view->frameSize;
+    created->refreshFrameSize();
+    created->windowedSize = created->frameSize;
     if (config.resizable) {
         const float aspect = static_cast<float>(config.width) / static_cast<float>(config.height);
         SDL_SetWindowMinimumSize(window,
@@ -264,11 +266,11 @@ View* View::create(const std::string& title) {
                                  static_cast<int>(kMinimumWindowHeight));
     }
     warmUpDriver();
-    view->autorelease();
-    return view;
+    created->autorelease();
+    return created;
 }
 
-View::~View() {
+Window::~Window() {
     if (context)
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (window)
@@ -277,19 +279,19 @@ View::~View() {
     // driver, after which leak checkers can no longer name the driver's own allocations.
 }
 
-void View::setDesignSize(float width, float height, ResolutionPolicy) {
+void Window::setDesignSize(float width, float height) {
     designSize = Size(width, height);
     Controller* controller = Controller::getInstance();
-    if (controller->getView() == this)
+    if (controller->getWindow() == this)
         controller->onDesignSizeChanged();
 }
 
-void View::setFrameSize(int width, int height) {
+void Window::setFrameSize(int width, int height) {
     SDL_SetWindowSize(window, width, height);
     refreshFrameSize();
 }
 
-void View::refreshFrameSize() {
+void Window::refreshFrameSize() {
     int w = 0, h = 0;
     int reportedWidth = 0, reportedHeight = 0;
     SDL_GetWindowSize(window, &reportedWidth, &reportedHeight);
@@ -312,7 +314,7 @@ void View::refreshFrameSize() {
     viewport = fitDesignArea(drawableWidth, drawableHeight, designSize);
 }
 
-void View::keepWindowShape() {
+void Window::keepWindowShape() {
     const Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & SDL_WINDOW_RESIZABLE) == 0 || (flags & SDL_WINDOW_FULLSCREEN) != 0 ||
         (flags & SDL_WINDOW_MAXIMIZED) != 0)
@@ -344,32 +346,33 @@ void View::keepWindowShape() {
     refreshFrameSize();
 }
 
-void View::setFullScreen(bool on) {
+void Window::setFullScreen(bool on) {
     if (on && !fullScreenPossible(window)) {
-        ENGINE_LOG_WARN("view", "full screen needs a window manager; the game stays in its window");
+        ENGINE_LOG_WARN("window",
+                        "full screen needs a window manager; the game stays in its window");
         return;
     }
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        ENGINE_LOG_WARN("view", "cannot %s full screen: %s", on ? "enter" : "leave",
+        ENGINE_LOG_WARN("window", "cannot %s full screen: %s", on ? "enter" : "leave",
                         SDL_GetError());
     refreshFrameSize();
 }
 
-bool View::isFullScreen() const {
+bool Window::isFullScreen() const {
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-float View::getScaleX() const {
+float Window::getScaleX() const {
     return static_cast<float>(viewport.width) * (frameSize.width / drawableWidth) /
            designSize.width;
 }
 
-float View::getScaleY() const {
+float Window::getScaleY() const {
     return static_cast<float>(viewport.height) * (frameSize.height / drawableHeight) /
            designSize.height;
 }
 
-Vec2 View::convertWindowToDesign(float windowX, float windowY) const {
+Vec2 Window::convertWindowToDesign(float windowX, float windowY) const {
     // Window coordinates to drawable pixels (they differ on high-density screens), then into
     // the design area, whose top is `viewport.y` pixels below the drawable's top.
     const float pixelX = windowX * static_cast<float>(drawableWidth) / frameSize.width;
@@ -381,7 +384,7 @@ Vec2 View::convertWindowToDesign(float windowX, float windowY) const {
                     (pixelY - top) * designSize.height / static_cast<float>(viewport.height));
 }
 
-Renderer::Target View::getScreenTarget() const {
+Renderer::Target Window::getScreenTarget() const {
     Renderer::Target target;
     target.framebuffer = 0;
     target.originX = viewport.x;
@@ -394,11 +397,11 @@ Renderer::Target View::getScreenTarget() const {
     return target;
 }
 
-void View::makeCurrent() {
+void Window::makeCurrent() {
     SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
 }
 
-void View::swapBuffers() {
+void Window::swapBuffers() {
     // Swapping an offscreen surface does nothing, not even a flush: without one the driver keeps
     // every frame's queued drawing (and the memory it holds) until something reads pixels back.
     if (offscreen)
@@ -408,7 +411,7 @@ void View::swapBuffers() {
 
 // ---- input ----------------------------------------------------------------------------------
 
-void View::handleTouchBegan(int id, Vec2 point) {
+void Window::handleTouchBegan(int id, Vec2 point) {
     EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
     if (auto old = touches.find(id); old != touches.end()) {
         // A finger that starts again without having ended: end the old touch first.
@@ -422,7 +425,7 @@ void View::handleTouchBegan(int id, Vec2 point) {
     dispatcher->dispatchTouchBegan(touch.get());
 }
 
-void View::handleTouchMoved(int id, Vec2 point) {
+void Window::handleTouchMoved(int id, Vec2 point) {
     auto found = touches.find(id);
     if (found == touches.end())
         return;
@@ -431,7 +434,7 @@ void View::handleTouchMoved(int id, Vec2 point) {
     Controller::getInstance()->getEventDispatcher()->dispatchTouchMoved(touch.get());
 }
 
-void View::handleTouchEnded(int id, Vec2 point) {
+void Window::handleTouchEnded(int id, Vec2 point) {
     auto found = touches.find(id);
     if (found == touches.end())
         return;
@@ -441,7 +444,7 @@ void View::handleTouchEnded(int id, Vec2 point) {
     Controller::getInstance()->getEventDispatcher()->dispatchTouchEnded(touch.get());
 }
 
-void View::handleTouchCancelled(int id) {
+void Window::handleTouchCancelled(int id) {
     auto found = touches.find(id);
     if (found == touches.end())
         return;
@@ -450,7 +453,7 @@ void View::handleTouchCancelled(int id) {
     Controller::getInstance()->getEventDispatcher()->dispatchTouchCancelled(touch.get());
 }
 
-void View::handleKey(KeyCode key, bool pressed) {
+void Window::handleKey(KeyCode key, bool pressed) {
     Controller::getInstance()->getEventDispatcher()->dispatchKey(key, pressed);
 }
 
@@ -475,7 +478,7 @@ KeyCode keyCodeFromSdl(int sdlKey) {
     }
 }
 
-void View::pollEvents() {
+void Window::pollEvents() {
     Controller* controller = Controller::getInstance();
     Application* app = Application::getInstance();
     SDL_Event event;

@@ -1,7 +1,7 @@
 #pragma once
 // Where the game's files live and how they are read and written.
 // Content (pictures, sounds, scene files, catalogue) is looked up by relative name in the content
-// folder; names that would leave it are refused. The writable folder holds the player's records.
+// folder; names that would leave it are refused. The save folder holds the player's records.
 // Saves are atomic and durable: a temporary file in the same folder, synced, renamed over the old
 // one, and the folder synced so that the rename itself survives a power cut.
 
@@ -12,42 +12,42 @@
 
 namespace engine {
 
-class FileUtils {
+class Files {
 public:
-    static FileUtils* getInstance();
+    static Files* getInstance();
 
     // The content folder (absolute path, no trailing slash needed).
     void setContentRoot(const std::string& folder);
     const std::string& getContentRoot() const { return contentRoot; }
 
-    // The writable folder; `getWritablePath` ends with '/' and creates the folder on first use.
+    // The save folder; `saveFolder` ends with '/' and creates the folder on first use.
     // Default: $XDG_DATA_HOME/<app name>/, else ~/.local/share/<app name>/, else
     // ./<app name>-data/. A relative folder is made absolute against the working folder when it is
     // set, so that its files are never taken for content names. An empty folder brings the default
     // back.
-    void setWritablePath(const std::string& folder);
-    // The name of the application's folders (the default writable folder's last part); set it
-    // before the writable folder is first used.
+    void setSaveFolder(const std::string& folder);
+    // The name of the application's folders (the default save folder's last part); set it
+    // before the save folder is first used.
     void setAppName(const std::string& name) { appName = name; }
-    std::string getWritablePath();
+    std::string saveFolder();
 
     // Content names that begin with `prefix` (for example "player/") are looked up below
     // `folder` instead of the content folder, prefix included: "player/a/1.jpg" is
     // `folder` + "player/a/1.jpg". Lets files that the game writes itself load by content name.
-    // An empty `folder` stands for the writable folder as it is when a name is looked up. A
+    // An empty `folder` stands for the save folder as it is when a name is looked up. A
     // later call for the same prefix replaces the earlier one.
     void mountFolder(const std::string& prefix, const std::string& folder);
 
     // The absolute path of content name `name`, or nothing when the name is refused (absolute,
     // empty, or leaving the content folder through "..") or no such file exists.
-    std::optional<std::string> fullPathForFilename(const std::string& name) const;
+    std::optional<std::string> contentPath(const std::string& name) const;
     // Whether `name` stays inside the content folder.
     static bool isSafeContentName(const std::string& name);
 
     // Whole-file reads. An absolute path is read as it is; any other name is content.
     // Nothing when the file cannot be read.
-    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& pathOrName) const;
-    std::optional<std::string> getStringFromFile(const std::string& pathOrName) const;
+    std::optional<std::vector<uint8_t>> readBytes(const std::string& pathOrName) const;
+    std::optional<std::string> readText(const std::string& pathOrName) const;
     bool fileExists(const std::string& pathOrName) const;
 
     // Replaces the file at absolute `path` with `data` atomically; false (and one log line naming
@@ -69,11 +69,11 @@ private:
 
     struct Mount {
         std::string prefix;
-        std::string folder;  // ends with '/'; empty for the writable folder
+        std::string folder;  // ends with '/'; empty for the save folder
     };
 
     std::string contentRoot;
-    std::string writablePath;
+    std::string saveFolderPath;
     std::string appName = "app";
     std::vector<Mount> mounts;
 };

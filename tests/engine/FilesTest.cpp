@@ -10,85 +10,85 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/Files.h"
 #include "tests/support/TempDir.h"
 
-using engine::FileUtils;
+using engine::Files;
 using testing_support::TempDir;
 
-class FileUtilsTest : public ::testing::Test {
+class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         content.write("pictures/a.txt", "picture");
-        FileUtils::getInstance()->setContentRoot(content.path());
+        Files::getInstance()->setContentRoot(content.path());
     }
     TempDir content;
     TempDir data;
 };
 
-TEST_F(FileUtilsTest, ContentNamesResolveInsideTheContentFolderOnly) {
-    FileUtils* files = FileUtils::getInstance();
-    EXPECT_EQ(files->getStringFromFile("pictures/a.txt"), std::optional<std::string>("picture"));
-    EXPECT_EQ(files->getStringFromFile("pictures/missing.txt"), std::nullopt);
+TEST_F(FilesTest, ContentNamesResolveInsideTheContentFolderOnly) {
+    Files* files = Files::getInstance();
+    EXPECT_EQ(files->readText("pictures/a.txt"), std::optional<std::string>("picture"));
+    EXPECT_EQ(files->readText("pictures/missing.txt"), std::nullopt);
     for (const char* refused : {"../secret", "pictures/../pictures/a.txt", "..", "", "a/../../b"}) {
         SCOPED_TRACE(refused);
-        EXPECT_FALSE(FileUtils::isSafeContentName(refused));
-        EXPECT_EQ(files->fullPathForFilename(refused), std::nullopt);
+        EXPECT_FALSE(Files::isSafeContentName(refused));
+        EXPECT_EQ(files->contentPath(refused), std::nullopt);
     }
-    EXPECT_EQ(files->fullPathForFilename(content.path() + "pictures/a.txt"), std::nullopt)
+    EXPECT_EQ(files->contentPath(content.path() + "pictures/a.txt"), std::nullopt)
         << "absolute names are not content names";
-    // Absolute paths are read as they are (the writable folder's files).
+    // Absolute paths are read as they are (the save folder's files).
     std::string absolute = data.write("game.json", "{}");
-    EXPECT_EQ(files->getStringFromFile(absolute), std::optional<std::string>("{}"));
+    EXPECT_EQ(files->readText(absolute), std::optional<std::string>("{}"));
     EXPECT_FALSE(files->fileExists(data.path() + "nothing.json"));
 }
 
-// A mounted prefix resolves in its own folder (an empty folder meaning the writable one), with
+// A mounted prefix resolves in its own folder (an empty folder meaning the save folder), with
 // the same refusals as any content name; other names stay in the content folder.
-TEST_F(FileUtilsTest, MountedPrefixesResolveInTheirOwnFolder) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string oldWritable = files->getWritablePath();
+TEST_F(FilesTest, MountedPrefixesResolveInTheirOwnFolder) {
+    Files* files = Files::getInstance();
+    const std::string oldWritable = files->saveFolder();
     content.write("player/a.txt", "shipped");
     data.write("player/a.txt", "written");
-    files->setWritablePath(data.path());
-    ASSERT_EQ(files->getStringFromFile("player/a.txt"), std::optional<std::string>("shipped"))
+    files->setSaveFolder(data.path());
+    ASSERT_EQ(files->readText("player/a.txt"), std::optional<std::string>("shipped"))
         << "nothing is mounted yet";
     files->mountFolder("player/", "");
-    EXPECT_EQ(files->getStringFromFile("player/a.txt"), std::optional<std::string>("written"));
-    EXPECT_EQ(files->getStringFromFile("pictures/a.txt"), std::optional<std::string>("picture"));
-    EXPECT_EQ(files->fullPathForFilename("player/../pictures/a.txt"), std::nullopt);
-    EXPECT_EQ(files->fullPathForFilename("player/missing.txt"), std::nullopt);
-    // The writable folder is read when a name is looked up, not when it was mounted.
+    EXPECT_EQ(files->readText("player/a.txt"), std::optional<std::string>("written"));
+    EXPECT_EQ(files->readText("pictures/a.txt"), std::optional<std::string>("picture"));
+    EXPECT_EQ(files->contentPath("player/../pictures/a.txt"), std::nullopt);
+    EXPECT_EQ(files->contentPath("player/missing.txt"), std::nullopt);
+    // The save folder is read when a name is looked up, not when it was mounted.
     TempDir other;
     other.write("player/a.txt", "elsewhere");
-    files->setWritablePath(other.path());
-    EXPECT_EQ(files->getStringFromFile("player/a.txt"), std::optional<std::string>("elsewhere"));
+    files->setSaveFolder(other.path());
+    EXPECT_EQ(files->readText("player/a.txt"), std::optional<std::string>("elsewhere"));
     files->mountFolder("player/", content.path() + "pictures");
-    EXPECT_EQ(files->fullPathForFilename("player/a.txt"), std::nullopt) << "the mount was replaced";
+    EXPECT_EQ(files->contentPath("player/a.txt"), std::nullopt) << "the mount was replaced";
     files->mountFolder("player/", "");
-    files->setWritablePath(oldWritable);
+    files->setSaveFolder(oldWritable);
 }
 
-TEST_F(FileUtilsTest, AtomicWriteReplacesTheWholeFile) {
+TEST_F(FilesTest, AtomicWriteReplacesTheWholeFile) {
     std::string path = data.write("game.json", "old content that is longer");
-    ASSERT_TRUE(FileUtils::writeFileAtomically(path, "new"));
+    ASSERT_TRUE(Files::writeFileAtomically(path, "new"));
     EXPECT_EQ(data.read("game.json"), "new");
-    EXPECT_FALSE(FileUtils::writeFileAtomically(data.path() + "no/such/folder/x.json", "x"));
+    EXPECT_FALSE(Files::writeFileAtomically(data.path() + "no/such/folder/x.json", "x"));
 }
 
-TEST_F(FileUtilsTest, EachFailingSaveStepIsReportedAndLeavesAWholeFile) {
+TEST_F(FilesTest, EachFailingSaveStepIsReportedAndLeavesAWholeFile) {
     struct Case {
-        FileUtils::SaveStep step;
+        Files::SaveStep step;
         const char* logged;
         const char* left;  // what the file holds afterwards
     };
     const std::vector<Case> cases = {
-        {FileUtils::SaveStep::Create, "creating the temporary file failed", "old"},
-        {FileUtils::SaveStep::Write, "writing failed", "old"},
-        {FileUtils::SaveStep::Sync, "syncing failed", "old"},
-        {FileUtils::SaveStep::Rename, "renaming failed", "old"},
+        {Files::SaveStep::Create, "creating the temporary file failed", "old"},
+        {Files::SaveStep::Write, "writing failed", "old"},
+        {Files::SaveStep::Sync, "syncing failed", "old"},
+        {Files::SaveStep::Rename, "renaming failed", "old"},
         // The rename has happened; only its durability is in doubt.
-        {FileUtils::SaveStep::FolderSync, "syncing the folder failed", "new content"},
+        {Files::SaveStep::FolderSync, "syncing the folder failed", "new content"},
     };
     std::vector<std::string> errors;
     engine::setLogHook(
@@ -100,9 +100,9 @@ TEST_F(FileUtilsTest, EachFailingSaveStepIsReportedAndLeavesAWholeFile) {
         SCOPED_TRACE(test.logged);
         errors.clear();
         std::string path = data.write("game.json", "old");
-        FileUtils::failSaveStepForTesting(test.step);
-        EXPECT_FALSE(FileUtils::writeFileAtomically(path, "new content"));
-        FileUtils::failSaveStepForTesting(std::nullopt);
+        Files::failSaveStepForTesting(test.step);
+        EXPECT_FALSE(Files::writeFileAtomically(path, "new content"));
+        Files::failSaveStepForTesting(std::nullopt);
         EXPECT_EQ(data.read("game.json"), test.left);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(test.logged), std::string::npos) << errors[0];
@@ -117,37 +117,37 @@ TEST_F(FileUtilsTest, EachFailingSaveStepIsReportedAndLeavesAWholeFile) {
     }
     // Control: the same save succeeds once nothing is made to fail.
     errors.clear();
-    EXPECT_TRUE(FileUtils::writeFileAtomically(data.path() + "game.json", "new content"));
+    EXPECT_TRUE(Files::writeFileAtomically(data.path() + "game.json", "new content"));
     EXPECT_EQ(data.read("game.json"), "new content");
     EXPECT_TRUE(errors.empty());
     engine::setLogHook({});
 }
 
-TEST_F(FileUtilsTest, ARelativeWritableFolderIsMadeAbsolute) {
+TEST_F(FilesTest, ARelativeWritableFolderIsMadeAbsolute) {
     char working[4096];
     ASSERT_NE(getcwd(working, sizeof working), nullptr);
     ASSERT_EQ(chdir(data.path().c_str()), 0);
-    FileUtils* files = FileUtils::getInstance();
-    const std::string before = files->getWritablePath();
-    files->setWritablePath("rel");
-    const std::string made = files->getWritablePath();
-    files->setWritablePath("./other/");
-    const std::string dotted = files->getWritablePath();
-    files->setWritablePath(before);
+    Files* files = Files::getInstance();
+    const std::string before = files->saveFolder();
+    files->setSaveFolder("rel");
+    const std::string made = files->saveFolder();
+    files->setSaveFolder("./other/");
+    const std::string dotted = files->saveFolder();
+    files->setSaveFolder(before);
     ASSERT_EQ(chdir(working), 0);
     EXPECT_EQ(made, data.path() + "rel/");
     EXPECT_EQ(dotted, data.path() + "other/");
     EXPECT_TRUE(std::filesystem::is_directory(data.path() + "rel"));
 }
 
-TEST_F(FileUtilsTest, AWriteKilledHalfwayLeavesTheOldFile) {
+TEST_F(FilesTest, AWriteKilledHalfwayLeavesTheOldFile) {
     std::string path = data.write("game.json", "old");
     const std::string huge(256u << 20, 'x');
     for (int attempt = 0; attempt < 3; ++attempt) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            bool ok = FileUtils::writeFileAtomically(path, huge);
+            bool ok = Files::writeFileAtomically(path, huge);
             _exit(ok ? 0 : 1);
         }
         usleep(20000 + attempt * 20000);
