@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Window.h"
@@ -70,6 +71,8 @@ int Application::run() {
             status = 1;
         }
     }
+    // A normal end: the sound output is left for the process's end to close.
+    AudioEngine::getInstance()->leaveOpenAtExit();
     controller->shutdown();
     return status;
 }
