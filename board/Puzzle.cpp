@@ -100,7 +100,7 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
             const PieceSides sides =
                 cutPieceSides(i, j, n, above, before, mask, [] { return engine::randomInt(0, 1); });
             const size_t image =
-                images.addLater(j, i, sides.top, sides.bottom, sides.left, sides.right);
+                images.addImageMadeInRender(j, i, sides.top, sides.bottom, sides.left, sides.right);
             const float y = engine::randomFloat(-halfH, halfH);
             const float x = engine::randomFloat(-halfW, halfW);
             cuts.push_back(Cut{sides, image, Vec2(x, y)});
@@ -113,7 +113,7 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
             const Cut& cut = cuts[i * n + j];
             PuzzleItem* item =
                 PuzzleItem::create(j, i, w, h, cut.sides.top, cut.sides.bottom, cut.sides.left,
-                                   cut.sides.right, n, images.getImage(cut.image));
+                                   cut.sides.right, n, images.getImageMadeInRender(cut.image));
             PuzzleContainer* group = PuzzleContainer::create();
             group->addItem(item);
             group->setPosition(cut.place);

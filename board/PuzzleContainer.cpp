@@ -46,7 +46,7 @@ void PuzzleContainer::merge(PuzzleContainer* other, engine::Vec2 shift) {
     if (!other || other == this || other->merged)
         return;
     engine::RefPtr<PuzzleContainer> keep(other);
-    other->removeFromParentAndCleanup(true);
+    other->removeFromParent();
     // The pieces stay alive through the other group's list while they change parent.
     other->removeAllChildren();
     for (PuzzleItem* item : other->puzzleItems) {

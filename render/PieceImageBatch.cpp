@@ -18,6 +18,7 @@
 #include "render/ItemRender.h"
 #include "render/PieceShapeProgram.h"
 #include "render/StrokeRender.h"
+#include "render/TriangleBatch.h"
 
 using namespace engine;
 
@@ -68,7 +69,7 @@ void warnOfOpaqueMask(const Texture* mask) {
 // holds nothing outside its cell and the boxes of its sides' outer halves.
 }  // namespace
 
-struct PieceImageBatch::MaskReach {
+struct PieceImageBatch::MaskFootprint {
     static constexpr int kLowerLeft = 0;  // v > u
     static constexpr int kUpperRight = 1;
     static constexpr int kKeepsOpaque = 0;
@@ -77,31 +78,32 @@ struct PieceImageBatch::MaskReach {
     bool known = false;
     // Whether any texel is less than half opaque: a mask without one shapes no side at all.
     bool anyTransparent = false;
-    bool any[2][2] = {};
-    Rect box[2][2];
+    // For each half and way of keeping, whether it keeps anything and the box where it does.
+    bool keepsAny[2][2] = {};
+    Rect keptBox[2][2];
     // Whether a half can change what the page holds more than `sampleReach` (in |u - v|) away
     // from the diagonal, for each way of keeping: whether a texel that smoothed samples there may
     // reach is other than fully opaque (keeping) or fully transparent (erasing). A half that
     // cannot is drawn as the strip along the diagonal only.
-    bool changesAway[2][2] = {};
+    bool changesOffDiagonal[2][2] = {};
     float sampleReach = 0.0f;
     // How far from the diagonal (in |u - v|) the texels left out of the boxes lie: the diagonal
     // is the side line, where every mask changes from keeping to not keeping.
-    float diagonal = 0.0f;
+    float sideLineReach = 0.0f;
 };
 
-// Reads the mask back and finds its reach. Unknown (the batch then bounds pieces by their mesh)
+// Reads the mask back and finds its footprint. Unknown (the batch then bounds pieces by their mesh)
 // when it cannot be read.
-PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
-    MaskReach reach;
+PieceImageBatch::MaskFootprint PieceImageBatch::findMaskFootprint(Texture* mask) {
+    MaskFootprint footprint;
     const std::vector<uint8_t> pixels = readTexturePixels(mask);
     const int w = mask->getPixelWidth();
     const int h = mask->getPixelHeight();
     if (pixels.empty() || w <= 0 || h <= 0)
-        return reach;
+        return footprint;
     // A texel and a half each side of the diagonal, and one more for linear sampling.
     const float nearDiagonal = 1.5f / static_cast<float>(std::min(w, h));
-    reach.diagonal = nearDiagonal + 1.0f / static_cast<float>(std::min(w, h));
+    footprint.sideLineReach = nearDiagonal + 1.0f / static_cast<float>(std::min(w, h));
     int low[2][2][2], high[2][2][2];  // [half][mode][x or y]
     for (int half = 0; half < 2; ++half) {
         for (int mode = 0; mode < 2; ++mode) {
@@ -111,24 +113,26 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
     }
     // A smoothed sample blends texels up to one away in each direction, which moves |u - v| by
     // at most half the strip.
-    reach.sampleReach = 2.0f / static_cast<float>(w) + 2.0f / static_cast<float>(h);
+    footprint.sampleReach = 2.0f / static_cast<float>(w) + 2.0f / static_cast<float>(h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint8_t alpha = pixels[(static_cast<size_t>(y) * w + x) * 4 + 3];
-            reach.anyTransparent = reach.anyTransparent || alpha < 128;
+            footprint.anyTransparent = footprint.anyTransparent || alpha < 128;
             const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-            for (int half : {MaskReach::kLowerLeft, MaskReach::kUpperRight}) {
-                if ((half == MaskReach::kLowerLeft ? v - u : u - v) > reach.sampleReach / 2) {
-                    reach.changesAway[half][MaskReach::kKeepsOpaque] |= alpha != 255;
-                    reach.changesAway[half][MaskReach::kKeepsTransparent] |= alpha != 0;
+            for (int half : {MaskFootprint::kLowerLeft, MaskFootprint::kUpperRight}) {
+                if ((half == MaskFootprint::kLowerLeft ? v - u : u - v) >
+                    footprint.sampleReach / 2) {
+                    footprint.changesOffDiagonal[half][MaskFootprint::kKeepsOpaque] |= alpha != 255;
+                    footprint.changesOffDiagonal[half][MaskFootprint::kKeepsTransparent] |=
+                        alpha != 0;
                 }
             }
             // Texels on the diagonal belong to the side line, not to a tab.
             if (std::abs(u - v) < nearDiagonal)
                 continue;
-            const int half = v > u ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
-            for (int mode : {MaskReach::kKeepsOpaque, MaskReach::kKeepsTransparent}) {
-                if (mode == MaskReach::kKeepsOpaque ? alpha == 0 : alpha == 255)
+            const int half = v > u ? MaskFootprint::kLowerLeft : MaskFootprint::kUpperRight;
+            for (int mode : {MaskFootprint::kKeepsOpaque, MaskFootprint::kKeepsTransparent}) {
+                if (mode == MaskFootprint::kKeepsOpaque ? alpha == 0 : alpha == 255)
                     continue;
                 low[half][mode][0] = std::min(low[half][mode][0], x);
                 low[half][mode][1] = std::min(low[half][mode][1], y);
@@ -146,33 +150,33 @@ PieceImageBatch::MaskReach PieceImageBatch::findMaskReach(Texture* mask) {
             const float v0 = std::max(0.0f, (low[half][mode][1] - 1.0f) / h);
             const float u1 = std::min(1.0f, (high[half][mode][0] + 2.0f) / w);
             const float v1 = std::min(1.0f, (high[half][mode][1] + 2.0f) / h);
-            reach.any[half][mode] = true;
-            reach.box[half][mode] = Rect(u0, v0, u1 - u0, v1 - v0);
+            footprint.keepsAny[half][mode] = true;
+            footprint.keptBox[half][mode] = Rect(u0, v0, u1 - u0, v1 - v0);
         }
     }
-    reach.known = true;
-    return reach;
+    footprint.known = true;
+    return footprint;
 }
 
-// The reach of `mask`, found once for the pixels of a texture made from pixels (every board
+// The footprint of `mask`, found once for the pixels of a texture made from pixels (every board
 // cuts with the same few masks) and every time for one that is drawn into.
-PieceImageBatch::MaskReach PieceImageBatch::keptMaskReach(Texture* mask) {
+PieceImageBatch::MaskFootprint PieceImageBatch::keptMaskFootprint(Texture* mask) {
     // Masks are few; should many come and go, the oldest are forgotten.
-    constexpr size_t kKeptReaches = 16;
-    static std::map<uint64_t, MaskReach> kept;
+    constexpr size_t kKeptFootprints = 16;
+    static std::map<uint64_t, MaskFootprint> kept;
     const uint64_t id = mask->getPixelsId();
     if (id == 0)
-        return findMaskReach(mask);
+        return findMaskFootprint(mask);
     const auto found = kept.find(id);
     if (found != kept.end())
         return found->second;
-    const MaskReach reach = findMaskReach(mask);
-    if (reach.known) {
-        if (kept.size() >= kKeptReaches)
+    const MaskFootprint footprint = findMaskFootprint(mask);
+    if (footprint.known) {
+        if (kept.size() >= kKeptFootprints)
             kept.erase(kept.begin());
-        kept.emplace(id, reach);
+        kept.emplace(id, footprint);
     }
-    return reach;
+    return footprint;
 }
 
 namespace {
@@ -216,68 +220,7 @@ Renderer::Target pixelTarget(unsigned framebuffer, int width, int height, bool c
     return target;
 }
 
-// Triangles of one texture, program and blend gathered for a pass, in chunks that the renderer's
-// 16-bit indices can address, sent in the order they were gathered.
-class TriangleBatch {
-public:
-    // `inputsIn`, when given, must live as long as the batch.
-    TriangleBatch(unsigned textureIn, ShaderProgram* programIn, BlendFunc blendIn,
-                  const ProgramInputs* inputsIn = nullptr)
-        : texture(textureIn), program(programIn), blend(blendIn), inputs(inputsIn) {}
-
-    // The chunk to append `corners` more corners to: the last one, or a new one when they would
-    // not fit it.
-    std::pair<std::vector<Vertex>*, std::vector<uint16_t>*> roomFor(size_t corners) {
-        if (chunks.empty() || chunks.back().vertices.size() + corners > Renderer::kMaxBatchVertices)
-            chunks.emplace_back();
-        return {&chunks.back().vertices, &chunks.back().indices};
-    }
-    // Appends `count` corners moved by `by` and `indexCount` indices into them.
-    void append(const Vertex* corners, int count, const uint16_t* cornerIndices, int indexCount,
-                Vec2 by) {
-        auto [vertices, indices] = roomFor(static_cast<size_t>(count));
-        const uint16_t first = static_cast<uint16_t>(vertices->size());
-        for (int k = 0; k < count; ++k) {
-            Vertex corner = corners[k];
-            corner.position.x += by.x;
-            corner.position.y += by.y;
-            vertices->push_back(corner);
-        }
-        for (int k = 0; k < indexCount; ++k)
-            indices->push_back(static_cast<uint16_t>(first + cornerIndices[k]));
-    }
-    void submit(Renderer* renderer) const {
-        for (const Chunk& chunk : chunks) {
-            if (chunk.indices.empty())
-                continue;
-            TriangleDrawCommand command;
-            command.init(
-                0.0f, texture, program, blend,
-                {chunk.vertices.data(), chunk.indices.data(),
-                 static_cast<int>(chunk.vertices.size()), static_cast<int>(chunk.indices.size())},
-                Mat4::identity());
-            command.inputs = inputs;
-            renderer->addCommand(&command);
-        }
-    }
-
-    const unsigned texture;
-    ShaderProgram* const program;
-    const BlendFunc blend;
-    const ProgramInputs* const inputs;
-
-private:
-    struct Chunk {
-        std::vector<Vertex> vertices;
-        std::vector<uint16_t> indices;
-    };
-    std::vector<Chunk> chunks;
-};
-
-// The fan of a convex polygon of `count` corners, as indices.
-constexpr uint16_t kFanIndices[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7};
-static_assert(sizeof kFanIndices / sizeof kFanIndices[0] == (ItemRender::kMaxVertices - 2) * 3,
-              "a fan for the largest mesh");
+static_assert(ItemRender::kMaxVertices <= kMaxFanCorners, "a fan for the largest mesh");
 
 // Whether batches draw their meshes with the shape program (PieceImageBatch::
 // setShapeProgramEnabled).
@@ -340,21 +283,21 @@ RenderTexture* PieceImageBatch::add(int column, int row, Edge top, Edge bottom, 
     RenderTexture* image = makeImage();
     if (!image)
         return nullptr;
-    pending.push_back(Piece{column, row, top, bottom, left, right, image, kNotLater});
+    pending.push_back(Piece{column, row, top, bottom, left, right, image, kMadeAtAdd});
     return image;
 }
 
-size_t PieceImageBatch::addLater(int column, int row, Edge top, Edge bottom, Edge left,
-                                 Edge right) {
-    const size_t number = laterImages.size();
-    laterImages.emplace_back();
+size_t PieceImageBatch::addImageMadeInRender(int column, int row, Edge top, Edge bottom, Edge left,
+                                             Edge right) {
+    const size_t number = imagesMadeInRender.size();
+    imagesMadeInRender.emplace_back();
     if (usable)
         pending.push_back(Piece{column, row, top, bottom, left, right, nullptr, number});
     return number;
 }
 
-RenderTexture* PieceImageBatch::getImage(size_t number) const {
-    return number < laterImages.size() ? laterImages[number].get() : nullptr;
+RenderTexture* PieceImageBatch::getImageMadeInRender(size_t number) const {
+    return number < imagesMadeInRender.size() ? imagesMadeInRender[number].get() : nullptr;
 }
 
 void PieceImageBatch::render() {
@@ -379,14 +322,14 @@ void PieceImageBatch::render() {
 
     // Large batches read their masks back once to bound the tabs; for a few pieces that costs
     // more than it saves, and their rims cover the whole mesh.
-    std::map<const Texture*, MaskReach> reaches;
-    if (pending.size() >= kMaskReachMinPieces) {
+    std::map<const Texture*, MaskFootprint> footprints;
+    if (pending.size() >= kMaskFootprintMinPieces) {
         for (const Piece& piece : pending) {
             for (const Edge* edge : {&piece.top, &piece.bottom, &piece.left, &piece.right}) {
-                if (edge->mask && !reaches.count(edge->mask)) {
-                    const MaskReach& reach =
-                        reaches.emplace(edge->mask, keptMaskReach(edge->mask)).first->second;
-                    if (reach.known && !reach.anyTransparent)
+                if (edge->mask && !footprints.count(edge->mask)) {
+                    const MaskFootprint& footprint =
+                        footprints.emplace(edge->mask, keptMaskFootprint(edge->mask)).first->second;
+                    if (footprint.known && !footprint.anyTransparent)
                         warnOfOpaqueMask(edge->mask);
                 }
             }
@@ -400,7 +343,7 @@ void PieceImageBatch::render() {
         const bool inHalves = pending.size() <= perBand;
         for (size_t begin = 0; begin < pending.size(); begin += perBand) {
             renderBand(page.get(), framebuffer, &pending[begin],
-                       std::min(perBand, pending.size() - begin), columns, reaches, inHalves);
+                       std::min(perBand, pending.size() - begin), columns, footprints, inHalves);
         }
         deleteFramebuffer(framebuffer);
     } else {
@@ -408,88 +351,186 @@ void PieceImageBatch::render() {
                         "cannot draw piece shapes into a %ld x %d page; %zu piece images stay "
                         "empty",
                         pageWidth, pageHeight, pending.size());
-        // The images asked for later are still made, so that every piece has one.
+        // The images made in render are still made, so that every piece has one.
         for (Piece& piece : pending) {
-            if (piece.later != kNotLater)
-                laterImages[piece.later] = makeImage();
+            if (piece.madeInRender != kMadeAtAdd)
+                imagesMadeInRender[piece.madeInRender] = makeImage();
         }
     }
     pending.clear();
 }
 
-void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece* first,
-                                 size_t count, int columns,
-                                 const std::map<const Texture*, MaskReach>& reaches,
-                                 bool inHalves) {
-    Renderer* renderer = Controller::getInstance()->getRenderer();
-    const int slotWidth = imageWidth + kShapeMargin;
-    const int slotHeight = imageHeight + kShapeMargin;
-    // Where the shape of the band's piece `index` lies on the shape page.
-    auto shapeAt = [&](size_t index) {
-        return Vec2(static_cast<float>(kShapeMargin + (index % columns) * slotWidth),
-                    static_cast<float>(kShapeMargin + (index / columns) * slotHeight));
-    };
-    const int usedColumns = static_cast<int>(std::min<size_t>(count, columns));
-    const int usedRows = static_cast<int>((count + columns - 1) / columns);
+// ---- one band: the state its steps share ----------------------------------------------------
 
-    // ---- shapes: each in its slot of the shape page --------------------------------------------
-    // Every mesh first (they replace what is there), shaped by the masks of the sides the shape
-    // program takes; then the other masks, which only scale what the page holds: grouped by
-    // blend and mask they are a few draws, and the order of scaling does not change the product.
-    ShaderProgram* builtin = ShaderProgram::getBuiltin();
-    if (!builtin)
-        return;
-    std::vector<TriangleBatch> maskGroups;
-    auto maskGroup = [&](const Texture* mask, BlendFunc blend) -> TriangleBatch& {
-        for (TriangleBatch& group : maskGroups) {
-            if (group.texture == mask->getName() && group.blend == blend)
-                return group;
-        }
-        return maskGroups.emplace_back(mask->getName(), builtin, blend);
-    };
-    // Where each rim is drawn: the mesh's outline, or rectangles over the cell and its tabs.
-    struct Cover {
-        std::vector<Vec2> outline;
-        std::vector<Rect> rects;
-    };
-    std::vector<Cover> covers;
-    covers.reserve(count);
+namespace {
+
+// The sides of a piece in the order the band's steps take them.
+enum Side { kLeft, kRight, kTop, kBottom };
+
+// Where the mask of one side lies in a piece image. Every mask sits on the midpoint of its side,
+// one cell in size; top and bottom are turned a quarter clockwise and scaled first, so the turned
+// diamond is again one cell wide and high. The same for every piece of a cut.
+struct MaskPlacement {
+    Vec2 at;
+    bool turned;
+    Mat4 toImage;  // from the mask node's frame to the image's
+};
+
+// Where one rim is drawn: the mesh's outline, or rectangles over the cell and its tabs.
+struct RimArea {
+    std::vector<Vec2> outline;
+    std::vector<Rect> rects;
+};
+
+}  // namespace
+
+// One cut side as every piece with that side, kind and mask has it: what is drawn of its mask and
+// what the image can hold beyond the side (what the outer half of the mask keeps, a box in image
+// pixels).
+namespace {
+
+struct SideFootprint {
+    int side;
+    int kind;
+    const Texture* mask;
+    bool boundedByMesh;  // the mask's footprint is not known
+    bool hasTab;
+    Rect tab;
+    float strip;  // how far the mask's diagonal reaches beyond the side
+    // What is drawn of the mask, in image pixels: its diamond, or a half of it and the strip of
+    // the other half along the diagonal.
+    Vertex corners[AlphaItemRender::kDiamondCorners + 4];  // two more for each strip
+    int cornerCount;
+    uint16_t indices[AlphaItemRender::kDiamondIndexCount * 2];  // two triangles each
+    int indexCount;
+};
+
+}  // namespace
+
+// The pieces of one band on their way through the shape page, with what the steps of renderBand
+// gather for its passes.
+class PieceImageBatch::Band {
+public:
+    Band(PieceImageBatch& batchIn, Texture* pageIn, Piece* firstIn, size_t countIn, int columnsIn,
+         const std::map<const Texture*, MaskFootprint>& footprintsIn, bool inHalvesIn);
+
+    // Finds the programs and where the masks go; false (nothing to draw with) when it cannot.
+    bool prepare();
+    // Gathers every piece's mesh, its masks and where its rim is drawn.
+    void gatherShapes();
+    // Draws the gathered shapes into the shape page and hands them to the GPU.
+    void drawShapes(unsigned pageFramebuffer);
+    // Makes the images asked for with addImageMadeInRender.
+    void makeImagesMadeInRender();
+    // Draws every rim from the shape page into its image, a pass per texture of images.
+    void drawRims();
+
+private:
+    // Where the shape of the band's piece `index` lies on the shape page.
+    Vec2 shapeAt(size_t index) const;
+    bool placeMasks();
+    void chooseShapeProgram();
+    void gatherPiece(const Piece& piece, size_t index);
+    int appendMesh(const Piece& piece, size_t index, Vertex* corners);
+    TriangleBatch& maskGroup(const Texture* mask, BlendFunc blend);
+    const SideFootprint& sideFootprint(int side, const Edge& edge);
+    void keepNearDiagonal(const MaskFootprint& footprint, int keeping, SideFootprint& result) const;
+    void findTab(int side, const Edge& edge, const MaskFootprint& footprint, int keeping,
+                 SideFootprint& result) const;
+    std::vector<Rect> rimRects(const Rect (&tabs)[4], const bool (&hasTab)[4],
+                               float sideStrip) const;
+    void submitMaskGroups() const;
+    void clearGutters(int pageWidth, int pageHeight) const;
+    void drawRimPass(size_t begin, size_t end, const Size& pageSize, ShaderProgram* onePass);
+
+    PieceImageBatch& batch;
+    Renderer* const renderer;
+    Texture* const page;
+    Piece* const first;
+    const size_t count;
+    const int columns;
+    const std::map<const Texture*, MaskFootprint>& footprints;
+    const bool inHalves;
+    const int slotWidth;
+    const int slotHeight;
+    // The columns and rows of slots the band fills.
+    const int usedColumns;
+    const int usedRows;
+    const Size cell;
     const BlendFunc keep = AlphaItemRender::blendForKind(kEdgeKeepOpaque);
     const BlendFunc erase = AlphaItemRender::blendForKind(kEdgeKeepTransparent);
-    const Size cell{cellWidth, cellHeight};
 
-    // Every mask sits on the midpoint of its side, one cell in size. Top and bottom are turned a
-    // quarter clockwise and scaled first, so the turned diamond is again one cell wide and high.
-    // Where a side's mask lies in the image is the same for every piece.
-    enum Side { kLeft, kRight, kTop, kBottom };
-    struct Placement {
-        Vec2 at;
-        bool turned;
-        Mat4 toImage;  // from the mask node's frame to the image's
-    };
-    Placement placements[4] = {{{cellWidth / 2, cellHeight}, false, {}},
-                               {{cellWidth / 2 + cellWidth, cellHeight}, false, {}},
-                               {{cellWidth, cellHeight / 2 + cellHeight}, true, {}},
-                               {{cellWidth, cellHeight / 2}, true, {}}};
-    {
-        AlphaItemRender* mask = AlphaItemRender::create();
-        if (!mask)
-            return;
-        mask->setContentSize(cell);
-        for (Placement& place : placements) {
-            mask->setPosition(place.at);
-            mask->setRotation(place.turned ? 90.0f : 0.0f);
-            if (place.turned) {
-                mask->setScale(cellHeight / cellWidth, cellWidth / cellHeight);
-            } else {
-                mask->setScale(1.0f, 1.0f);
-            }
-            place.toImage = mask->getNodeToParentTransform();
-        }
-    }
+    ShaderProgram* builtin = nullptr;
+    MaskPlacement placements[4];
     // The sides cut with the band's first mask are drawn with the meshes, by the shape program;
     // sides with another mask (or every side, without the program) by a mask pass of their own.
     const Texture* shapeMask = nullptr;
+    ShaderProgram* shapeProgram = nullptr;
+    ProgramInputs shapeInputs;
+    // The meshes of the first half of the band and of the second, in passes of their own when
+    // drawn in halves.
+    std::vector<TriangleBatch> meshes;
+    size_t firstHalf = 0;
+    std::vector<TriangleBatch> maskGroups;
+    std::vector<SideFootprint> sideFootprints;
+    std::vector<RimArea> rimAreas;
+};
+
+PieceImageBatch::Band::Band(PieceImageBatch& batchIn, Texture* pageIn, Piece* firstIn,
+                            size_t countIn, int columnsIn,
+                            const std::map<const Texture*, MaskFootprint>& footprintsIn,
+                            bool inHalvesIn)
+    : batch(batchIn),
+      renderer(Controller::getInstance()->getRenderer()),
+      page(pageIn),
+      first(firstIn),
+      count(countIn),
+      columns(columnsIn),
+      footprints(footprintsIn),
+      inHalves(inHalvesIn),
+      slotWidth(batchIn.imageWidth + kShapeMargin),
+      slotHeight(batchIn.imageHeight + kShapeMargin),
+      usedColumns(static_cast<int>(std::min<size_t>(countIn, columnsIn))),
+      usedRows(static_cast<int>((countIn + columnsIn - 1) / columnsIn)),
+      cell{batchIn.cellWidth, batchIn.cellHeight} {}
+
+Vec2 PieceImageBatch::Band::shapeAt(size_t index) const {
+    return Vec2(static_cast<float>(kShapeMargin + (index % columns) * slotWidth),
+                static_cast<float>(kShapeMargin + (index / columns) * slotHeight));
+}
+
+bool PieceImageBatch::Band::prepare() {
+    builtin = ShaderProgram::getBuiltin();
+    if (!builtin || !placeMasks())
+        return false;
+    chooseShapeProgram();
+    return true;
+}
+
+bool PieceImageBatch::Band::placeMasks() {
+    const float w = cell.width, h = cell.height;
+    placements[kLeft] = {{w / 2, h}, false, {}};
+    placements[kRight] = {{w / 2 + w, h}, false, {}};
+    placements[kTop] = {{w, h / 2 + h}, true, {}};
+    placements[kBottom] = {{w, h / 2}, true, {}};
+    AlphaItemRender* mask = AlphaItemRender::create();
+    if (!mask)
+        return false;
+    mask->setContentSize(cell);
+    for (MaskPlacement& place : placements) {
+        mask->setPosition(place.at);
+        mask->setRotation(place.turned ? 90.0f : 0.0f);
+        if (place.turned) {
+            mask->setScale(h / w, w / h);
+        } else {
+            mask->setScale(1.0f, 1.0f);
+        }
+        place.toImage = mask->getNodeToParentTransform();
+    }
+    return true;
+}
+
+void PieceImageBatch::Band::chooseShapeProgram() {
     for (const Piece* piece = first; piece != first + count && !shapeMask; ++piece) {
         for (const Edge* edge : {&piece->top, &piece->bottom, &piece->left, &piece->right}) {
             if (edge->mask) {
@@ -498,245 +539,268 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
             }
         }
     }
-    ShaderProgram* shapeProgram =
-        shapeMask && gridSize <= piece_shape::kMaxGridSize && shapeProgramEnabled
-            ? piece_shape::getProgram()
-            : nullptr;
-    if (!shapeProgram)
+    shapeProgram = shapeMask && batch.gridSize <= piece_shape::kMaxGridSize && shapeProgramEnabled
+                       ? piece_shape::getProgram()
+                       : nullptr;
+    if (!shapeProgram) {
         shapeMask = nullptr;
-    ProgramInputs shapeInputs;
-    if (shapeProgram) {
-        shapeInputs.secondTexture = shapeMask->getName();
-        piece_shape::setCut(shapeInputs, picture->getContentSize(), gridSize);
-        const int programSide[4] = {piece_shape::kLeft, piece_shape::kRight, piece_shape::kTop,
-                                    piece_shape::kBottom};
-        for (int side = kLeft; side <= kBottom; ++side) {
-            Vertex corners[AlphaItemRender::kDiamondCorners];
-            AlphaItemRender::diamondCorners(Edge{kEdgeKeepOpaque, nullptr}, cell, corners);
-            // From the mask node's frame to pixels from the cell centre.
-            auto fromCentre = [&](const Vertex& corner) {
-                return placements[side].toImage.transformPoint(
-                           Vec2(corner.position.x, corner.position.y)) -
-                       Vec2(cellWidth, cellHeight);
-            };
-            // Corners 0, 1 and 3 carry the mask's (0, 0), (1, 0) and (0, 1).
-            piece_shape::setSideMask(shapeInputs, programSide[side], fromCentre(corners[0]),
-                                     fromCentre(corners[1]), fromCentre(corners[3]));
-        }
+        return;
     }
-    // The meshes of the first half of the band and of the second, in passes of their own when
-    // drawn in halves.
-    const TriangleBatch noMeshes(picture->getName(), shapeProgram ? shapeProgram : builtin,
-                                 BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr);
-    TriangleBatch meshes[2] = {noMeshes, noMeshes};
-    const size_t firstHalf = inHalves ? (count + 1) / 2 : count;
-
-    // What the image can hold beyond a cut side: what the outer half of its mask keeps, a box in
-    // image pixels; the same for every piece with that side, kind and mask.
-    struct SideReach {
-        int side;
-        int kind;
-        const Texture* mask;
-        bool boundedByMesh;  // the mask's reach is not known
-        bool hasTab;
-        Rect tab;
-        float strip;  // how far the mask's diagonal reaches beyond the side
-        // What is drawn of the mask, in image pixels: its diamond, or a half of it and the strip
-        // of the other half along the diagonal.
-        Vertex corners[AlphaItemRender::kDiamondCorners + 4];  // two more for each strip
-        int cornerCount;
-        uint16_t indices[AlphaItemRender::kDiamondIndexCount * 2];  // two triangles each
-        int indexCount;
-    };
-    std::vector<SideReach> sideReaches;
-    auto sideReach = [&](int side, const Edge& edge) -> const SideReach& {
-        for (const SideReach& known : sideReaches) {
-            if (known.side == side && known.kind == edge.kind && known.mask == edge.mask)
-                return known;
-        }
-        SideReach result{side, edge.kind, edge.mask, false, false, Rect(), 0.0f, {}, 0, {}, 0};
-        Vertex* corners = result.corners;
-        AlphaItemRender::diamondCorners(edge, cell, corners);
-        for (int k = 0; k < AlphaItemRender::kDiamondCorners; ++k) {
-            const Vec2 p = placements[side].toImage.transformPoint(
-                Vec2(corners[k].position.x, corners[k].position.y));
-            corners[k].position = Vec3{p.x, p.y, 0.0f};
-        }
-        result.cornerCount = AlphaItemRender::kDiamondCorners;
-        std::copy(AlphaItemRender::kDiamondIndices,
-                  AlphaItemRender::kDiamondIndices + AlphaItemRender::kDiamondIndexCount,
-                  result.indices);
-        result.indexCount = AlphaItemRender::kDiamondIndexCount;
-        const BlendFunc blend = AlphaItemRender::blendForKind(edge.kind);
-        const auto found = reaches.find(edge.mask);
-        if (found == reaches.end() || !found->second.known || !(blend == keep || blend == erase)) {
-            result.boundedByMesh = true;
-            return sideReaches.emplace_back(result);
-        }
-        const MaskReach& reach = found->second;
-        const int keeping = blend == keep ? MaskReach::kKeepsOpaque : MaskReach::kKeepsTransparent;
-        {
-            // Corner 0 has (u, v) = (0, 0) and corner 2 (1, 1): the diagonal; the first triangle
-            // (0, 1, 2) lies over the half of corner 1, the second (0, 2, 3) over the other.
-            const Vec3 origin = corners[0].position;
-            const bool firstIsUpperRight = corners[1].texCoord.u > corners[1].texCoord.v;
-            const Vec3 alongU = (firstIsUpperRight ? corners[1] : corners[3]).position;
-            const Vec3 alongV = (firstIsUpperRight ? corners[3] : corners[1]).position;
-            auto corner = [&](float u, float v) {
-                Vertex made = corners[0];
-                made.position =
-                    Vec3{origin.x + u * (alongU.x - origin.x) + v * (alongV.x - origin.x),
-                         origin.y + u * (alongU.y - origin.y) + v * (alongV.y - origin.y), 0.0f};
-                made.texCoord = TexCoord{u, v};
-                return made;
-            };
-            result.indexCount = 0;
-            for (int triangle = 0; triangle < 2; ++triangle) {
-                const bool upperRight = (triangle == 0) == firstIsUpperRight;
-                const int half = upperRight ? MaskReach::kUpperRight : MaskReach::kLowerLeft;
-                if (reach.changesAway[half][keeping]) {
-                    for (int k = 0; k < 3; ++k) {
-                        result.indices[result.indexCount++] =
-                            AlphaItemRender::kDiamondIndices[triangle * 3 + k];
-                    }
-                    continue;
-                }
-                // Only the strip within reach of the diagonal multiplies by less than one.
-                const float strip = reach.sampleReach;
-                const uint16_t near = static_cast<uint16_t>(result.cornerCount);
-                corners[result.cornerCount++] =
-                    upperRight ? corner(strip, 0.0f) : corner(0.0f, strip);
-                corners[result.cornerCount++] =
-                    upperRight ? corner(1.0f, 1.0f - strip) : corner(1.0f - strip, 1.0f);
-                for (uint16_t index : {uint16_t{0}, near, static_cast<uint16_t>(near + 1),
-                                       uint16_t{0}, static_cast<uint16_t>(near + 1), uint16_t{2}})
-                    result.indices[result.indexCount++] = index;
-            }
-        }
-        // Measured generously: along the cell's larger side, both ways.
-        result.strip = reach.diagonal * std::max(cellWidth, cellHeight);
-        const bool mirrored =
-            edge.kind == kEdgeMirroredKeepTransparent || edge.kind == kEdgeMirroredKeepOpaque;
-        auto onImage = [&](float u, float v) {
-            return placements[side].toImage.transformPoint(maskPoint(u, v, cell, mirrored));
+    shapeInputs.secondTexture = shapeMask->getName();
+    piece_shape::setCut(shapeInputs, batch.picture->getContentSize(), batch.gridSize);
+    const int programSide[4] = {piece_shape::kLeft, piece_shape::kRight, piece_shape::kTop,
+                                piece_shape::kBottom};
+    for (int side = kLeft; side <= kBottom; ++side) {
+        Vertex corners[AlphaItemRender::kDiamondCorners];
+        AlphaItemRender::diamondCorners(Edge{kEdgeKeepOpaque, nullptr}, cell, corners);
+        // From the mask node's frame to pixels from the cell centre.
+        auto fromCentre = [&](const Vertex& corner) {
+            return placements[side].toImage.transformPoint(
+                       Vec2(corner.position.x, corner.position.y)) -
+                   Vec2(cell.width, cell.height);
         };
-        // The outer half is the one whose middle lies farther from the cell's centre.
-        const Vec2 centre{cellWidth, cellHeight};
-        const float lowerLeft = (onImage(0.25f, 0.75f) - centre).length();
-        const float upperRight = (onImage(0.75f, 0.25f) - centre).length();
-        const int outer = lowerLeft > upperRight ? MaskReach::kLowerLeft : MaskReach::kUpperRight;
-        if (reach.any[outer][keeping]) {
-            const Rect& box = reach.box[outer][keeping];
-            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-            for (float u : {box.getMinX(), box.getMaxX()}) {
-                for (float v : {box.getMinY(), box.getMaxY()}) {
-                    const Vec2 p = onImage(u, v);
-                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-                    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-                }
-            }
-            result.tab = Rect(x0, y0, x1 - x0, y1 - y0);
-            result.hasTab = true;
-        }
-        return sideReaches.emplace_back(result);
-    };
-
-    for (const Piece* piece = first; piece != first + count; ++piece) {
-        const Vec2 slot = shapeAt(static_cast<size_t>(piece - first));
-        const float x = slot.x, y = slot.y;
-        Vertex corners[ItemRender::kMaxVertices];
-        const int cornerCount = ItemRender::meshCorners(piece->column, piece->row, gridSize,
-                                                        picture->getContentSize(), corners);
-        if (shapeProgram) {
-            // What the program does on each side; nothing on a side of another mask.
-            auto code = [&](const Edge& edge) {
-                return edge.mask == shapeMask ? piece_shape::sideCode(edge) : uint8_t{0};
-            };
-            uint8_t codes[4] = {};
-            codes[piece_shape::kTop] = code(piece->top);
-            codes[piece_shape::kBottom] = code(piece->bottom);
-            codes[piece_shape::kLeft] = code(piece->left);
-            codes[piece_shape::kRight] = code(piece->right);
-            const RgbaColor colour = piece_shape::pieceColour(piece->column, piece->row, codes);
-            for (int k = 0; k < cornerCount; ++k) corners[k].color = colour;
-        }
-        meshes[piece - first < static_cast<ptrdiff_t>(firstHalf) ? 0 : 1].append(
-            corners, cornerCount, kFanIndices, (cornerCount - 2) * 3,
-            Vec2(x + cellWidth, y + cellHeight));
-        // What the image can hold: its cell, and beyond every cut side what the outer half of
-        // its mask keeps; the whole mesh when a mask's reach is not known.
-        Rect tabs[4];
-        bool hasTab[4] = {};
-        float sideStrip = 0.0f;
-        bool boundedByMesh = false;
-        const std::pair<const Edge&, bool> sides[4] = {
-            {piece->left, isLeftBorder(piece->column)},
-            {piece->right, isRightBorder(piece->column, gridSize)},
-            {piece->top, isTopBorder(piece->row)},
-            {piece->bottom, isBottomBorder(piece->row, gridSize)}};
-        for (int side = kLeft; side <= kBottom; ++side) {
-            const auto& [edge, onBorder] = sides[side];
-            if (!edge.mask) {
-                // A side without a mask draws nothing; the mesh beyond it stays whole.
-                boundedByMesh = boundedByMesh || !onBorder;
-                continue;
-            }
-            const SideReach& reach = sideReach(side, edge);
-            if (edge.mask != shapeMask) {
-                maskGroup(edge.mask, AlphaItemRender::blendForKind(edge.kind))
-                    .append(reach.corners, reach.cornerCount, reach.indices, reach.indexCount,
-                            Vec2(x, y));
-            }
-            boundedByMesh = boundedByMesh || reach.boundedByMesh;
-            sideStrip = std::max(sideStrip, reach.strip);
-            tabs[side] = reach.tab;
-            hasTab[side] = reach.hasTab;
-        }
-        Cover cover;
-        if (boundedByMesh) {
-            for (int k = 0; k < cornerCount; ++k) {
-                const Vec3& corner = corners[k].position;
-                cover.outline.emplace_back(corner.x + cellWidth, corner.y + cellHeight);
-            }
-        } else {
-            // The cell grown by the margin, and beside each side its tab's box grown by the
-            // margin, kept within the mesh's triangle beyond that side: rectangles that do not
-            // overlap.
-            const float m = kCoverMargin + sideStrip;
-            const float x0 = cellWidth / 2 - m, x1 = cellWidth / 2 + cellWidth + m;
-            const float y0 = cellHeight / 2 - m, y1 = cellHeight / 2 + cellHeight + m;
-            auto span = [](float a, float b, float c, float d) {  // [max(a, c), min(b, d)]
-                return std::make_pair(std::max(a, c), std::min(b, d));
-            };
-            cover.rects.reserve(5);
-            cover.rects.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
-            if (hasTab[kLeft]) {
-                const Rect& t = tabs[kLeft];
-                const auto [low, high] = span(t.getMinY() - m, t.getMaxY() + m, y0, y1);
-                const float left = std::max(0.0f, t.getMinX() - m);
-                cover.rects.push_back(Rect(left, low, x0 - left, high - low));
-            }
-            if (hasTab[kRight]) {
-                const Rect& t = tabs[kRight];
-                const auto [low, high] = span(t.getMinY() - m, t.getMaxY() + m, y0, y1);
-                const float right = std::min(2 * cellWidth, t.getMaxX() + m);
-                cover.rects.push_back(Rect(x1, low, right - x1, high - low));
-            }
-            if (hasTab[kBottom]) {
-                const Rect& t = tabs[kBottom];
-                const auto [low, high] = span(t.getMinX() - m, t.getMaxX() + m, x0, x1);
-                const float bottomEdge = std::max(0.0f, t.getMinY() - m);
-                cover.rects.push_back(Rect(low, bottomEdge, high - low, y0 - bottomEdge));
-            }
-            if (hasTab[kTop]) {
-                const Rect& t = tabs[kTop];
-                const auto [low, high] = span(t.getMinX() - m, t.getMaxX() + m, x0, x1);
-                const float topEdge = std::min(2 * cellHeight, t.getMaxY() + m);
-                cover.rects.push_back(Rect(low, y1, high - low, topEdge - y1));
-            }
-        }
-        covers.push_back(std::move(cover));
+        // Corners 0, 1 and 3 carry the mask's (0, 0), (1, 0) and (0, 1).
+        piece_shape::setSideMask(shapeInputs, programSide[side], fromCentre(corners[0]),
+                                 fromCentre(corners[1]), fromCentre(corners[3]));
     }
+}
+
+// ---- shapes: each in its slot of the shape page ----------------------------------------------
+// Every mesh first (they replace what is there), shaped by the masks of the sides the shape
+// program takes; then the other masks, which only scale what the page holds: grouped by blend
+// and mask they are a few draws, and the order of scaling does not change the product.
+
+void PieceImageBatch::Band::gatherShapes() {
+    const TriangleBatch noMeshes(batch.picture->getName(), shapeProgram ? shapeProgram : builtin,
+                                 BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr);
+    meshes.push_back(noMeshes);
+    meshes.push_back(noMeshes);
+    firstHalf = inHalves ? (count + 1) / 2 : count;
+    rimAreas.reserve(count);
+    for (size_t index = 0; index < count; ++index) gatherPiece(first[index], index);
+}
+
+TriangleBatch& PieceImageBatch::Band::maskGroup(const Texture* mask, BlendFunc blend) {
+    for (TriangleBatch& group : maskGroups) {
+        if (group.texture == mask->getName() && group.blend == blend)
+            return group;
+    }
+    return maskGroups.emplace_back(mask->getName(), builtin, blend);
+}
+
+// Appends the mesh of the band's piece `index` in its slot to its half's meshes; `corners` gets
+// the mesh in the piece's frame (room for ItemRender::kMaxVertices). Returns its corner count.
+int PieceImageBatch::Band::appendMesh(const Piece& piece, size_t index, Vertex* corners) {
+    const int cornerCount = ItemRender::meshCorners(piece.column, piece.row, batch.gridSize,
+                                                    batch.picture->getContentSize(), corners);
+    if (shapeProgram) {
+        // What the program does on each side; nothing on a side of another mask.
+        auto code = [&](const Edge& edge) {
+            return edge.mask == shapeMask ? piece_shape::sideCode(edge) : uint8_t{0};
+        };
+        uint8_t codes[4] = {};
+        codes[piece_shape::kTop] = code(piece.top);
+        codes[piece_shape::kBottom] = code(piece.bottom);
+        codes[piece_shape::kLeft] = code(piece.left);
+        codes[piece_shape::kRight] = code(piece.right);
+        const RgbaColor colour = piece_shape::pieceColour(piece.column, piece.row, codes);
+        for (int k = 0; k < cornerCount; ++k) corners[k].color = colour;
+    }
+    meshes[index < firstHalf ? 0 : 1].append(corners, cornerCount, kFanIndices,
+                                             (cornerCount - 2) * 3,
+                                             shapeAt(index) + Vec2(cell.width, cell.height));
+    return cornerCount;
+}
+
+void PieceImageBatch::Band::gatherPiece(const Piece& piece, size_t index) {
+    const Vec2 slot = shapeAt(index);
+    Vertex corners[ItemRender::kMaxVertices];
+    const int cornerCount = appendMesh(piece, index, corners);
+    // What the image can hold: its cell, and beyond every cut side what the outer half of its
+    // mask keeps; the whole mesh when a mask's footprint is not known.
+    Rect tabs[4];
+    bool hasTab[4] = {};
+    float sideStrip = 0.0f;
+    bool boundedByMesh = false;
+    const std::pair<const Edge&, bool> sides[4] = {
+        {piece.left, isLeftBorder(piece.column)},
+        {piece.right, isRightBorder(piece.column, batch.gridSize)},
+        {piece.top, isTopBorder(piece.row)},
+        {piece.bottom, isBottomBorder(piece.row, batch.gridSize)}};
+    for (int side = kLeft; side <= kBottom; ++side) {
+        const auto& [edge, onBorder] = sides[side];
+        if (!edge.mask) {
+            // A side without a mask draws nothing; the mesh beyond it stays whole.
+            boundedByMesh = boundedByMesh || !onBorder;
+            continue;
+        }
+        const SideFootprint& footprint = sideFootprint(side, edge);
+        if (edge.mask != shapeMask) {
+            maskGroup(edge.mask, AlphaItemRender::blendForKind(edge.kind))
+                .append(footprint.corners, footprint.cornerCount, footprint.indices,
+                        footprint.indexCount, slot);
+        }
+        boundedByMesh = boundedByMesh || footprint.boundedByMesh;
+        sideStrip = std::max(sideStrip, footprint.strip);
+        tabs[side] = footprint.tab;
+        hasTab[side] = footprint.hasTab;
+    }
+    RimArea area;
+    if (boundedByMesh) {
+        for (int k = 0; k < cornerCount; ++k) {
+            const Vec3& corner = corners[k].position;
+            area.outline.emplace_back(corner.x + cell.width, corner.y + cell.height);
+        }
+    } else {
+        area.rects = rimRects(tabs, hasTab, sideStrip);
+    }
+    rimAreas.push_back(std::move(area));
+}
+
+const SideFootprint& PieceImageBatch::Band::sideFootprint(int side, const Edge& edge) {
+    for (const SideFootprint& known : sideFootprints) {
+        if (known.side == side && known.kind == edge.kind && known.mask == edge.mask)
+            return known;
+    }
+    SideFootprint result{side, edge.kind, edge.mask, false, false, Rect(), 0.0f, {}, 0, {}, 0};
+    AlphaItemRender::diamondCorners(edge, cell, result.corners);
+    for (int k = 0; k < AlphaItemRender::kDiamondCorners; ++k) {
+        const Vec2 p = placements[side].toImage.transformPoint(
+            Vec2(result.corners[k].position.x, result.corners[k].position.y));
+        result.corners[k].position = Vec3{p.x, p.y, 0.0f};
+    }
+    result.cornerCount = AlphaItemRender::kDiamondCorners;
+    std::copy(AlphaItemRender::kDiamondIndices,
+              AlphaItemRender::kDiamondIndices + AlphaItemRender::kDiamondIndexCount,
+              result.indices);
+    result.indexCount = AlphaItemRender::kDiamondIndexCount;
+    const BlendFunc blend = AlphaItemRender::blendForKind(edge.kind);
+    const auto found = footprints.find(edge.mask);
+    if (found == footprints.end() || !found->second.known || !(blend == keep || blend == erase)) {
+        result.boundedByMesh = true;
+        return sideFootprints.emplace_back(result);
+    }
+    const MaskFootprint& footprint = found->second;
+    const int keeping =
+        blend == keep ? MaskFootprint::kKeepsOpaque : MaskFootprint::kKeepsTransparent;
+    keepNearDiagonal(footprint, keeping, result);
+    // Measured generously: along the cell's larger side, both ways.
+    result.strip = footprint.sideLineReach * std::max(cell.width, cell.height);
+    findTab(side, edge, footprint, keeping, result);
+    return sideFootprints.emplace_back(result);
+}
+
+// Draws of the mask's diamond only the halves that change the page away from the diagonal, and
+// of the others the strip along the diagonal: only there do they multiply by less than one.
+void PieceImageBatch::Band::keepNearDiagonal(const MaskFootprint& footprint, int keeping,
+                                             SideFootprint& result) const {
+    Vertex* corners = result.corners;
+    // Corner 0 has (u, v) = (0, 0) and corner 2 (1, 1): the diagonal; the first triangle
+    // (0, 1, 2) lies over the half of corner 1, the second (0, 2, 3) over the other.
+    const Vec3 origin = corners[0].position;
+    const bool firstIsUpperRight = corners[1].texCoord.u > corners[1].texCoord.v;
+    const Vec3 alongU = (firstIsUpperRight ? corners[1] : corners[3]).position;
+    const Vec3 alongV = (firstIsUpperRight ? corners[3] : corners[1]).position;
+    auto corner = [&](float u, float v) {
+        Vertex made = corners[0];
+        made.position =
+            Vec3{origin.x + u * (alongU.x - origin.x) + v * (alongV.x - origin.x),
+                 origin.y + u * (alongU.y - origin.y) + v * (alongV.y - origin.y), 0.0f};
+        made.texCoord = TexCoord{u, v};
+        return made;
+    };
+    result.indexCount = 0;
+    for (int triangle = 0; triangle < 2; ++triangle) {
+        const bool upperRight = (triangle == 0) == firstIsUpperRight;
+        const int half = upperRight ? MaskFootprint::kUpperRight : MaskFootprint::kLowerLeft;
+        if (footprint.changesOffDiagonal[half][keeping]) {
+            for (int k = 0; k < 3; ++k) {
+                result.indices[result.indexCount++] =
+                    AlphaItemRender::kDiamondIndices[triangle * 3 + k];
+            }
+            continue;
+        }
+        const float strip = footprint.sampleReach;
+        const uint16_t near = static_cast<uint16_t>(result.cornerCount);
+        corners[result.cornerCount++] = upperRight ? corner(strip, 0.0f) : corner(0.0f, strip);
+        corners[result.cornerCount++] =
+            upperRight ? corner(1.0f, 1.0f - strip) : corner(1.0f - strip, 1.0f);
+        for (uint16_t index : {uint16_t{0}, near, static_cast<uint16_t>(near + 1), uint16_t{0},
+                               static_cast<uint16_t>(near + 1), uint16_t{2}})
+            result.indices[result.indexCount++] = index;
+    }
+}
+
+// The box in image pixels of what the outer half of the side's mask keeps, if it keeps anything.
+void PieceImageBatch::Band::findTab(int side, const Edge& edge, const MaskFootprint& footprint,
+                                    int keeping, SideFootprint& result) const {
+    const bool mirrored =
+        edge.kind == kEdgeMirroredKeepTransparent || edge.kind == kEdgeMirroredKeepOpaque;
+    auto onImage = [&](float u, float v) {
+        return placements[side].toImage.transformPoint(maskPoint(u, v, cell, mirrored));
+    };
+    // The outer half is the one whose middle lies farther from the cell's centre.
+    const Vec2 centre{cell.width, cell.height};
+    const float lowerLeft = (onImage(0.25f, 0.75f) - centre).length();
+    const float upperRight = (onImage(0.75f, 0.25f) - centre).length();
+    const int outer =
+        lowerLeft > upperRight ? MaskFootprint::kLowerLeft : MaskFootprint::kUpperRight;
+    if (!footprint.keepsAny[outer][keeping])
+        return;
+    const Rect& box = footprint.keptBox[outer][keeping];
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (float u : {box.getMinX(), box.getMaxX()}) {
+        for (float v : {box.getMinY(), box.getMaxY()}) {
+            const Vec2 p = onImage(u, v);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    }
+    result.tab = Rect(x0, y0, x1 - x0, y1 - y0);
+    result.hasTab = true;
+}
+
+// The cell grown by the margin, and beside each side its tab's box grown by the margin, kept
+// within the mesh's triangle beyond that side: rectangles that do not overlap.
+std::vector<Rect> PieceImageBatch::Band::rimRects(const Rect (&tabs)[4], const bool (&hasTab)[4],
+                                                  float sideStrip) const {
+    const float m = kCoverMargin + sideStrip;
+    const float x0 = cell.width / 2 - m, x1 = cell.width / 2 + cell.width + m;
+    const float y0 = cell.height / 2 - m, y1 = cell.height / 2 + cell.height + m;
+    auto span = [](float a, float b, float c, float d) {  // [max(a, c), min(b, d)]
+        return std::make_pair(std::max(a, c), std::min(b, d));
+    };
+    std::vector<Rect> rects;
+    rects.reserve(5);
+    rects.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+    if (hasTab[kLeft]) {
+        const Rect& t = tabs[kLeft];
+        const auto [low, high] = span(t.getMinY() - m, t.getMaxY() + m, y0, y1);
+        const float left = std::max(0.0f, t.getMinX() - m);
+        rects.push_back(Rect(left, low, x0 - left, high - low));
+    }
+    if (hasTab[kRight]) {
+        const Rect& t = tabs[kRight];
+        const auto [low, high] = span(t.getMinY() - m, t.getMaxY() + m, y0, y1);
+        const float right = std::min(2 * cell.width, t.getMaxX() + m);
+        rects.push_back(Rect(x1, low, right - x1, high - low));
+    }
+    if (hasTab[kBottom]) {
+        const Rect& t = tabs[kBottom];
+        const auto [low, high] = span(t.getMinX() - m, t.getMaxX() + m, x0, x1);
+        const float bottomEdge = std::max(0.0f, t.getMinY() - m);
+        rects.push_back(Rect(low, bottomEdge, high - low, y0 - bottomEdge));
+    }
+    if (hasTab[kTop]) {
+        const Rect& t = tabs[kTop];
+        const auto [low, high] = span(t.getMinX() - m, t.getMaxX() + m, x0, x1);
+        const float topEdge = std::min(2 * cell.height, t.getMaxY() + m);
+        rects.push_back(Rect(low, y1, high - low, topEdge - y1));
+    }
+    return rects;
+}
+
+void PieceImageBatch::Band::drawShapes(unsigned pageFramebuffer) {
     const int pageWidth = usedColumns * slotWidth + kShapeMargin;
     const int pageHeight = usedRows * slotHeight + kShapeMargin;
     renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, true));
@@ -747,7 +811,18 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
         renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, false));
     }
     meshes[1].submit(renderer);
-    // Keeping before erasing before the rest, as the kinds come.
+    submitMaskGroups();
+    clearGutters(pageWidth, pageHeight);
+    // Runs the queued drawing at once: the shapes are complete before the rims read them. The
+    // GPU starts on them while the images asked for in render are made (for the first of an
+    // atlas page, the page: the driver clears its memory on this thread) and the rims are
+    // gathered.
+    renderer->popTarget();
+    Renderer::flushGpuWork();
+}
+
+// Keeping before erasing before the rest, as the kinds come.
+void PieceImageBatch::Band::submitMaskGroups() const {
     for (const BlendFunc blend : {keep, erase}) {
         for (const TriangleBatch& group : maskGroups) {
             if (group.blend == blend)
@@ -758,10 +833,13 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
         if (!(group.blend == keep) && !(group.blend == erase))
             group.submit(renderer);
     }
-    // A mesh reaches up to a pixel beyond its image on the right and at the top (the image is
-    // twice the cell cut toward zero): the gutters beyond every column and row of slots are
-    // cleared again, so that the rims find only their own shapes.
-    TriangleBatch strips(picture->getName(), builtin, BlendFunc::replace());
+}
+
+// A mesh reaches up to a pixel beyond its image on the right and at the top (the image is twice
+// the cell cut toward zero): the gutters beyond every column and row of slots are cleared again,
+// so that the rims find only their own shapes.
+void PieceImageBatch::Band::clearGutters(int pageWidth, int pageHeight) const {
+    TriangleBatch strips(batch.picture->getName(), builtin, BlendFunc::replace());
     auto appendStrip = [&](float x0, float y0, float x1, float y1) {
         const Vertex quad[4] = {{Vec3{x0, y0, 0}, kTransparent, TexCoord{0, 0}},
                                 {Vec3{x1, y0, 0}, kTransparent, TexCoord{0, 0}},
@@ -770,30 +848,30 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
         strips.append(quad, 4, kFanIndices, 6, Vec2(0, 0));
     };
     for (int column = 0; column < usedColumns; ++column) {
-        const float x = static_cast<float>(kShapeMargin + column * slotWidth + imageWidth);
+        const float x = static_cast<float>(kShapeMargin + column * slotWidth + batch.imageWidth);
         appendStrip(x, 0, x + kShapeMargin, static_cast<float>(pageHeight));
     }
     for (int row = 0; row < usedRows; ++row) {
-        const float y = static_cast<float>(kShapeMargin + row * slotHeight + imageHeight);
+        const float y = static_cast<float>(kShapeMargin + row * slotHeight + batch.imageHeight);
         appendStrip(0, y, static_cast<float>(pageWidth), y + kShapeMargin);
     }
     strips.submit(renderer);
-    // Runs the queued drawing at once: the shapes are complete before the rims read them. The
-    // GPU starts on them while the images asked for later are made (for the first of an atlas
-    // page, the page: the driver clears its memory on this thread) and the rims are gathered.
-    renderer->popTarget();
-    Renderer::flushGpuWork();
+}
+
+void PieceImageBatch::Band::makeImagesMadeInRender() {
     for (Piece* piece = first; piece != first + count; ++piece) {
-        if (piece->later != kNotLater) {
-            piece->image = makeImage();
-            laterImages[piece->later] = piece->image;
+        if (piece->madeInRender != kMadeAtAdd) {
+            piece->image = batch.makeImage();
+            batch.imagesMadeInRender[piece->madeInRender] = piece->image;
         }
     }
+}
 
-    // ---- rims: from the shape page into the images, a pass per texture of images -------------
+// ---- rims: from the shape page into the images, a pass per texture of images ----------------
+
+void PieceImageBatch::Band::drawRims() {
     const Size pageSize{static_cast<float>(page->getPixelWidth()),
                         static_cast<float>(page->getPixelHeight())};
-    const Size imageSize{static_cast<float>(imageWidth), static_cast<float>(imageHeight)};
     ShaderProgram* onePass =
         StrokeRender::getOnePassProgram(page->getPixelWidth(), page->getPixelHeight());
     for (size_t runBegin = 0; runBegin < count;) {
@@ -801,8 +879,7 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
             ++runBegin;
             continue;
         }
-        const RenderTexture* lead = first[runBegin].image.get();
-        Texture* target = lead->getTexture();
+        const Texture* target = first[runBegin].image->getTexture();
         size_t runEnd = runBegin + 1;
         while (runEnd < count && first[runEnd].image && first[runEnd].image->getTexture() == target)
             ++runEnd;
@@ -810,46 +887,68 @@ void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece*
         const size_t middle = inHalves ? runBegin + (runEnd - runBegin + 1) / 2 : runEnd;
         for (const auto& [begin, end] :
              {std::make_pair(runBegin, middle), std::make_pair(middle, runEnd)}) {
-            if (begin == end)
-                continue;
-            renderer->pushTarget(pixelTarget(lead->getFramebuffer(), target->getPixelWidth(),
-                                             target->getPixelHeight(), false));
-            TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
-            for (size_t i = begin; i < end; ++i) {
-                const RenderTexture* image = first[i].image.get();
-                const Vec2 at(static_cast<float>(image->getOriginX()),
-                              static_cast<float>(image->getOriginY()));
-                const Vec2 source = shapeAt(i);
-                if (onePass) {
-                    auto [vertices, indices] = rims.roomFor(kMaxRimVerticesPerImage);
-                    if (covers[i].rects.empty()) {
-                        StrokeRender::appendOnePassOutline(covers[i].outline, imageSize, at, source,
-                                                           pageSize, *vertices, *indices);
-                    } else {
-                        StrokeRender::appendOnePassCover(covers[i].rects, imageSize, at, source,
-                                                         pageSize, *vertices, *indices);
-                    }
-                    continue;
-                }
-                // Without the one-pass program, a node of five copies per image.
-                StrokeRender* rim = StrokeRender::create(page);
-                if (!rim)
-                    break;
-                rim->setSourceRect(Rect(source.x, source.y, imageSize.width, imageSize.height));
-                if (covers[i].rects.empty()) {
-                    rim->setOutline(std::move(covers[i].outline));
-                } else {
-                    rim->setCover(covers[i].rects);
-                }
-                rim->setPosition(at);
-                rim->visit(renderer, Mat4::identity());
-            }
-            rims.submit(renderer);
-            renderer->popTarget();
-            Renderer::flushGpuWork();
+            if (begin != end)
+                drawRimPass(begin, end, pageSize, onePass);
         }
         runBegin = runEnd;
     }
+}
+
+// The rims of the band's pieces [begin, end), whose images share one texture, in one pass.
+void PieceImageBatch::Band::drawRimPass(size_t begin, size_t end, const Size& pageSize,
+                                        ShaderProgram* onePass) {
+    const RenderTexture* lead = first[begin].image.get();
+    const Texture* target = lead->getTexture();
+    const Size imageSize{static_cast<float>(batch.imageWidth),
+                         static_cast<float>(batch.imageHeight)};
+    renderer->pushTarget(pixelTarget(lead->getFramebuffer(), target->getPixelWidth(),
+                                     target->getPixelHeight(), false));
+    TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
+    for (size_t i = begin; i < end; ++i) {
+        const RenderTexture* image = first[i].image.get();
+        const Vec2 at(static_cast<float>(image->getOriginX()),
+                      static_cast<float>(image->getOriginY()));
+        const Vec2 source = shapeAt(i);
+        if (onePass) {
+            auto [vertices, indices] = rims.roomFor(kMaxRimVerticesPerImage);
+            if (rimAreas[i].rects.empty()) {
+                StrokeRender::appendOnePassOutline(rimAreas[i].outline, imageSize, at, source,
+                                                   pageSize, *vertices, *indices);
+            } else {
+                StrokeRender::appendOnePassCover(rimAreas[i].rects, imageSize, at, source, pageSize,
+                                                 *vertices, *indices);
+            }
+            continue;
+        }
+        // Without the one-pass program, a node of five copies per image.
+        StrokeRender* rim = StrokeRender::create(page);
+        if (!rim)
+            break;
+        rim->setSourceRect(Rect(source.x, source.y, imageSize.width, imageSize.height));
+        if (rimAreas[i].rects.empty()) {
+            rim->setOutline(std::move(rimAreas[i].outline));
+        } else {
+            rim->setCover(rimAreas[i].rects);
+        }
+        rim->setPosition(at);
+        rim->visit(renderer, Mat4::identity());
+    }
+    rims.submit(renderer);
+    renderer->popTarget();
+    Renderer::flushGpuWork();
+}
+
+void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece* first,
+                                 size_t count, int columns,
+                                 const std::map<const Texture*, MaskFootprint>& footprints,
+                                 bool inHalves) {
+    Band band(*this, page, first, count, columns, footprints, inHalves);
+    if (!band.prepare())
+        return;
+    band.gatherShapes();
+    band.drawShapes(pageFramebuffer);
+    band.makeImagesMadeInRender();
+    band.drawRims();
     // The GPU draws the images while the board goes on making its pieces.
     Renderer::flushGpuWork();
 }

@@ -32,7 +32,7 @@ public:
     static constexpr int kShapePageMaxPixels = 4608 * 1024;
     // Batches of at least this many pieces (every board but one of a single piece) read their
     // masks back once, to draw rims over the cell and its tabs only, not over the whole mesh.
-    static constexpr size_t kMaskReachMinPieces = 2;
+    static constexpr size_t kMaskFootprintMinPieces = 2;
     // The texture cache key of the shape page.
     static constexpr const char* kShapePageKey = "render/piece-shape-page";
 
@@ -56,13 +56,14 @@ public:
     // size is not positive or the image would be empty or larger than GL allows.
     engine::RenderTexture* add(int column, int row, Edge top, Edge bottom, Edge left, Edge right);
 
-    // Adds a piece like `add`, but its image is made while the shapes of its band are drawn (for
-    // the first image of an atlas page, the page itself), so that making it overlaps the drawing.
-    // Returns the piece's number for getImage.
-    size_t addLater(int column, int row, Edge top, Edge bottom, Edge left, Edge right);
-    // The image of the piece `number` from addLater once `render` has run: as `add` returns it,
-    // and null (logged) when it could not be made. The batch holds it while the batch lives.
-    engine::RenderTexture* getImage(size_t number) const;
+    // Adds a piece like `add`, but its image is made inside `render`, while the GPU draws the
+    // shapes of its band (for the first image of an atlas page, the page itself), so that making
+    // it overlaps the drawing. Returns the piece's number for getImageMadeInRender.
+    size_t addImageMadeInRender(int column, int row, Edge top, Edge bottom, Edge left, Edge right);
+    // The image of the piece `number` from addImageMadeInRender once `render` has run: as `add`
+    // returns it, and null (logged) when it could not be made. The batch holds it while the batch
+    // lives.
+    engine::RenderTexture* getImageMadeInRender(size_t number) const;
 
     // Draws every image added since the last call; they are complete when it returns.
     void render();
@@ -71,29 +72,34 @@ public:
     int getImageHeight() const { return imageHeight; }
 
 private:
-    struct MaskReach;
-    static constexpr size_t kNotLater = static_cast<size_t>(-1);
+    // Where a mask can keep anything, read back from its pixels.
+    struct MaskFootprint;
+    // The steps of drawing one band, with what they share.
+    class Band;
+    // Piece::madeInRender of a piece whose image `add` made.
+    static constexpr size_t kMadeAtAdd = static_cast<size_t>(-1);
     struct Piece {
         int column;
         int row;
         Edge top, bottom, left, right;
-        engine::RefPtr<engine::RenderTexture> image;  // null until made, for a later one
-        size_t later;                                 // its number, or kNotLater
+        engine::RefPtr<engine::RenderTexture> image;  // null until made, for one made in render
+        size_t madeInRender;  // its number in imagesMadeInRender, or kMadeAtAdd
     };
 
     // A new image for a piece: a slot of the atlas, else a texture of its own; null (logged).
     engine::RenderTexture* makeImage();
 
     // Reads `mask` back and finds where it can keep anything.
-    static MaskReach findMaskReach(engine::Texture* mask);
+    static MaskFootprint findMaskFootprint(engine::Texture* mask);
     // The same, worked out once for the pixels of a texture made from pixels.
-    static MaskReach keptMaskReach(engine::Texture* mask);
+    static MaskFootprint keptMaskFootprint(engine::Texture* mask);
     // Draws `count` pieces from `first` through the shape page `page` (drawn by
-    // `pageFramebuffer`), in slots of `columns` to a row, and makes the images asked for later.
+    // `pageFramebuffer`), in slots of `columns` to a row, and makes the images asked for with
+    // addImageMadeInRender.
     // `inHalves` hands each pass to the GPU in two halves, so that it starts on the first while
     // the second is handed over: worth it for the many pieces of a batch in one band.
     void renderBand(engine::Texture* page, unsigned pageFramebuffer, Piece* first, size_t count,
-                    int columns, const std::map<const engine::Texture*, MaskReach>& reaches,
+                    int columns, const std::map<const engine::Texture*, MaskFootprint>& footprints,
                     bool inHalves);
 
     engine::RefPtr<engine::Texture> picture;
@@ -105,5 +111,5 @@ private:
     bool usable = false;
     engine::RefPtr<engine::RenderTextureAtlas> atlas;
     std::vector<Piece> pending;
-    std::vector<engine::RefPtr<engine::RenderTexture>> laterImages;
+    std::vector<engine::RefPtr<engine::RenderTexture>> imagesMadeInRender;
 };

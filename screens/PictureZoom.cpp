@@ -54,7 +54,7 @@ Layout* showPictureZoom(engine::Scene* screen, engine::Node* thumbnail, const st
                           // picture) alive until the frame ends.
                           layer->retain();
                           layer->autorelease();
-                          layer->removeFromParentAndCleanup(true);
+                          layer->removeFromParent();
                       })})}));
         });
     return layer;

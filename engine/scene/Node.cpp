@@ -63,7 +63,11 @@ void Node::insertChild(Node* child, int z) {
         child->onEnter();
 }
 
-void Node::removeChild(Node* child, bool doCleanup) {
+void Node::removeChild(Node* child) {
+    takeOff(child, true);
+}
+
+void Node::takeOff(Node* child, bool doCleanup) {
     if (!child || child->parent != this || !children.contains(child))
         return;
     // Keep the child alive while it leaves: the list may hold the last reference.
@@ -77,21 +81,18 @@ void Node::removeChild(Node* child, bool doCleanup) {
 }
 
 void Node::removeAllChildren() {
-    removeAllChildrenWithCleanup(true);
-}
-
-void Node::removeAllChildrenWithCleanup(bool doCleanup) {
     RefVector<Node> leaving = children;
-    for (Node* child : leaving) removeChild(child, doCleanup);
+    for (Node* child : leaving) removeChild(child);
 }
 
 void Node::removeFromParent() {
-    removeFromParentAndCleanup(true);
+    if (parent)
+        parent->removeChild(this);
 }
 
-void Node::removeFromParentAndCleanup(bool doCleanup) {
+void Node::detach() {
     if (parent)
-        parent->removeChild(this, doCleanup);
+        parent->takeOff(this, false);
 }
 
 Node* Node::getChildByName(const std::string& childName) const {

@@ -29,12 +29,13 @@ public:
     void addChild(Node* child, int localZOrder);
     void addChild(Node* child, int localZOrder, int tag);
     void addChild(Node* child, int localZOrder, const std::string& name);
-    // Removes `child`; with `cleanup` its actions, updates and listeners stop for good.
-    void removeChild(Node* child, bool cleanup = true);
+    // Removes `child` for good: its actions, updates and listeners stop.
+    void removeChild(Node* child);
     void removeAllChildren();
-    void removeAllChildrenWithCleanup(bool cleanup);
     void removeFromParent();
-    void removeFromParentAndCleanup(bool cleanup);
+    // Takes this node off its parent but keeps its actions, updates and listeners, for a node
+    // that is added somewhere else next.
+    void detach();
     Node* getParent() const { return parent; }
     const RefVector<Node>& getChildren() const { return children; }
     size_t getChildrenCount() const { return children.size(); }
@@ -126,6 +127,8 @@ public:
 
 private:
     void insertChild(Node* child, int z);
+    // Takes `child` off this node; with `doCleanup` its actions, updates and listeners stop.
+    void takeOff(Node* child, bool doCleanup);
 
     Node* parent = nullptr;  // not owned
     RefVector<Node> children;

@@ -39,7 +39,7 @@ void PageView::insertPage(Widget* page, int index) {
         return;
     if (page->getParent()) {
         ENGINE_LOG_WARN("ui", "page view: a page that has a parent is taken from it");
-        page->removeFromParentAndCleanup(false);
+        page->detach();
     }
     const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), pages.size());
     Node* slot = Node::create();

@@ -89,7 +89,7 @@ TEST_F(InputTest, HiddenOrStoppedNodesAreNotAsked) {
     above->setVisible(false);
     tap(Vec2(1, 1));
     above->setVisible(true);
-    scene->removeChild(above, false);  // off the running scene
+    above->detach();  // off the running scene
     tap(Vec2(1, 1));
     EXPECT_TRUE(log.calls.empty());
 }

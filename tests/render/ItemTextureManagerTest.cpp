@@ -232,9 +232,9 @@ std::vector<RenderTexture*> makePieceImages(const Cut& cut, Texture* picture,
         for (int column = 0; column < n; ++column) {
             const int i = gridIndex(row, column, n);
             if (batched && pieces.size() >= static_cast<size_t>(n * n / 2)) {
-                later.emplace_back(pieces.size(),
-                                   batch.addLater(column, row, cut.top[i], cut.bottom[i],
-                                                  cut.left[i], cut.right[i]));
+                later.emplace_back(pieces.size(), batch.addImageMadeInRender(
+                                                      column, row, cut.top[i], cut.bottom[i],
+                                                      cut.left[i], cut.right[i]));
                 pieces.push_back(nullptr);
                 continue;
             }
@@ -246,7 +246,7 @@ std::vector<RenderTexture*> makePieceImages(const Cut& cut, Texture* picture,
         }
     }
     batch.render();
-    for (auto [index, number] : later) pieces[index] = batch.getImage(number);
+    for (auto [index, number] : later) pieces[index] = batch.getImageMadeInRender(number);
     return pieces;
 }
 

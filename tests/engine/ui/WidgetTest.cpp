@@ -140,7 +140,7 @@ TEST_F(WidgetTest, PartsClippedAwayByALayoutAreNotHit) {
     // The panel shows x 0..200 of the screen; the button's right half sticks out of it.
     Layout* panel = Layout::create();
     panel->setContentSize(Size(200, 600));
-    button->removeFromParentAndCleanup(false);
+    button->detach();
     panel->addChild(button);
     scene->addChild(panel);
     panel->setClippingEnabled(true);
@@ -158,7 +158,7 @@ TEST_F(WidgetTest, PartsClippedAwayByALayoutAreNotHit) {
 TEST_F(WidgetTest, DisabledContainerSwitchesOffItsChildren) {
     Layout* panel = Layout::create();
     panel->setContentSize(Size(720, 1280));
-    button->removeFromParentAndCleanup(false);
+    button->detach();
     panel->addChild(button);
     scene->addChild(panel);
     panel->setEnabled(false);
@@ -224,7 +224,7 @@ TEST_F(WidgetTest, ClickHandlerMayRemoveItsOwnWidget) {
     EXPECT_EQ(senders.size(), 1u);
 }
 
-TEST_F(WidgetTest, WidgetRemovedWithCleanupListensAgainWhenAddedBack) {
+TEST_F(WidgetTest, WidgetRemovedForGoodListensAgainWhenAddedBack) {
     RefPtr<Button> keep(button);
     button->removeFromParent();
     scene->addChild(button);
