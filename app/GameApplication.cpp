@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -42,6 +43,10 @@ bool GameApplication::onLaunched() {
     controller->getWindow()->setDesignSize(kDesignSize.width, kDesignSize.height);
     // The engine draws no frame statistics on screen, so there are none to switch off.
     controller->setFrameInterval(kFrameInterval);
+
+    // The catalogue, with the player's own packages, is there from the start for every screen
+    // (a records screen opened first shows the player's pictures like the shipped ones).
+    PackageDataManager::getInstance();
 
     MainScene* launchScene = MainScene::create();
     if (!launchScene) {

@@ -16,6 +16,7 @@ public:
         return instance.get();
     }
     static void reset() { slot().reset(); }
+    static bool exists() { return slot() != nullptr; }
 
 private:
     static std::unique_ptr<T>& slot() {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "data/JsonText.h"
 #include "data/LoadProblems.h"
 #include "data/PackageDataManager.h"
+#include "data/PlayerPackages.h"
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
 
@@ -101,6 +103,118 @@ std::optional<ImageItem> readItem(const Json::Value& entry, LoadProblems& proble
     return item;
 }
 
+// What one reading of "game.json" found.
+struct StoredFile {
+    bool found = false;       // something exists under the name
+    bool unreadable = false;  // it exists but cannot be read as a file
+    bool objectRead = false;  // the top level was an object (so some of it may have been read)
+    bool musicOn = true;
+    std::map<std::string, ImageItem> items;
+    LoadProblems problems{kFileName};
+};
+
+// Reads the records file at `path`, keeping what can be read and noting every problem.
+StoredFile readStoredFile(const std::string& path) {
+    StoredFile stored;
+    std::optional<std::string> text = engine::Files::getInstance()->readText(path);
+    if (!text) {
+        stored.found = stored.unreadable = pathExists(path);
+        return stored;
+    }
+    stored.found = true;
+    LoadProblems& problems = stored.problems;
+    std::string error;
+    std::optional<Json::Value> root = parseJsonText(*text, error);
+    if (!root) {
+        problems.add("not valid JSON (" + error + ")");
+        return stored;
+    }
+    if (!root->isObject()) {
+        problems.add("the top level is not an object");
+        return stored;
+    }
+    stored.objectRead = true;
+    try {
+        const Json::Value& music = (*root)["music"];
+        if (music.isNull()) {
+            // Every write stores the switch; a file without it reads as off.
+            stored.musicOn = false;
+        } else if (music.isBool()) {
+            stored.musicOn = music.asBool();
+        } else {
+            problems.add("\"music\" is not a boolean");
+        }
+
+        const Json::Value& list = (*root)["items"];
+        if (!list.isNull() && !list.isArray()) {
+            problems.add("\"items\" is not an array");
+            return stored;
+        }
+        for (const Json::Value& entry : list) {
+            std::optional<ImageItem> item = readItem(entry, problems);
+            if (!item)
+                continue;
+            // The first item of a name wins; a later one would be dropped by the next write,
+            // so it counts as damage and the file is kept.
+            auto [kept, inserted] = stored.items.emplace(item->name, std::move(*item));
+            if (!inserted)
+                problems.add("a second item named " + kept->first);
+        }
+    } catch (const std::exception& thrown) {
+        // Type checks above precede every access; this only guards against a reader quirk.
+        problems.add(std::string("unexpected content (") + thrown.what() + ")");
+    }
+    return stored;
+}
+
+// Brings the results of `theirs` into `mine`: a picture or difficulty only they have is added,
+// and their result replaces ours where it is strictly faster (the rule of storing a result).
+// True when `mine` changed.
+bool mergeResults(std::map<std::string, ImageItem>& mine,
+                  const std::map<std::string, ImageItem>& theirs) {
+    bool changed = false;
+    for (const auto& [name, item] : theirs) {
+        auto found = mine.find(name);
+        if (found == mine.end()) {
+            mine.emplace(name, item);
+            changed = true;
+            continue;
+        }
+        for (const GameRecord& record : item.records) {
+            auto same = std::find_if(
+                found->second.records.begin(), found->second.records.end(),
+                [&record](const GameRecord& stored) { return stored.level == record.level; });
+            if (same == found->second.records.end()) {
+                found->second.records.push_back(record);
+                changed = true;
+            } else if (record.time < same->time) {
+                *same = record;
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+// The words shown to the player for why a save failed, from the cause the write gave.
+std::string saveFailureInWords(int cause) {
+    switch (cause) {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return "the disk is full";
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return "the records folder cannot be written to";
+        case EIO:
+            return "the disk reported an error";
+        default:
+            return std::strerror(cause);
+    }
+}
+
 }  // namespace
 
 GameData* GameData::getInstance() {
@@ -128,71 +242,35 @@ void GameData::load() {
     items.clear();
 
     removeStaleTemporaries(engine::Files::getInstance()->saveFolder());
-    const std::string path = filePath();
-    std::optional<std::string> text = engine::Files::getInstance()->readText(path);
-    if (!text) {
-        if (pathExists(path)) {
-            ENGINE_LOG_WARN("data",
-                            "%s cannot be read; starting with no records, the file is "
-                            "kept aside before the next save",
-                            kFileName);
-            keepBeforeWrite = true;
-        }
+    // Records name the player's pictures by content names in the writable folder: every screen
+    // that shows a record can load them, whether or not the catalogue has been read yet.
+    mountPlayerFolder();
+    StoredFile stored = readStoredFile(filePath());
+    if (stored.unreadable) {
+        ENGINE_LOG_WARN("data",
+                        "%s cannot be read; starting with no records, the file is "
+                        "kept aside before the next save",
+                        kFileName);
+        keepBeforeWrite = true;
         return;
     }
-
-    LoadProblems problems(kFileName);
-    std::string error;
-    std::optional<Json::Value> root = parseJsonText(*text, error);
-    if (!root) {
-        problems.add("not valid JSON (" + error + ")");
-    } else if (!root->isObject()) {
-        problems.add("the top level is not an object");
-    } else {
-        try {
-            const Json::Value& music = (*root)["music"];
-            if (music.isNull()) {
-                // Every write stores the switch; a file without it reads as off.
-                musicOn = false;
-            } else if (music.isBool()) {
-                musicOn = music.asBool();
-            } else {
-                problems.add("\"music\" is not a boolean");
-            }
-
-            const Json::Value& list = (*root)["items"];
-            if (!list.isNull() && !list.isArray()) {
-                problems.add("\"items\" is not an array");
-            } else {
-                for (const Json::Value& entry : list) {
-                    std::optional<ImageItem> item = readItem(entry, problems);
-                    if (!item)
-                        continue;
-                    // The first item of a name wins; a later one would be dropped by the next
-                    // write, so it counts as damage and the file is kept.
-                    auto [kept, inserted] = items.emplace(item->name, std::move(*item));
-                    if (!inserted) {
-                        problems.add("a second item named " + kept->first);
-                        continue;
-                    }
-                    // Only kept records open insane, so that it stays open after the next
-                    // write and restart.
-                    for (const GameRecord& record : kept->second.records) {
-                        if (record.level == kGameLevelMedium)
-                            insaneEnabled = true;
-                    }
-                }
-            }
-        } catch (const std::exception& thrown) {
-            // Type checks above precede every access; this only guards against a reader quirk.
-            problems.add(std::string("unexpected content (") + thrown.what() + ")");
+    if (!stored.found)
+        return;
+    musicOn = stored.musicOn;
+    items = std::move(stored.items);
+    for (const auto& [name, item] : items) {
+        // Only kept records open insane, so that it stays open after the next write and restart.
+        for (const GameRecord& record : item.records) {
+            if (record.level == kGameLevelMedium)
+                insaneEnabled = true;
         }
     }
-    if (!problems.empty()) {
+    if (!stored.problems.empty()) {
         keepBeforeWrite = true;
-        problems.log(root && root->isObject()
-                         ? "keeping what could be read; the file is kept aside before the next save"
-                         : "starting with no records; the file is kept aside before the next save");
+        stored.problems.log(
+            stored.objectRead
+                ? "keeping what could be read; the file is kept aside before the next save"
+                : "starting with no records; the file is kept aside before the next save");
     }
 }
 
@@ -223,8 +301,12 @@ void GameData::save(const std::string& name, GameRecord record) {
         if (stored.level != record.level)
             continue;
         // Only a strictly faster time replaces a result, whatever the stars.
-        if (record.time >= stored.time)
+        if (record.time >= stored.time) {
+            // Nothing new, but an earlier change still waits for a save that works: try again.
+            if (!unsavedReason.empty())
+                save();
             return;
+        }
         stored = record;
         save();
         return;
@@ -234,7 +316,34 @@ void GameData::save(const std::string& name, GameRecord record) {
     PackageDataManager::getInstance()->sortImage();
 }
 
+// Before writing, the file is read again and its results merged in, so that another game on
+// the same folder (one that did not get the lock, as on a network folder) loses nothing: the
+// best time per picture and difficulty of both is kept, and the switch is this game's.
 void GameData::save() {
+    if (!savingOffReason().empty()) {
+        unsavedReason = savingOffReason();
+        return;
+    }
+    const std::string path = filePath();
+    StoredFile stored = readStoredFile(path);
+    if (stored.unreadable || !stored.problems.empty()) {
+        // Damaged since start-up, or already known to be: kept aside before it is replaced.
+        if (!keepBeforeWrite && !stored.unreadable)
+            stored.problems.log("merging what could be read; the file is kept aside");
+        keepBeforeWrite = true;
+    }
+    if (mergeResults(items, stored.items)) {
+        for (const auto& [name, item] : items) {
+            for (const GameRecord& record : item.records) {
+                if (record.level == kGameLevelMedium)
+                    insaneEnabled = true;
+            }
+        }
+        // Results another game stored change the picture order, as a new result does.
+        if (PackageDataManager::hasInstance())
+            PackageDataManager::getInstance()->sortImage();
+    }
+
     Json::Value root(Json::objectValue);
     root["music"] = musicOn;
     // "items" (and an item's "records") only become arrays by appending to them, so an empty
@@ -256,14 +365,28 @@ void GameData::save() {
     std::ostringstream text;
     Json::StyledStreamWriter("\t").write(text, root);
 
-    const std::string path = filePath();
     if (keepBeforeWrite) {
-        if (!keepDamagedFile(path))
+        if (!keepDamagedFile(path)) {
+            unsavedReason = "the old records file could not be kept aside";
             return;
+        }
         keepBeforeWrite = false;
     }
     // A temporary file renamed over the old one: a crash mid-write leaves the old or the new file.
-    (void)engine::Files::writeFileAtomically(path, text.str());
+    if (engine::Files::writeFileAtomically(path, text.str())) {
+        unsavedReason.clear();
+    } else {
+        unsavedReason = saveFailureInWords(errno);
+    }
+}
+
+std::string& GameData::savingOffReason() {
+    static std::string reason;
+    return reason;
+}
+
+void GameData::turnSavingOff(const std::string& reason) {
+    savingOffReason() = reason;
 }
 
 void GameData::switchMusic() {

@@ -26,13 +26,24 @@ public:
     const GameRecord* getGameRecord(GameLevel level, const std::string& name) const;
     // Stores a result: the first at its difficulty, or one strictly faster than the stored one.
     void save(const std::string& name, GameRecord record);
-    // Writes the whole store to "game.json" (atomically; a failed write leaves the old file).
+    // Writes the whole store to "game.json" (atomically; a failed write leaves the old file),
+    // after merging in the results the file holds by then (another game on the same folder).
     void save();
     void switchMusic();
 
     bool isMusicOn() const { return musicOn; }
     bool IsInsanceEnable() const { return insaneEnabled; }
     const std::map<std::string, ImageItem>& getAllRecords() const { return items; }
+
+    // Why the last change is not on disk (in words for the player, e.g. "the disk is full"), or
+    // empty when everything is saved. A failed save is tried again at the next change.
+    const std::string& getUnsavedReason() const { return unsavedReason; }
+    // Keeps every later save from writing (this game is not the one that holds the records
+    // folder); `reason` becomes the unsaved reason of each change. Empty turns saving back on.
+    // Outlives resetInstance.
+    static void turnSavingOff(const std::string& reason);
+    // The reason given to turnSavingOff, or empty while saving is on.
+    static const std::string& savingOffNote() { return savingOffReason(); }
 
     // Loads "game.json"; use getInstance (the passkey keeps others from constructing one).
     explicit GameData(Passkey);
@@ -41,6 +52,7 @@ public:
 
 private:
     static std::string filePath();
+    static std::string& savingOffReason();
     void load();
     // Keeps the file found at start-up under a free "game.json.bad*" name before it is replaced,
     // when it could not be read whole. False when that failed (the file must not be replaced).
@@ -51,4 +63,5 @@ private:
     bool insaneEnabled = false;
     // Set when the file found at start-up was damaged: it is kept aside before the first write.
     bool keepBeforeWrite = false;
+    std::string unsavedReason;
 };

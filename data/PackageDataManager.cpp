@@ -117,6 +117,10 @@ void PackageDataManager::resetInstance() {
     DataSingleton<PackageDataManager>::reset();
 }
 
+bool PackageDataManager::hasInstance() {
+    return DataSingleton<PackageDataManager>::exists();
+}
+
 PackageDataManager::PackageDataManager(Passkey) {
     loadPackages();
     loadScores();

@@ -23,6 +23,8 @@ public:
     // Drops the catalogue so that the next getInstance reads the content files again. For tests
     // and tools; references from the old catalogue become invalid.
     static void resetInstance();
+    // Whether the catalogue has been made (and loaded) yet.
+    static bool hasInstance();
 
     // Package `index` of difficulty `level`; an empty package when either is out of range.
     const Package& getPackage(int level, int index) const;

@@ -7,13 +7,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/GameApplication.h"
 #include "board/GroupEffects.h"
+#include "data/GameData.h"
 #include "data/PackageDataManager.h"
 #include "data/PlayerPackages.h"
+#include "data/RecordsLock.h"
 #include "desktop/ContentFolder.h"
 #include "desktop/DemoTour.h"
 #include "desktop/HostOptions.h"
@@ -67,6 +70,16 @@ int quickExit(int status) {
     std::_Exit(status);
 }
 
+// `path` taken against the working folder, as a player typing it in a terminal means it: the
+// file utilities read any name that is not absolute as a content name.
+std::string fromWorkingFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
 bool isReadableFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
@@ -87,6 +100,11 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(hostUsage(), stdout);
         return 0;
+    }
+    // Every option that names a file or folder (--play names a picture of the catalogue).
+    for (std::string* path :
+         {&options->contentDir, &options->dataDir, &options->screenshot, &options->addPictures}) {
+        *path = fromWorkingFolder(*path);
     }
 
     if (options->seed)
@@ -141,6 +159,20 @@ int main(int argc, char** argv) {
         config.resizable = false;
     }
     engine::Window::setConfig(config);
+
+    // One game per records folder: a second one plays but keeps no results, and says so in the
+    // terminal and on its menu (a player who opened the game twice sees why nothing is kept,
+    // rather than a window that does not come up). Held until the process ends.
+    std::string why;
+    RecordsLock recordsLock = RecordsLock::take(engine::Files::getInstance()->saveFolder(),
+                                                RecordsLock::Holder::Game, why);
+    if (recordsLock.heldElsewhere()) {
+        std::fprintf(stderr, "jigsaw: %s; this game keeps no results\n", why.c_str());
+        GameData::turnSavingOff("another Jigsaw has the records open");
+    } else if (!recordsLock.held()) {
+        // Saves will say what is wrong with the folder when they fail.
+        ENGINE_LOG_WARN("main", "%s; playing without the lock", why.c_str());
+    }
 
     // The desktop's stand-in for the phone's advertisement: a line in the log.
     engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", [] {

@@ -8,6 +8,7 @@
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/ui/Button.h"
+#include "screens/NoticeLine.h"
 #include "screens/PackageListScene.h"
 #include "screens/RecordScene.h"
 #include "sound/Sound.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr const char* kTag = "menu";
 constexpr const char* kMenuMusic = "music/gamebg.mp3";
+// Where the note of a game that keeps no results sits: across the top of the screen.
+constexpr float kNoteY = 1240.0f;
+constexpr float kNoteWidth = 700.0f;
 
 }  // namespace
 
@@ -40,6 +44,15 @@ bool MainScene::init() {
     if (!root)
         return true;  // logged by the reader; the back key still ends the game
     addChild(root);
+
+    // A second game on the same records folder plays, but keeps nothing: the player is told
+    // before playing, not only when a result is lost.
+    if (!GameData::savingOffNote().empty()) {
+        engine::Node* note =
+            createNoticeLine("Results are not kept: " + GameData::savingOffNote(), kNoteWidth);
+        note->setPosition(engine::Vec2(360.0f, kNoteY));
+        addChild(note, 1);
+    }
 
     std::string missing;
     auto findButton = [&](const char* name) {

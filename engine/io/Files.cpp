@@ -208,6 +208,7 @@ bool Files::writeFileAtomically(const std::string& path, const std::string& data
                          std::strerror(cause));
         if (!temporary.empty())
             ::unlink(temporary.c_str());
+        errno = cause;  // for the caller, who may tell the player why
         return false;
     };
 

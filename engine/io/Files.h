@@ -51,8 +51,9 @@ public:
     bool fileExists(const std::string& pathOrName) const;
 
     // Replaces the file at absolute `path` with `data` atomically; false (and one log line naming
-    // the step) when any step fails. The file then holds its old content whole, except after a
-    // failed folder sync, when it holds the new content whole but may not survive a power cut.
+    // the step, errno left at its cause) when any step fails. The file then holds its old content
+    // whole, except after a failed folder sync, when it holds the new content whole but may not
+    // survive a power cut.
     [[nodiscard]] static bool writeFileAtomically(const std::string& path, const std::string& data);
 
     // The steps of an atomic write, in order.

@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -408,4 +411,36 @@ TEST(Binary, FullScreenKeyWithoutWindowManagerKeepsTheWindow) {
     }
     EXPECT_NE(dir.read("log.txt").find("full screen needs a window manager"), std::string::npos)
         << dir.read("log.txt");
+}
+
+// A second game on a records folder that a running game holds says so in one line, shows the
+// note on its menu and keeps nothing; the first start (the control) says nothing of the kind.
+TEST(Binary, ASecondGameOnTheSameRecordsFolderSaysItKeepsNothing) {
+    testing_support::TempDir dir;
+    const std::string args = " --offscreen --data-dir " + dir.path() + "data";
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::execl("/bin/sh", "sh", "-c",
+                ("exec " + binary + args + " --frames 100000 >/dev/null 2>&1").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    e2e::ChildGuard guard{first};
+    // The first game holds the folder once its lock file names it.
+    for (int i = 0; i < 200 && dir.read("data/jigsaw.lock").rfind("game ", 0) != 0; ++i)
+        ::usleep(20000);
+    ASSERT_EQ(dir.read("data/jigsaw.lock").rfind("game ", 0), 0u);
+
+    const std::string line = "another Jigsaw is open on " + dir.path() + "data/";
+    CommandResult second = run(binary + args + " --frames 2");
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find(line), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find(line), second.output.rfind(line)) << "one line";
+
+    e2e::stopProcess(first);
+    first = -1;
+    CommandResult alone = run(binary + args + " --frames 2");
+    EXPECT_EQ(alone.status, 0) << alone.output;
+    EXPECT_EQ(alone.output.find("another Jigsaw"), std::string::npos) << alone.output;
 }

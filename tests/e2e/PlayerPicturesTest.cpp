@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "data/GameData.h"
@@ -24,6 +25,7 @@ namespace {
 
 // A w x h picture of soft diagonal bands, written as PNG.
 void writeBands(const std::string& path, int w, int h) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(s, nullptr);
     for (int y = 0; y < h; ++y) {
@@ -121,4 +123,38 @@ TEST_F(PlayerPicturesTest, AddedPicturesArePlayedAndKeepTheirRecords) {
     engine::setLogHook({});
     ASSERT_EQ(unloadable.size(), 1u);
     EXPECT_NE(unloadable[0].find("player/summer-2026/99.jpg"), std::string::npos) << unloadable[0];
+}
+
+// Paths on the command line are the working folder's, as a terminal means them: a relative
+// picture folder, records folder, content folder and screenshot all work from a folder of
+// their own. The records screen, opened first, shows the player's picture with its stars: the
+// player's folder is part of the catalogue from the start.
+TEST(PlayerPictures, RelativePathsWorkAndTheRecordsScreenShowsThePlayersPictures) {
+    testing_support::TempDir work;
+    writeBands(work.path() + "holiday/sea.png", 800, 800);
+    const std::string binary = JIGSAW_BINARY;
+    const std::string content = JIGSAW_CONTENT_DIR;
+    const e2e::CommandResult added = e2e::run("cd " + work.path() + " && " + binary +
+                                              " --add-pictures holiday --data-dir records");
+    ASSERT_EQ(added.status, 0) << added.output;
+    ASSERT_TRUE(work.exists("records/player/holiday/01.jpg")) << added.output;
+
+    // One record of the player's picture, and (the control) one of a picture that is gone.
+    work.write("records/game.json",
+               R"({"items": [{"name": "player/holiday/01.jpg", "records": [{"level": 0,
+               "stars": 2, "time": 30}]}, {"name": "player/holiday/09.jpg", "records": [
+               {"level": 0, "stars": 1, "time": 30}]}], "music": true})");
+    // The content folder given relative to the working folder, too.
+    const std::string relativeContent = std::filesystem::relative(content, work.path()).string();
+    const e2e::CommandResult shown =
+        e2e::run("cd " + work.path() + " && " + binary + " --offscreen --frames 5 --content " +
+                 relativeContent + " --data-dir records --open records --screenshot shot.png");
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    EXPECT_TRUE(work.exists("shot.png"));
+    EXPECT_EQ(shown.output.find("\"player/holiday/01.jpg\" of the records cannot be loaded"),
+              std::string::npos)
+        << shown.output;
+    EXPECT_NE(shown.output.find("\"player/holiday/09.jpg\" of the records cannot be loaded"),
+              std::string::npos)
+        << shown.output;
 }
