@@ -46,7 +46,7 @@ Puzzle* Puzzle::create(const std::string& picturePath, int gridSize, engine::Siz
 Puzzle::~Puzzle() = default;
 
 bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardSize) {
-    Layer::init();
+    TouchNode::init();
     setContentSize(boardSize);
     gridSize = n;
 
@@ -235,7 +235,7 @@ void Puzzle::visit(engine::Renderer* renderer, const engine::Mat4& parentTransfo
     // textures), and children below the board's own drawing, keep the plain walk.
     if (!SettledGroupsCache::isEnabled() || renderer->isRenderingToTarget() ||
         (!groups.empty() && groups.at(0)->getDrawOrder() < 0)) {
-        Layer::visit(renderer, parentTransform);
+        TouchNode::visit(renderer, parentTransform);
         return;
     }
     const engine::Mat4 transform = parentTransform * getNodeToParentTransform();
@@ -244,7 +244,7 @@ void Puzzle::visit(engine::Renderer* renderer, const engine::Mat4& parentTransfo
 }
 
 void Puzzle::onExit() {
-    Layer::onExit();
+    TouchNode::onExit();
     settledGroups.release();
 }
 

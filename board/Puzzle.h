@@ -13,7 +13,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Types.h"
-#include "engine/input/Layer.h"
+#include "engine/input/TouchNode.h"
 #include "engine/render/Texture.h"
 
 class PuzzleContainer;
@@ -25,7 +25,7 @@ class PuzzleItem;
 int starsForTime(float seconds, const std::vector<int>& limits);
 
 // The play area of the puzzle screen; owns its groups, which own the pieces.
-class Puzzle : public engine::Layer {
+class Puzzle : public engine::TouchNode {
 public:
     // (grid size, elapsed seconds, stars) when a drop leaves one group.
     using GameDoneCallback = std::function<void(int, float, int)>;

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    engine::Node* root = engine::SceneReader::createNodeWithSceneText(text, "Fuzz.csb");
+    engine::Node* root = engine::SceneReader::loadText(text, "Fuzz.csb");
     if (root) {
         fuzzing::check(depthOf(root) <= engine::SceneReader::kMaxDepth,
                        "a tree deeper than the limit was built");

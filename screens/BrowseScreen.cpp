@@ -26,7 +26,7 @@ constexpr int kStarGap = 5;
 }  // namespace
 
 engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
-    engine::Node* root = engine::SceneReader::createNodeWithSceneFile(kBrowseSceneFile);
+    engine::Node* root = engine::SceneReader::loadFile(kBrowseSceneFile);
     if (!root)
         return nullptr;  // logged by the reader
     screen->addChild(root);
@@ -46,9 +46,8 @@ engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
 PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::PageBuilder builder) {
     const engine::Size& size = area->getContentSize();
     engine::PageView* view = engine::PageView::create();
-    view->setCustomScrollThreshold(size.width * kTurnFraction);
+    view->setTurnDistance(size.width * kTurnFraction);
     view->setContentSize(size);
-    view->setClippingType(engine::Layout::ClippingType::SCISSOR);
     view->setClippingEnabled(true);
     PageWithIndex* pages = PageWithIndex::create(view, size, pageCount, std::move(builder));
     area->addChild(pages);

@@ -40,7 +40,7 @@ bool MainScene::init() {
         return false;
     playMusic(kMenuMusic);
 
-    engine::Node* root = engine::SceneReader::createNodeWithSceneFile(kSceneFile);
+    engine::Node* root = engine::SceneReader::loadFile(kSceneFile);
     if (!root)
         return true;  // logged by the reader; the back key still ends the game
     addChild(root);
@@ -89,8 +89,8 @@ void MainScene::onEnter() {
     GameData* data = GameData::getInstance();
     if (voiceButton) {
         const char* picture = speakerPicture(data->isMusicOn());
-        voiceButton->loadNormalPicture(picture, engine::PictureSource::File);
-        voiceButton->loadPressedPicture(picture, engine::PictureSource::File);
+        voiceButton->loadNormalPicture(picture);
+        voiceButton->loadPressedPicture(picture);
     }
     if (insaneButton) {
         const bool unlocked = data->IsInsanceEnable();

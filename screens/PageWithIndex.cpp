@@ -38,8 +38,7 @@ void PageWithIndex::initWith(engine::PageView* view, const engine::Size& size, i
     addChild(dots);
     // The view is a child of this widget and the handler a part of the view: plain pointers,
     // so that nothing holds itself alive.
-    pageView->addEventListener(
-        [this](engine::RefCounted*, engine::PageView::EventType) { onPageTurned(); });
+    pageView->setPageTurnedHandler([this](engine::PageView*) { onPageTurned(); });
 
     for (int i = 0; i < 2 && i < pageCount; ++i) buildPage(i);
 }

@@ -1,6 +1,6 @@
 #include "screens/PictureZoom.h"
 
-#include "engine/actions/Actions.h"
+#include "engine/actions/Action.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -24,7 +24,7 @@ Layout* showPictureZoom(engine::Scene* screen, engine::Node* thumbnail, const st
     full->setPosition(thumbCentre);
     full->setScale(thumbScaleX, thumbScaleY);
     // Until the zoom-in ends the picture ignores taps; the layer swallows them meanwhile.
-    full->runAction(engine::Together::create(
+    full->runAction(engine::Parallel::create(
         {engine::MoveTo::create(kPictureZoomSeconds, Vec2(size.width / 2, size.height / 2)),
          engine::Sequence::create(
              {engine::ScaleTo::create(kPictureZoomSeconds, 1.0f),
@@ -45,7 +45,7 @@ Layout* showPictureZoom(engine::Scene* screen, engine::Node* thumbnail, const st
         [full, layer, thumbCentre, thumbScaleX, thumbScaleY](engine::RefCounted*) {
             // A second tap while the picture travels back does nothing.
             full->setTouchEnabled(false);
-            full->runAction(engine::Together::create(
+            full->runAction(engine::Parallel::create(
                 {engine::MoveTo::create(kPictureZoomSeconds, thumbCentre),
                  engine::Sequence::create(
                      {engine::ScaleTo::create(kPictureZoomSeconds, thumbScaleX, thumbScaleY),

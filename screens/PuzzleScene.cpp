@@ -6,28 +6,28 @@
 #include "board/Puzzle.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
-#include "engine/actions/Actions.h"
+#include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
-#include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/TextWidget.h"
 #include "screens/ChildFinder.h"
 #include "screens/PictureZoom.h"
 #include "sound/Sound.h"
 
-using engine::BitmapText;
 using engine::Controller;
 using engine::ImageView;
 using engine::Layout;
 using engine::Node;
 using engine::RefCounted;
 using engine::Size;
+using engine::TextWidget;
 using engine::Vec2;
 using engine::Widget;
 
@@ -122,7 +122,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
         }
     }
 
-    Node* root = engine::SceneReader::createNodeWithSceneFile(kSceneFile);
+    Node* root = engine::SceneReader::loadFile(kSceneFile);
     if (!root)
         return;  // logged by the reader; the back key still leaves the screen
     addChild(root);
@@ -139,7 +139,6 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
         boardArea->addChild(puzzle);
     }
     if (boardArea) {
-        boardArea->setClippingType(Layout::ClippingType::SCISSOR);
         boardArea->setClippingEnabled(true);
     }
 
@@ -148,7 +147,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
             [this](RefCounted*) { leave([] { Controller::getInstance()->popScene(); }); }));
     }
 
-    timeLabel = finder.find<BitmapText>(panel, "Panel_1", "time");
+    timeLabel = finder.find<TextWidget>(panel, "Panel_1", "time");
     if (timeLabel)
         timeLabel->setString("00:00:00");
     if (puzzle)
@@ -215,7 +214,7 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
     stopMusic();
     GameData::getInstance()->save(picturePath, record);
 
-    Node* root = engine::SceneReader::createNodeWithSceneFile(kGameOverFile);
+    Node* root = engine::SceneReader::loadFile(kGameOverFile);
     if (root) {
         root->setName(kGameOverName);
         addChild(root);
@@ -275,7 +274,7 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         }
     }
 
-    if (auto* time = finder.find<BitmapText>(card, "Panel_2/Panel_1", "time"))
+    if (auto* time = finder.find<TextWidget>(card, "Panel_2/Panel_1", "time"))
         time->setString(formatClock(record.time));
     finder.report();
     showAdmob();

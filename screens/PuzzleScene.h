@@ -15,7 +15,7 @@
 namespace engine {
 class Layout;
 class Node;
-class BitmapText;
+class TextWidget;
 }  // namespace engine
 
 class Puzzle;
@@ -56,7 +56,7 @@ public:
     // What the screen holds, for the host's developer options and for tests (null when the
     // content did not provide it).
     Puzzle* getPuzzle() const { return puzzle; }
-    engine::BitmapText* getTimeLabel() const { return timeLabel; }
+    engine::TextWidget* getTimeLabel() const { return timeLabel; }
     const Package& getPackage() const { return *package; }
     unsigned int getImageIndex() const { return imageIndex; }
     // The picture played ("" when the index is outside the package).
@@ -77,7 +77,7 @@ private:
 
     const Package* package = nullptr;  // not owned: the caller keeps it alive
     uint32_t imageIndex = 0;
-    engine::BitmapText* timeLabel = nullptr;  // not owned: a child of the scene file's tree
+    engine::TextWidget* timeLabel = nullptr;  // not owned: a child of the scene file's tree
 
     std::string picturePath;
     Puzzle* puzzle = nullptr;  // not owned: a child of the board area

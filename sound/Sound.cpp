@@ -63,8 +63,8 @@ void onMusicSwitch(engine::RefCounted* sender) {
     // The menu hands its speaker button in; any other sender just gets no new picture.
     if (auto* button = dynamic_cast<engine::Button*>(sender)) {
         const char* picture = speakerPicture(on);
-        button->loadNormalPicture(picture, engine::PictureSource::File);
-        button->loadPressedPicture(picture, engine::PictureSource::File);
+        button->loadNormalPicture(picture);
+        button->loadPressedPicture(picture);
     }
 
     if (on) {

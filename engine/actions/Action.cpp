@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/actions/Actions.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 
@@ -157,23 +156,23 @@ void Sequence::stop() {
     TimedAction::stop();
 }
 
-// ---- Together ----------------------------------------------------------------------------------
+// ---- Parallel ----------------------------------------------------------------------------------
 
-Together* Together::create(std::initializer_list<Action*> list) {
-    return makeAutoreleased<Together>(list);
+Parallel* Parallel::create(std::initializer_list<Action*> list) {
+    return makeAutoreleased<Parallel>(list);
 }
 
-Together::Together(std::initializer_list<Action*> list) : TimedAction(longestDuration(list)) {
+Parallel::Parallel(std::initializer_list<Action*> list) : TimedAction(longestDuration(list)) {
     for (Action* action : list) actions.pushBack(action);
 }
 
-void Together::startWithTarget(Node* node) {
+void Parallel::startWithTarget(Node* node) {
     TimedAction::startWithTarget(node);
     finished.assign(actions.size(), false);
     for (Action* action : actions) action->startWithTarget(node);
 }
 
-void Together::update(float t) {
+void Parallel::update(float t) {
     const float at = t * duration;
     for (size_t k = 0; k < actions.size(); ++k) {
         if (finished[k])
@@ -191,7 +190,7 @@ void Together::update(float t) {
     }
 }
 
-void Together::stop() {
+void Parallel::stop() {
     for (size_t k = 0; k < actions.size(); ++k) {
         if (k < finished.size() && !finished[k])
             actions[k]->stop();

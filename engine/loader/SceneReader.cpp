@@ -12,11 +12,11 @@
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
 #include "engine/scene/Sprite.h"
-#include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/TextWidget.h"
 
 namespace engine {
 namespace {
@@ -82,7 +82,7 @@ std::set<std::string> keysOfType(const std::string& type) {
         add({"picture"});
     } else if (type == "Sprite") {
         add({"picture"});
-    } else if (type == "BitmapText") {
+    } else if (type == "TextWidget") {
         add(widget);
         add({"text", "font"});
     } else if (type == "Layout") {
@@ -91,7 +91,7 @@ std::set<std::string> keysOfType(const std::string& type) {
     } else if (type == "PageView") {
         add(widget);
         add(layout);
-        add({"scrollThreshold", "currentPage"});
+        add({"turnDistance", "currentPage"});
     }
     return keys;
 }
@@ -262,8 +262,8 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
             sprite = Sprite::create(picture);
         return sprite ? sprite : Sprite::create();
     }
-    if (type == "BitmapText") {
-        BitmapText* text = BitmapText::create();
+    if (type == "TextWidget") {
+        TextWidget* text = TextWidget::create();
         std::string font, string;
         if (readString(value, "font", path, font) && !font.empty()) {
             if (!Files::getInstance()->fileExists(font)) {
@@ -343,10 +343,9 @@ void Builder::applyLayout(Layout* layout, const Json::Value& value, const std::s
     if (readBool(value, "clipping", path, flag))
         layout->setClippingEnabled(flag);
     if (auto* pages = dynamic_cast<PageView*>(layout)) {
-        float threshold = 0;
-        if (readNumber(value, "scrollThreshold", path, threshold)) {
-            pages->setCustomScrollThreshold(threshold);
-        }
+        float distance = 0;
+        if (readNumber(value, "turnDistance", path, distance))
+            pages->setTurnDistance(distance);
     }
 }
 
@@ -412,13 +411,13 @@ Node* Builder::build(const Json::Value& value, const std::string& parentPath, si
 
 // ---- entry points -------------------------------------------------------------------------------
 
-Node* SceneReader::createNodeWithSceneFile(const std::string& fileName) {
+Node* SceneReader::loadFile(const std::string& fileName) {
     std::optional<std::string> text = Files::getInstance()->readText(fileName);
     if (!text) {
         ENGINE_LOG_WARN(kTag, "%s: cannot read the scene file", fileName.c_str());
         return nullptr;
     }
-    return createNodeWithSceneText(*text, fileName);
+    return loadText(*text, fileName);
 }
 
 namespace {
@@ -478,8 +477,7 @@ std::optional<std::string> withoutDeepValues(const std::string& text) {
 
 }  // namespace
 
-Node* SceneReader::createNodeWithSceneText(const std::string& originalText,
-                                           const std::string& fileName) {
+Node* SceneReader::loadText(const std::string& originalText, const std::string& fileName) {
     const std::optional<std::string> pruned = withoutDeepValues(originalText);
     const std::string& text = pruned ? *pruned : originalText;
     Json::CharReaderBuilder builder;

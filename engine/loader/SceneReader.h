@@ -18,9 +18,9 @@ public:
 
     // The tree of the scene file `fileName` (content name or absolute path), autoreleased; null
     // (and one log line) when the file cannot be read or holds no scene.
-    static Node* createNodeWithSceneFile(const std::string& fileName);
+    static Node* loadFile(const std::string& fileName);
     // The same from the file's text; `fileName` only names the file in log lines.
-    static Node* createNodeWithSceneText(const std::string& text, const std::string& fileName);
+    static Node* loadText(const std::string& text, const std::string& fileName);
 };
 
 }  // namespace engine

@@ -22,9 +22,9 @@ Button* Button::create() {
 }
 
 Button* Button::create(const std::string& normal, const std::string& pressed,
-                       const std::string& disabled, PictureSource type) {
+                       const std::string& disabled) {
     Button* button = create();
-    button->loadPictures(normal, pressed, disabled, type);
+    button->loadPictures(normal, pressed, disabled);
     return button;
 }
 
@@ -36,25 +36,25 @@ bool Button::init() {
 }
 
 void Button::loadPictures(const std::string& normal, const std::string& pressed,
-                          const std::string& disabled, PictureSource type) {
-    loadNormalPicture(normal, type);
-    loadPressedPicture(pressed, type);
-    loadDisabledPicture(disabled, type);
+                          const std::string& disabled) {
+    loadNormalPicture(normal);
+    loadPressedPicture(pressed);
+    loadDisabledPicture(disabled);
 }
 
-void Button::loadNormalPicture(const std::string& name, PictureSource) {
+void Button::loadNormalPicture(const std::string& name) {
     normalFile = name;
     normalTexture = loadPicture(name);
     if (normalTexture)
         setContentSize(normalTexture->getContentSize());
 }
 
-void Button::loadPressedPicture(const std::string& name, PictureSource) {
+void Button::loadPressedPicture(const std::string& name) {
     pressedFile = name;
     pressedTexture = loadPicture(name);
 }
 
-void Button::loadDisabledPicture(const std::string& name, PictureSource) {
+void Button::loadDisabledPicture(const std::string& name) {
     disabledFile = name;
     disabledTexture = loadPicture(name);
 }

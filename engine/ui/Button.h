@@ -18,16 +18,15 @@ public:
 
     static Button* create();
     static Button* create(const std::string& normal, const std::string& pressed = "",
-                          const std::string& disabled = "",
-                          PictureSource type = PictureSource::File);
+                          const std::string& disabled = "");
     bool init() override;
 
     // Replaces the three pictures; the content size becomes the normal picture's size.
     void loadPictures(const std::string& normal, const std::string& pressed,
-                      const std::string& disabled, PictureSource type = PictureSource::File);
-    void loadNormalPicture(const std::string& name, PictureSource type = PictureSource::File);
-    void loadPressedPicture(const std::string& name, PictureSource type = PictureSource::File);
-    void loadDisabledPicture(const std::string& name, PictureSource type = PictureSource::File);
+                      const std::string& disabled);
+    void loadNormalPicture(const std::string& name);
+    void loadPressedPicture(const std::string& name);
+    void loadDisabledPicture(const std::string& name);
     const std::string& getNormalFile() const { return normalFile; }
     const std::string& getPressedFile() const { return pressedFile; }
     const std::string& getDisabledFile() const { return disabledFile; }

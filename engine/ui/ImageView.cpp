@@ -11,13 +11,13 @@ ImageView* ImageView::create() {
     return view;
 }
 
-ImageView* ImageView::create(const std::string& name, PictureSource type) {
+ImageView* ImageView::create(const std::string& name) {
     ImageView* view = create();
-    view->loadTexture(name, type);
+    view->loadTexture(name);
     return view;
 }
 
-bool ImageView::loadTexture(const std::string& name, PictureSource) {
+bool ImageView::loadTexture(const std::string& name) {
     textureFile = name;
     // The cache logs the file it could not load.
     texture = name.empty() ? nullptr : nodeServices().textureCache->getOrLoad(name);

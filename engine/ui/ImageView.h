@@ -13,11 +13,11 @@ namespace engine {
 class ImageView : public Widget {
 public:
     static ImageView* create();
-    static ImageView* create(const std::string& name, PictureSource type = PictureSource::File);
+    static ImageView* create(const std::string& name);
 
     // Shows the picture `name` (a content name or an absolute path); false when it cannot load,
     // in which case the view shows nothing and keeps its size.
-    bool loadTexture(const std::string& name, PictureSource type = PictureSource::File);
+    bool loadTexture(const std::string& name);
     const std::string& getTextureFile() const { return textureFile; }
     Texture* getTexture() const { return texture.get(); }
 

@@ -19,9 +19,9 @@ bool Layout::init() {
 }
 
 void Layout::setBackgroundColor(RgbColor color) {
-    backGroundColor = color;
-    if (backGroundColorType == BackgroundKind::None) {
-        backGroundColorType = BackgroundKind::Solid;
+    backgroundColor = color;
+    if (backgroundKind == BackgroundKind::None) {
+        backgroundKind = BackgroundKind::Solid;
     }
 }
 
@@ -45,13 +45,13 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform) {
 }
 
 void Layout::draw(Renderer* renderer, const Mat4& transform) {
-    if (backGroundColorType != BackgroundKind::Solid)
+    if (backgroundKind != BackgroundKind::Solid)
         return;
     const Size& size = getContentSize();
-    const RgbaColor color{backGroundColor.r, backGroundColor.g, backGroundColor.b,
-                          backGroundColorOpacity};
+    const RgbaColor color{backgroundColor.r, backgroundColor.g, backgroundColor.b,
+                          backgroundOpacity};
     submitSolid(renderer, transform, Rect(0, 0, size.width, size.height), color,
-                getGlobalDrawOrder(), backGroundQuad, backGroundCommand);
+                getGlobalDrawOrder(), backgroundQuad, backgroundCommand);
 }
 
 }  // namespace engine

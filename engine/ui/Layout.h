@@ -1,7 +1,9 @@
 #pragma once
 // A container widget: a content size anchored at its bottom-left corner, an optional solid
 // background colour with its own opacity, and optional clipping of its children to its box by a
-// scissor rectangle (nested clipping layouts clip to the overlap of their boxes).
+// scissor rectangle (nested clipping layouts clip to the overlap of their boxes). Scissor
+// rectangles are the only clipping this engine has: the box is axis-aligned in the target, so a
+// rotated layout clips to its bounding box.
 
 #include "engine/render/DrawCommand.h"
 #include "engine/ui/Widget.h"
@@ -11,41 +13,35 @@ namespace engine {
 class Layout : public Widget {
 public:
     enum class BackgroundKind { None, Solid };
-    // Scissor rectangles are the only clipping this engine has: the box is axis-aligned in the
-    // target, so a rotated layout clips to its bounding box.
-    enum class ClippingType { SCISSOR };
 
     static Layout* create();
     Layout();
     bool init() override;
 
     // ---- background -----------------------------------------------------------------------------
-    void setBackgroundKind(BackgroundKind type) { backGroundColorType = type; }
-    BackgroundKind getBackgroundKind() const { return backGroundColorType; }
+    void setBackgroundKind(BackgroundKind type) { backgroundKind = type; }
+    BackgroundKind getBackgroundKind() const { return backgroundKind; }
     // Sets the colour; a layout without a background gets a solid one.
     void setBackgroundColor(RgbColor color);
-    RgbColor getBackgroundColor() const { return backGroundColor; }
-    void setBackgroundOpacity(uint8_t value) { backGroundColorOpacity = value; }
-    uint8_t getBackGroundColorOpacity() const { return backGroundColorOpacity; }
+    RgbColor getBackgroundColor() const { return backgroundColor; }
+    void setBackgroundOpacity(uint8_t value) { backgroundOpacity = value; }
+    uint8_t getBackgroundOpacity() const { return backgroundOpacity; }
 
     // ---- clipping -------------------------------------------------------------------------------
     void setClippingEnabled(bool value) { clippingEnabled = value; }
     bool isClippingEnabled() const { return clippingEnabled; }
-    void setClippingType(ClippingType type) { clippingType = type; }
-    ClippingType getClippingType() const { return clippingType; }
 
     void visit(Renderer* renderer, const Mat4& parentTransform) override;
     void draw(Renderer* renderer, const Mat4& transform) override;
 
 private:
-    BackgroundKind backGroundColorType = BackgroundKind::None;
-    RgbColor backGroundColor{255, 255, 255};
-    uint8_t backGroundColorOpacity = 255;
+    BackgroundKind backgroundKind = BackgroundKind::None;
+    RgbColor backgroundColor{255, 255, 255};
+    uint8_t backgroundOpacity = 255;
     bool clippingEnabled = false;
-    ClippingType clippingType = ClippingType::SCISSOR;
 
-    VertexQuad backGroundQuad;
-    QuadDrawCommand backGroundCommand;
+    VertexQuad backgroundQuad;
+    QuadDrawCommand backgroundCommand;
     CallbackDrawCommand beginClipCommand;
     CallbackDrawCommand endClipCommand;
 };

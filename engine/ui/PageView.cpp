@@ -112,11 +112,6 @@ void PageView::update(float seconds) {
         autoScrolling = false;
 }
 
-void PageView::setCustomScrollThreshold(float distance) {
-    customScrollThreshold = distance;
-    usingCustomScrollThreshold = true;
-}
-
 // ---- touches ----------------------------------------------------------------------------------
 
 void PageView::beginDrag(Touch* touch, bool dragNow) {
@@ -140,8 +135,7 @@ void PageView::endDrag(Touch* touch) {
     const bool wasDragging = dragging;
     touchId = -1;
     dragging = false;
-    const float threshold =
-        usingCustomScrollThreshold ? customScrollThreshold : getContentSize().width / 2;
+    const float threshold = turnDistance.value_or(getContentSize().width / 2);
     const float dx = touch ? touch->getLocation().x - touchStartX : 0.0f;
     const int before = currentPage;
     if (wasDragging && std::fabs(dx) > threshold) {
@@ -151,10 +145,10 @@ void PageView::endDrag(Touch* touch) {
             --currentPage;
     }
     startAutoScroll();
-    if (currentPage != before && pageEventHandler) {
+    if (currentPage != before && pageTurnedHandler) {
         RefPtr<PageView> keep(this);
-        PageEventHandler handler = pageEventHandler;
-        handler(this, EventType::TURNING);
+        PageTurnedHandler handler = pageTurnedHandler;
+        handler(this);
     }
 }
 

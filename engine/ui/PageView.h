@@ -2,7 +2,7 @@
 // A horizontally paged view: pages side by side, each in a slot of the view's own size, one shown
 // at a time and clipped to the view's box. A horizontal drag moves the pages with the finger; on
 // release the view turns one page in the drag's direction when the drag was longer than the
-// scroll threshold, otherwise it springs back. Each turn is reported to the page-event listener.
+// turn distance, otherwise it springs back. Each turn is reported to the page-event listener.
 //
 // Children that take touches (buttons on a page) keep working: the view watches their touches
 // (Widget::onChildTouch) and, once the finger has travelled more than Widget::kTapSlop
@@ -10,6 +10,7 @@
 // and release on a child is that child's click and leaves the pages where they are.
 
 #include <functional>
+#include <optional>
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
@@ -19,8 +20,7 @@ namespace engine {
 
 class PageView : public Layout {
 public:
-    enum class EventType { TURNING };
-    using PageEventHandler = std::function<void(RefCounted* sender, EventType type)>;
+    using PageTurnedHandler = std::function<void(PageView* sender)>;
 
     // Seconds the pages take to settle after a release.
     static constexpr float kScrollDuration = 0.25f;
@@ -36,7 +36,6 @@ public:
     // Puts a page before the page at `index` (at the end when `index` is past the last page).
     void insertPage(Widget* page, int index);
     const RefVector<Widget>& getPages() const { return pages; }
-    const RefVector<Widget>& getItems() const { return pages; }
     Widget* getPage(int index) const;
 
     // ---- current page -------------------------------------------------------------------------
@@ -46,15 +45,13 @@ public:
     void setCurrentPageIndex(int index);
 
     // ---- turning --------------------------------------------------------------------------------
-    // The drag distance (design units) beyond which a release turns the page; without one, half
-    // the view's width. Setting one also switches it on.
-    void setCustomScrollThreshold(float distance);
-    float getCustomScrollThreshold() const { return customScrollThreshold; }
-    void setUsingCustomScrollThreshold(bool value) { usingCustomScrollThreshold = value; }
-    bool isUsingCustomScrollThreshold() const { return usingCustomScrollThreshold; }
-    // Replaces the page-event listener; it is called after each page turn, with the view as
+    // The drag distance (design units) beyond which a release turns the page; nothing stands for
+    // half the view's width.
+    void setTurnDistance(std::optional<float> distance) { turnDistance = distance; }
+    std::optional<float> getTurnDistance() const { return turnDistance; }
+    // Replaces the page-turned handler; it is called after each page turn, with the view as
     // sender (getCurrentPageIndex is already the new page).
-    void addEventListener(PageEventHandler handler) { pageEventHandler = std::move(handler); }
+    void setPageTurnedHandler(PageTurnedHandler handler) { pageTurnedHandler = std::move(handler); }
 
     // Whether the pages are still moving after a release.
     bool isAutoScrolling() const { return autoScrolling; }
@@ -83,9 +80,8 @@ private:
     RefPtr<Node> container;  // moves with the scroll
     int currentPage = 0;
 
-    float customScrollThreshold = 0.0f;
-    bool usingCustomScrollThreshold = false;
-    PageEventHandler pageEventHandler;
+    std::optional<float> turnDistance;
+    PageTurnedHandler pageTurnedHandler;
 
     // The touch being followed (-1: none), where it started and the offset at that moment.
     int touchId = -1;

@@ -22,10 +22,6 @@ class Touch;
 // Called with the widget that was clicked.
 using ClickHandler = std::function<void(RefCounted* sender)>;
 
-// Where a widget's pictures come from. LOCAL: a content name or an absolute path, both through
-// the texture cache.
-enum class PictureSource { File };
-
 class Widget : public Node {
 public:
     // The phases of one touch, as passed on to the widgets that contain the touched one.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/actions/Actions.h"
+#include "engine/actions/Action.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/EngineTest.h"
@@ -24,7 +24,7 @@ protected:
 
 TEST_F(ActionTest, HalfSecondMoveAndScaleTogetherFinishAfterThirtyFrames) {
     int calls = 0;
-    node->runAction(Together::create({MoveTo::create(0.5f, Vec2(300, 150)),
+    node->runAction(Parallel::create({MoveTo::create(0.5f, Vec2(300, 150)),
                                       Sequence::create({ScaleTo::create(0.5f, 2.0f, 4.0f),
                                                         CallFunction::create([&] { ++calls; })})}));
     stepFrames(15);

@@ -39,7 +39,7 @@ protected:
     // A paged widget of `pages` pages on the screen; the builder notes every page it builds.
     PageWithIndex* open(int pages) {
         PageView* view = PageView::create();
-        view->setCustomScrollThreshold(kArea.width / 7);
+        view->setTurnDistance(kArea.width / 7);
         view->setContentSize(kArea);
         PageWithIndex* widget = PageWithIndex::create(view, kArea, pages, [this](int index) {
             built.push_back(index);

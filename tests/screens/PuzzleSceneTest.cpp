@@ -17,17 +17,17 @@
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/BitmapText.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/TextWidget.h"
 #include "screens/PuzzleScene.h"
 #include "tests/screens/ScreenFixture.h"
 
-using engine::BitmapText;
 using engine::Controller;
 using engine::ImageView;
 using engine::Layout;
 using engine::Node;
+using engine::TextWidget;
 using engine::Vec2;
 
 namespace {
@@ -175,7 +175,7 @@ TEST_F(PuzzleSceneTest, ThumbnailZoomIgnoresTapsWhileMovingAndBlocksTheScreenUnd
     tap(kThumbnail);
     auto* overlay = dynamic_cast<Layout*>(scene->getChildByName(PuzzleScene::kOverlayName));
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay->getBackGroundColorOpacity(), 80);
+    EXPECT_EQ(overlay->getBackgroundOpacity(), 80);
     EXPECT_EQ(overlay->getContentSize(), scene->getContentSize());
     ASSERT_EQ(overlay->getChildrenCount(), 1u);
     auto* full = dynamic_cast<ImageView*>(overlay->getChildren().at(0));
@@ -261,7 +261,7 @@ TEST_F(PuzzleSceneTest, SolvedBoardStoresOneRecordAndShowsThePanelOnce) {
     EXPECT_TRUE(child(card, {"star2"})->isVisible());
     EXPECT_FALSE(child(card, {"star3"})->isVisible());
     EXPECT_TRUE(child(card, {"Image_3", "success"})->isVisible());
-    EXPECT_EQ(dynamic_cast<BitmapText*>(child(card, {"time"}))->getString(), "00:00:15");
+    EXPECT_EQ(dynamic_cast<TextWidget*>(child(card, {"time"}))->getString(), "00:00:15");
     Node* frame = child(card, {"Image_3"});
     auto* image = dynamic_cast<ImageView*>(child(frame, {"image"}));
     ASSERT_NE(image, nullptr);
@@ -296,7 +296,7 @@ TEST_F(PuzzleSceneTest, GameOverTimeAndStarsRows) {
         ASSERT_NE(card, nullptr);
         for (uint32_t k = 1; k <= 3; ++k)
             EXPECT_EQ(child(card, {("star" + std::to_string(k)).c_str()})->isVisible(), k == stars);
-        EXPECT_EQ(dynamic_cast<BitmapText*>(child(card, {"time"}))->getString(), "01:02:05");
+        EXPECT_EQ(dynamic_cast<TextWidget*>(child(card, {"time"}))->getString(), "01:02:05");
         controller->popScene();
         stepFrames(1);
     }

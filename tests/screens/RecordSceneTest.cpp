@@ -176,7 +176,7 @@ TEST_F(RecordSceneTest, EnlargedPictureKeepsTouchesFromTheScreenAndReturnsOnce) 
     auto* layer = dynamic_cast<engine::Layout*>(scene->getChildByName(RecordScene::kZoomLayerName));
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->isTouchEnabled());
-    EXPECT_EQ(layer->getBackGroundColorOpacity(), 80);
+    EXPECT_EQ(layer->getBackgroundOpacity(), 80);
 
     // While it grows, and once it is shown, neither close nor the pages react.
     tap(kClose);

@@ -10,11 +10,11 @@
 #include "engine/base/Log.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/scene/Sprite.h"
-#include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/TextWidget.h"
 #include "tests/support/EngineTest.h"
 
 using namespace engine;
@@ -37,9 +37,7 @@ protected:
         EngineTest::TearDown();
     }
 
-    Node* load(const std::string& json) {
-        return SceneReader::createNodeWithSceneText(json, "Test.csb");
-    }
+    Node* load(const std::string& json) { return SceneReader::loadText(json, "Test.csb"); }
     // Whether exactly one warning was logged and it names `a` and `b`.
     ::testing::AssertionResult oneWarningNaming(const std::string& a, const std::string& b) {
         if (warnings.size() != 1) {
@@ -56,7 +54,7 @@ protected:
 }  // namespace
 
 TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
-    Node* root = SceneReader::createNodeWithSceneFile(kDataDir + "AllTypes.csb");
+    Node* root = SceneReader::loadFile(kDataDir + "AllTypes.csb");
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(warnings.empty()) << warnings[0];
     EXPECT_EQ(root->getName(), "root");
@@ -77,7 +75,7 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
     EXPECT_EQ(panel->getOpacity(), 200);
     EXPECT_EQ(panel->getBackgroundKind(), Layout::BackgroundKind::Solid);
     EXPECT_EQ(panel->getBackgroundColor(), (RgbColor{255, 0, 0}));
-    EXPECT_EQ(panel->getBackGroundColorOpacity(), 80);
+    EXPECT_EQ(panel->getBackgroundOpacity(), 80);
     EXPECT_TRUE(panel->isClippingEnabled());
     EXPECT_TRUE(panel->isTouchEnabled());
 
@@ -101,7 +99,7 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
     EXPECT_FLOAT_EQ(preview->getScaleX(), 2);
     EXPECT_FLOAT_EQ(preview->getScaleY(), 2);
 
-    auto* time = dynamic_cast<BitmapText*>(panel->getChildByName("time"));
+    auto* time = dynamic_cast<TextWidget*>(panel->getChildByName("time"));
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->getString(), "00:00:00");
     EXPECT_EQ(time->getFontFile(), "fonts/puzzle.fnt");
@@ -118,8 +116,7 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
     ASSERT_EQ(pages->getPages().size(), 2u);
     EXPECT_EQ(pages->getPage(1)->getName(), "page1");
     EXPECT_EQ(pages->getCurrentPageIndex(), 1);
-    EXPECT_FLOAT_EQ(pages->getCustomScrollThreshold(), 25);
-    EXPECT_TRUE(pages->isUsingCustomScrollThreshold());
+    EXPECT_EQ(pages->getTurnDistance(), std::optional<float>(25.0f));
 
     Node* plain = root->getChildByName("plain");
     ASSERT_NE(plain, nullptr);
@@ -146,7 +143,7 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
          "normal"},
         {"missing picture", R"({"type": "Button", "name": "bad", "normal": "img/none.png"})",
          "img/none.png"},
-        {"missing font", R"({"type": "BitmapText", "name": "bad", "font": "fonts/none.fnt"})",
+        {"missing font", R"({"type": "TextWidget", "name": "bad", "font": "fonts/none.fnt"})",
          "fonts/none.fnt"},
         {"node that is no object", R"(42)", "#0"},
         {"children that are no list", R"({"name": "bad", "children": {}})", "children"},
@@ -190,7 +187,7 @@ TEST_F(SceneReaderTest, FilesThatHoldNoSceneGiveNullAndOneLine) {
         EXPECT_TRUE(oneWarningNaming("Test.csb", ""));
     }
     warnings.clear();
-    EXPECT_EQ(SceneReader::createNodeWithSceneFile("NoSuchScene.csb"), nullptr);
+    EXPECT_EQ(SceneReader::loadFile("NoSuchScene.csb"), nullptr);
     EXPECT_TRUE(oneWarningNaming("NoSuchScene.csb", ""));
 }
 

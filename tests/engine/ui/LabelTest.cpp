@@ -9,7 +9,7 @@
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
-#include "engine/ui/BitmapText.h"
+#include "engine/ui/TextWidget.h"
 #include "tests/engine/ui/UiTestScene.h"
 
 using namespace engine;
@@ -156,7 +156,7 @@ TEST_F(LabelTest, TinyFontLaysGlyphsOutWithOffsetsAndKerning) {
 }
 
 TEST_F(LabelTest, TextWidgetDrawsTintedGlyphsWhereTheTextIs) {
-    BitmapText* text = BitmapText::create("88:88", "fonts/puzzle.fnt");
+    TextWidget* text = TextWidget::create("88:88", "fonts/puzzle.fnt");
     text->setColor({255, 0, 0});
     text->setAnchorPoint(Vec2(0, 0));
     text->setPosition(10, 10);

@@ -13,7 +13,7 @@ using namespace engine;
 
 namespace {
 
-// A 200 x 100 view at (100, 100) with a scroll threshold of 30 and `count` pages.
+// A 200 x 100 view at (100, 100) with a turn distance of 30 and `count` pages.
 class PageViewTest : public ui_test::UiTestScene {
 protected:
     void SetUp() override {
@@ -21,10 +21,9 @@ protected:
         view = PageView::create();
         view->setContentSize(Size(200, 100));
         view->setPosition(100, 100);
-        view->setCustomScrollThreshold(30);
-        view->addEventListener([this](RefCounted* sender, PageView::EventType type) {
+        view->setTurnDistance(30);
+        view->setPageTurnedHandler([this](PageView* sender) {
             EXPECT_EQ(sender, view);
-            EXPECT_EQ(type, PageView::EventType::TURNING);
             events.push_back(view->getCurrentPageIndex());
             if (onEvent)
                 onEvent();
@@ -181,9 +180,9 @@ TEST_F(PageViewTest, ButtonOnThePageBesideIsClippedAway) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(PageViewTest, ThresholdDefaultsToHalfTheWidth) {
+TEST_F(PageViewTest, TurnDistanceDefaultsToHalfTheWidth) {
     addPages(2);
-    view->setUsingCustomScrollThreshold(false);
+    view->setTurnDistance(std::nullopt);
     drag({250, 150}, {160, 150});  // 90 < 100
     EXPECT_EQ(view->getCurrentPageIndex(), 0);
     drag({270, 150}, {160, 150});  // 110

@@ -10,10 +10,10 @@
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/RenderTexture.h"
-#include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/TextWidget.h"
 #include "tests/engine/ui/UiTestScene.h"
 
 using namespace engine;
@@ -24,7 +24,7 @@ const char* kScene = R"({
   "root": { "name": "root", "size": [720, 1280], "children": [
     { "type": "Layout", "name": "background", "size": [720, 1280],
       "backgroundColor": [40, 60, 90] },
-    { "type": "BitmapText", "name": "title", "position": [360, 1200], "font": "fonts/puzzle.fnt",
+    { "type": "TextWidget", "name": "title", "position": [360, 1200], "font": "fonts/puzzle.fnt",
       "text": "Widgets 12:34:56", "color": [255, 255, 255] },
     { "type": "Button", "name": "normal", "position": [180, 1000],
       "normal": "pictures/meadow/1.jpg", "scale": 0.3 },
@@ -39,14 +39,14 @@ const char* kScene = R"({
         { "type": "ImageView", "name": "clipped", "position": [200, 200],
           "picture": "pictures/nebula/1.jpg", "scale": 0.6 } ] },
     { "type": "PageView", "name": "pages", "position": [60, 100], "size": [600, 360],
-      "backgroundColor": [0, 0, 0], "backgroundOpacity": 120, "scrollThreshold": 80,
+      "backgroundColor": [0, 0, 0], "backgroundOpacity": 120, "turnDistance": 80,
       "children": [
         { "type": "Layout", "name": "page0", "size": [600, 360], "children": [
-          { "type": "BitmapText", "name": "label", "position": [300, 180],
+          { "type": "TextWidget", "name": "label", "position": [300, 180],
             "font": "fonts/puzzle.fnt", "text": "page 1 of 2", "color": [255, 220, 0] } ] },
         { "type": "Layout", "name": "page1", "size": [600, 360],
           "backgroundColor": [200, 60, 60], "children": [
-          { "type": "BitmapText", "name": "label", "position": [300, 180],
+          { "type": "TextWidget", "name": "label", "position": [300, 180],
             "font": "fonts/puzzle.fnt", "text": "page 2 of 2" } ] } ] }
   ] } })";
 
@@ -55,7 +55,7 @@ class ScreenshotTest : public ui_test::UiTestScene {};
 }  // namespace
 
 TEST_F(ScreenshotTest, EveryWidgetOnOneScreen) {
-    Node* root = SceneReader::createNodeWithSceneText(kScene, "Widgets.csb");
+    Node* root = SceneReader::loadText(kScene, "Widgets.csb");
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(warnings.empty()) << warnings[0];
     scene->addChild(root);

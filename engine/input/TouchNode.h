@@ -10,9 +10,9 @@ class Event;
 class TouchListener;
 class Touch;
 
-class Layer : public Node {
+class TouchNode : public Node {
 public:
-    static Layer* create();
+    static TouchNode* create();
     virtual bool init();
 
     // Registers (or removes) a one-at-a-time touch listener bound to this layer; a touch whose
@@ -26,7 +26,7 @@ public:
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
 
-    Layer() = default;
+    TouchNode() = default;
 
 private:
     RefPtr<TouchListener> touchListener;

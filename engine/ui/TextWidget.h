@@ -10,10 +10,10 @@
 
 namespace engine {
 
-class BitmapText : public Widget {
+class TextWidget : public Widget {
 public:
-    static BitmapText* create();
-    static BitmapText* create(const std::string& text, const std::string& fontFile);
+    static TextWidget* create();
+    static TextWidget* create(const std::string& text, const std::string& fontFile);
     bool init() override;
 
     // Switches to the font file `fontFile`; false (logged) when it cannot load.

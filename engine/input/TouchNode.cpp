@@ -1,21 +1,21 @@
-#include "engine/input/Layer.h"
+#include "engine/input/TouchNode.h"
 
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 
 namespace engine {
 
-Layer* Layer::create() {
-    Layer* layer = makeAutoreleased<Layer>();
+TouchNode* TouchNode::create() {
+    TouchNode* layer = makeAutoreleased<TouchNode>();
     layer->init();
     return layer;
 }
 
-bool Layer::init() {
+bool TouchNode::init() {
     return true;
 }
 
-void Layer::setTouchEnabled(bool enabled) {
+void TouchNode::setTouchEnabled(bool enabled) {
     EventDispatcher* dispatcher = eventDispatcher();
     if (enabled == isTouchEnabled())
         return;
@@ -28,11 +28,11 @@ void Layer::setTouchEnabled(bool enabled) {
     dispatcher->addListenerForNode(touchListener.get(), this);
 }
 
-bool Layer::onTouchBegan(Touch*, Event*) {
+bool TouchNode::onTouchBegan(Touch*, Event*) {
     return false;
 }
-void Layer::onTouchMoved(Touch*, Event*) {}
-void Layer::onTouchEnded(Touch*, Event*) {}
-void Layer::onTouchCancelled(Touch*, Event*) {}
+void TouchNode::onTouchMoved(Touch*, Event*) {}
+void TouchNode::onTouchEnded(Touch*, Event*) {}
+void TouchNode::onTouchCancelled(Touch*, Event*) {}
 
 }  // namespace engine

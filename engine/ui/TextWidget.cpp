@@ -1,21 +1,21 @@
-#include "engine/ui/BitmapText.h"
+#include "engine/ui/TextWidget.h"
 
 namespace engine {
 
-BitmapText* BitmapText::create() {
-    BitmapText* text = makeAutoreleased<BitmapText>();
+TextWidget* TextWidget::create() {
+    TextWidget* text = makeAutoreleased<TextWidget>();
     text->init();
     return text;
 }
 
-BitmapText* BitmapText::create(const std::string& value, const std::string& fontFile) {
-    BitmapText* text = create();
+TextWidget* TextWidget::create(const std::string& value, const std::string& fontFile) {
+    TextWidget* text = create();
     text->setFontFile(fontFile);
     text->setString(value);
     return text;
 }
 
-bool BitmapText::init() {
+bool TextWidget::init() {
     if (!Widget::init())
         return false;
     label = Label::create();
@@ -23,18 +23,18 @@ bool BitmapText::init() {
     return true;
 }
 
-bool BitmapText::setFontFile(const std::string& fontFile) {
+bool TextWidget::setFontFile(const std::string& fontFile) {
     const bool ok = label->setFontFile(fontFile);
     setContentSize(label->getContentSize());
     return ok;
 }
 
-void BitmapText::setString(const std::string& value) {
+void TextWidget::setString(const std::string& value) {
     label->setString(value);
     setContentSize(label->getContentSize());
 }
 
-void BitmapText::draw(Renderer* renderer, const Mat4& transform) {
+void TextWidget::draw(Renderer* renderer, const Mat4& transform) {
     label->setColor(getColor());
     label->setOpacity(getOpacity());
     label->setGlobalDrawOrder(getGlobalDrawOrder());
