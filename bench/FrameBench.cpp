@@ -109,7 +109,7 @@ struct FrameTime {
 FrameTime timeFrame(Controller* controller) {
     const Clock::time_point start = Clock::now();
     const double cpuStart = processCpuSeconds();
-    controller->mainLoop(kFrameSeconds);
+    controller->runFrame(kFrameSeconds);
     Renderer::finishGpuWork();
     return {secondsSince(start), processCpuSeconds() - cpuStart};
 }
@@ -208,7 +208,7 @@ void boardFrame(benchmark::State& state) {
         top->getEffects().setHeld(true);
     }
     controller->replaceScene(made.scene.get());
-    for (int k = 0; k < 30; ++k) controller->mainLoop(kFrameSeconds);
+    for (int k = 0; k < 30; ++k) controller->runFrame(kFrameSeconds);
     Renderer::finishGpuWork();
 
     std::vector<double> frameWall, floorWall, frameCpu, floorCpu;
@@ -222,7 +222,7 @@ void boardFrame(benchmark::State& state) {
             top->setPosition(top->getPosition() + Vec2(3.0f * step, 0.0f));
         } else if (kind == FrameKind::Rerendered) {
             bottom->setPosition(bottom->getPosition() + Vec2(step, 0.0f));
-            controller->mainLoop(kFrameSeconds);
+            controller->runFrame(kFrameSeconds);
             Renderer::finishGpuWork();
         }
         const SettledGroupsCache& cache = board->getSettledGroupsCache();
@@ -270,7 +270,7 @@ void boardPick(benchmark::State& state) {
         return;
     Puzzle* board = made.board;
     controller->replaceScene(made.scene.get());
-    for (int k = 0; k < 30; ++k) controller->mainLoop(kFrameSeconds);
+    for (int k = 0; k < 30; ++k) controller->runFrame(kFrameSeconds);
     Renderer::finishGpuWork();
 
     const SettledGroupsCache& cache = board->getSettledGroupsCache();
@@ -305,7 +305,7 @@ void boardPick(benchmark::State& state) {
             lastDropped->setDrawOrder(0);
         picked->setDrawOrder(1);
         lastDropped = picked;
-        for (int k = 0; k < 16; ++k) controller->mainLoop(kFrameSeconds);
+        for (int k = 0; k < 16; ++k) controller->runFrame(kFrameSeconds);
         Renderer::finishGpuWork();
     }
     state.counters["frame_ms"] = median(frameWall) * 1e3;

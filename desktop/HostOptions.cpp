@@ -4,11 +4,11 @@
 
 namespace {
 
-bool parseNumber(const std::string& text, long min, long max, long& out) {
+bool parseNumber(const std::string& text, long long min, long long max, long long& out) {
     if (text.empty())
         return false;
     char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
+    long long value = std::strtoll(text.c_str(), &end, 10);
     if (*end != '\0' || value < min || value > max)
         return false;
     out = value;
@@ -58,7 +58,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             return true;
         };
         std::string text;
-        long number = 0;
+        long long number = 0;
         if (arg == "--content") {
             if (!value(options.contentDir))
                 return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         } else if (arg == "--seed") {
             if (!value(text))
                 return std::nullopt;
-            if (!parseNumber(text, 0, 4294967295L, number)) {
+            if (!parseNumber(text, 0, 4294967295LL, number)) {
                 error = "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"";
                 return std::nullopt;
             }

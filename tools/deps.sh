@@ -15,6 +15,7 @@ test=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool matchbox-window-manager
   desktop-file-utils appstream
+  emscripten chromium python3
 )
 
 case "${1:-test}" in

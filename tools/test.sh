@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the sources (clang-format clean, GL only inside engine/), builds everything and runs every
-# test, headless: a normal build (warnings are errors), then an AddressSanitizer +
-# UndefinedBehaviorSanitizer Debug build, which also compiles the GL error checks in (every
-# wrapped GL call is checked, and a GL error fails the test), then a short fuzzing run of the
-# loaders. JIGSAW_QUICK=1 runs the source checks and the normal build only.
+# test, headless: a normal build (warnings are errors), the game built for the browser and played
+# in headless Chromium, then an AddressSanitizer + UndefinedBehaviorSanitizer Debug build, which
+# also compiles the GL error checks in (every wrapped GL call is checked, and a GL error fails the
+# test), then a short fuzzing run of the loaders. JIGSAW_QUICK=1 runs the source checks and the
+# normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh test
@@ -29,6 +30,18 @@ echo "== normal build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJIGSAW_WERROR=ON >/dev/null
 cmake --build build-ci -j"$jobs"
 ctest --test-dir build-ci --output-on-failure -j"$jobs" --timeout 300
+
+# The game built for the browser and played there by touch in headless Chromium (JIGSAW_WEB=0
+# leaves it out; the quick run leaves it out unless JIGSAW_WEB=1). The four libraries are built
+# for the web once and kept in a cache folder (see tools/web.sh).
+if [ "${JIGSAW_WEB:-$([ "${JIGSAW_QUICK:-0}" = 1 ] && echo 0 || echo 1)}" = 1 ]; then
+  echo "== browser build and tests"
+  web_started=$(date +%s)
+  JIGSAW_JOBS=$jobs bash tools/web.sh --build-only
+  python3 tests/web/browser_test.py build-web/site build-ci/desktop/jigsaw \
+    build-ci/tests/web/plan_drags --shots build-web/shots
+  echo "browser build and tests: $(($(date +%s) - web_started)) s"
+fi
 
 if [ "${JIGSAW_QUICK:-0}" = 1 ]; then exit 0; fi
 

@@ -200,6 +200,13 @@ bool Files::createDirectories(const std::string& folder) {
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+std::function<void(const std::string&)>& saveListener() {
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+}  // namespace
+
 bool Files::writeFileAtomically(const std::string& path, const std::string& data) {
     // Logs the failed step with the cause and removes the temporary file, if any.
     auto fail = [&path](const char* step, const std::string& temporary) {
@@ -248,7 +255,13 @@ bool Files::writeFileAtomically(const std::string& path, const std::string& data
     }
     if (!syncFolderOf(path))
         return fail("syncing the folder", "");
+    if (saveListener())
+        saveListener()(path);
     return true;
+}
+
+void Files::setSaveListener(std::function<void(const std::string& path)> listener) {
+    saveListener() = std::move(listener);
 }
 
 void Files::failSaveStepForTesting(std::optional<SaveStep> step) {

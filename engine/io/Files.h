@@ -6,6 +6,7 @@
 // one, and the folder synced so that the rename itself survives a power cut.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     // whole, except after a failed folder sync, when it holds the new content whole but may not
     // survive a power cut.
     [[nodiscard]] static bool writeFileAtomically(const std::string& path, const std::string& data);
+    // Called with the path after every atomic write that succeeded; a host whose folder lives
+    // elsewhere (the browser's storage) hands the file on from there. Null for none.
+    static void setSaveListener(std::function<void(const std::string& path)> listener);
 
     // The steps of an atomic write, in order.
     enum class SaveStep { Create, Write, Sync, Rename, FolderSync };

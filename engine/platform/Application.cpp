@@ -4,6 +4,10 @@
 
 #include <cassert>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
@@ -39,30 +43,61 @@ int Application::run() {
         controller->shutdown();
         return 1;
     }
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 previous = SDL_GetPerformanceCounter();
-    unsigned frames = 0;
-    while (!controller->isEnding()) {
-        const double interval = controller->getFrameInterval();
-        Uint64 now = SDL_GetPerformanceCounter();
-        double seconds = static_cast<double>(now - previous) / static_cast<double>(frequency);
-        if (fixedFrameTime || frames == 0)
-            seconds = interval;
-        // A long stall (a debugger, a suspended laptop) must not jump the game clock by minutes.
-        if (seconds > 0.25)
-            seconds = 0.25;
-        previous = now;
-        controller->mainLoop(static_cast<float>(seconds));
-        ++frames;
-        if (frameLimit && frames >= frameLimit)
+    framesRun = 0;
+    previousFrame = SDL_GetPerformanceCounter();
+#if defined(__EMSCRIPTEN__)
+    // The browser calls the frames on its animation frames; the page must get control back.
+    emscripten_set_main_loop_arg(&Application::browserFrame, this, 0, 0);
+    return 0;
+#else
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    for (;;) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (!runFrame(now))
             break;
         // Sleep what is left of the frame interval.
-        double spent =
-            static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
-        if (!fixedFrameTime && spent < interval) {
+        const double interval = controller->getFrameInterval();
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (!fixedFrameTime && spent < interval)
             SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
-        }
     }
+    return finish();
+#endif
+}
+
+bool Application::runFrame(uint64_t now) {
+    Controller* controller = Controller::getInstance();
+    if (controller->isEnding())
+        return false;
+    const double interval = controller->getFrameInterval();
+    double seconds = static_cast<double>(now - previousFrame) /
+                     static_cast<double>(SDL_GetPerformanceFrequency());
+    if (fixedFrameTime || framesRun == 0)
+        seconds = interval;
+    // A long stall (a debugger, a suspended laptop, a hidden browser tab) must not jump the game
+    // clock by minutes.
+    if (seconds > 0.25)
+        seconds = 0.25;
+    previousFrame = now;
+    controller->runFrame(static_cast<float>(seconds));
+    ++framesRun;
+    return !(frameLimit && framesRun >= frameLimit) && !controller->isEnding();
+}
+
+void Application::browserFrame(void* application) {
+#if defined(__EMSCRIPTEN__)
+    auto* app = static_cast<Application*>(application);
+    if (!app->runFrame(SDL_GetPerformanceCounter())) {
+        emscripten_cancel_main_loop();
+        app->finish();
+    }
+#else
+    (void)application;
+#endif
+}
+
+int Application::finish() {
+    Controller* controller = Controller::getInstance();
     int status = 0;
     if (!screenshotPath.empty()) {
         if (controller->captureScreen(screenshotPath)) {

@@ -3,6 +3,8 @@
 // calls it at launch, and when the app goes to the background and comes back. `run` drives the
 // frame loop until the game ends.
 
+#include <cstdint>
+
 #include <string>
 
 namespace engine {
@@ -32,10 +34,20 @@ public:
     void setFixedFrameTime(bool fixed) { fixedFrameTime = fixed; }
 
     // Launches and runs frames until the game ends; returns the process exit code (non-zero when
-    // the launch failed or no window could be opened).
+    // the launch failed or no window could be opened). In the browser the page's animation frames
+    // drive the game: `run` returns 0 once the game is launched, and the frames go on after it.
     int run();
 
 private:
+    // Runs the frame that begins at `now` (performance counter ticks); false when the game ends
+    // or the frame limit is reached.
+    bool runFrame(uint64_t now);
+    // After the last frame: the screenshot, then everything shuts down; the exit code.
+    int finish();
+    static void browserFrame(void* application);
+
+    uint64_t previousFrame = 0;
+    unsigned framesRun = 0;
     unsigned frameLimit = 0;
     std::string screenshotPath;
     bool fixedFrameTime = false;

@@ -40,6 +40,8 @@ WindowConfig& viewConfig() {
 }
 
 constexpr int kMouseTouchId = 0;
+// The finger that plays on a touch screen; other fingers down at the same time are ignored.
+constexpr int kFingerTouchId = 1;
 
 // While the window and its GL context are made, the GL driver loads and sets itself up, and
 // keeps some of what it allocates for the life of the process without freeing it at exit. None
@@ -59,6 +61,7 @@ public:
     DriverSetUp(const DriverSetUp&) = delete;
     DriverSetUp& operator=(const DriverSetUp&) = delete;
 };
+#if !defined(__EMSCRIPTEN__)
 // The driver finishes setting a context up on its first draw, and it too keeps some of that for
 // the life of the process. Run the built-in program over one triangle, with colour writes off, so
 // that this happens while the window is made and the checker is still off. Nothing is drawn.
@@ -85,6 +88,7 @@ void warmUpDriver() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(0);
 }
+#endif
 
 // Room left around a window for its title bar and the desktop's panels.
 constexpr int kScreenMargin = 64;
@@ -248,7 +252,10 @@ Window* Window::create(const std::string& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+#if !defined(__EMSCRIPTEN__)
+    // (In the browser the page's animation frames pace the game.)
     SDL_GL_SetSwapInterval(config.offscreen ? 0 : 1);
+#endif
     Window* created = new Window();
     created->window = window;
     created->context = context;
@@ -265,7 +272,10 @@ Window* Window::create(const std::string& title) {
                                  static_cast<int>(std::lround(kMinimumWindowHeight * aspect)),
                                  static_cast<int>(kMinimumWindowHeight));
     }
+#if !defined(__EMSCRIPTEN__)
+    // (WebGL has no driver of the process to warm up, nor client-side vertex arrays.)
     warmUpDriver();
+#endif
     created->autorelease();
     return created;
 }
@@ -292,14 +302,12 @@ void Window::setFrameSize(int width, int height) {
 }
 
 void Window::refreshFrameSize() {
-    int w = 0, h = 0;
     int reportedWidth = 0, reportedHeight = 0;
     SDL_GetWindowSize(window, &reportedWidth, &reportedHeight);
-    w = reportedWidth;
-    h = reportedHeight;
-    // Only a full-screen switch makes SDL report a size the window may not have.
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
-        realWindowSize(window, &w, &h);
+    // SDL reports the size it last asked for, granted or not (a window manager that forces its
+    // own size answers a request with no event at all): the window system says what it has.
+    int w = reportedWidth, h = reportedHeight;
+    realWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     if (w != reportedWidth || h != reportedHeight) {
         // The drawable is the real window; pixels per window unit stay what SDL reports.
@@ -310,11 +318,38 @@ void Window::refreshFrameSize() {
         drawableWidth = w;
         drawableHeight = h;
     }
+    const Size previousFrame = frameSize;
+    const PixelRect previousViewport = viewport;
     frameSize = Size(static_cast<float>(w), static_cast<float>(h));
     viewport = fitDesignArea(drawableWidth, drawableHeight, designSize);
+    if (!(frameSize == previousFrame) || !(viewport == previousViewport))
+        ENGINE_LOG_DEBUG("window", "window %d x %d, drawable %d x %d, design area %d x %d at %d %d",
+                         w, h, drawableWidth, drawableHeight, viewport.width, viewport.height,
+                         viewport.x, viewport.y);
+    // SDL keeps the mouse inside the size it believes in and restores that size after full
+    // screen: it is told the size the window has.
+    if ((w != reportedWidth || h != reportedHeight) && w > 0 && h > 0 &&
+        (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0)
+        SDL_SetWindowSize(window, w, h);
+    if (mouseDown && (!(frameSize == previousFrame) || !(viewport == previousViewport)))
+        followPointer();
+}
+
+void Window::followPointer() {
+    // The mouse still points at what it pointed at on the screen, which now shows other design
+    // units: the finger moves there at once, so a dragged piece stays under the pointer.
+    int x = 0, y = 0;
+    if (!pointerInWindow(window, &x, &y))
+        return;
+    handleTouchMoved(kMouseTouchId,
+                     convertWindowToDesign(static_cast<float>(x), static_cast<float>(y)));
 }
 
 void Window::keepWindowShape() {
+#if defined(__EMSCRIPTEN__)
+    // The page sizes the canvas; the design area is centred in it between bars.
+    return;
+#endif
     const Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & SDL_WINDOW_RESIZABLE) == 0 || (flags & SDL_WINDOW_FULLSCREEN) != 0 ||
         (flags & SDL_WINDOW_MAXIMIZED) != 0)
@@ -325,6 +360,11 @@ void Window::keepWindowShape() {
     const Size room = usableRoom(window);
     if (room.width > 0 && frameSize.width >= room.width && frameSize.height >= room.height)
         return;
+    // A manager that answered the last request with a size of its own keeps deciding: the
+    // game is centred in what it gives until the window gets another size.
+    if (refusedSize && *refusedSize == frameSize)
+        return;
+    refusedSize.reset();
     const Size kept = keepDesignShape(windowedSize, frameSize, designSize, room);
     windowedSize = kept;
     if (std::fabs(kept.width - frameSize.width) <= 1 &&
@@ -343,7 +383,11 @@ void Window::keepWindowShape() {
         if (newX != x || newY != y)
             SDL_SetWindowPosition(window, newX, newY);
     }
+    // SDL waited a moment for the manager's answer; what the window has now is the answer.
     refreshFrameSize();
+    if (std::fabs(kept.width - frameSize.width) > 1 ||
+        std::fabs(kept.height - frameSize.height) > 1)
+        refusedSize = frameSize;
 }
 
 void Window::setFullScreen(bool on) {
@@ -382,6 +426,10 @@ Vec2 Window::convertWindowToDesign(float windowX, float windowY) const {
                     static_cast<float>(viewport.width),
                 designSize.height -
                     (pixelY - top) * designSize.height / static_cast<float>(viewport.height));
+}
+
+Vec2 Window::fingerToDesign(float x, float y) const {
+    return convertWindowToDesign(x * frameSize.width, y * frameSize.height);
 }
 
 Renderer::Target Window::getScreenTarget() const {
@@ -492,9 +540,11 @@ void Window::pollEvents() {
                     event.button.which != SDL_TOUCH_MOUSEID) {
                     mouseDown = true;
                     SDL_CaptureMouse(SDL_TRUE);
-                    handleTouchBegan(kMouseTouchId,
-                                     convertWindowToDesign(static_cast<float>(event.button.x),
-                                                           static_cast<float>(event.button.y)));
+                    const Vec2 point = convertWindowToDesign(static_cast<float>(event.button.x),
+                                                             static_cast<float>(event.button.y));
+                    ENGINE_LOG_DEBUG("window", "mouse down at %d %d, design %.2f %.2f",
+                                     event.button.x, event.button.y, point.x, point.y);
+                    handleTouchBegan(kMouseTouchId, point);
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -508,9 +558,33 @@ void Window::pollEvents() {
                 if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
                     SDL_CaptureMouse(SDL_FALSE);
-                    handleTouchEnded(kMouseTouchId,
-                                     convertWindowToDesign(static_cast<float>(event.button.x),
-                                                           static_cast<float>(event.button.y)));
+                    const Vec2 point = convertWindowToDesign(static_cast<float>(event.button.x),
+                                                             static_cast<float>(event.button.y));
+                    ENGINE_LOG_DEBUG("window", "mouse up at %d %d, design %.2f %.2f",
+                                     event.button.x, event.button.y, point.x, point.y);
+                    handleTouchEnded(kMouseTouchId, point);
+                }
+                break;
+            // A touch screen: the first finger down plays until it lifts; the fingers that come
+            // down while it is there are ignored. A cancelled touch arrives as a lift where the
+            // finger last was, so a drag ends there.
+            case SDL_FINGERDOWN:
+                if (!playingFinger && !mouseDown) {
+                    playingFinger = event.tfinger.fingerId;
+                    handleTouchBegan(kFingerTouchId,
+                                     fingerToDesign(event.tfinger.x, event.tfinger.y));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (playingFinger && *playingFinger == event.tfinger.fingerId)
+                    handleTouchMoved(kFingerTouchId,
+                                     fingerToDesign(event.tfinger.x, event.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                if (playingFinger && *playingFinger == event.tfinger.fingerId) {
+                    playingFinger.reset();
+                    handleTouchEnded(kFingerTouchId,
+                                     fingerToDesign(event.tfinger.x, event.tfinger.y));
                 }
                 break;
             case SDL_KEYDOWN:

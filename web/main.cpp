@@ -1,0 +1,114 @@
+// The browser host: the page (web/shell.html) has mounted the player's folder from the browser's
+// storage at /data and passes the options of its address as arguments ("?seed=7&open=records"
+// becomes --seed 7 --open records); the content is the page's packed folder /content. Then it
+// does what the desktop host does: create the application object and launch it. The page's
+// animation frames run the game from then on.
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/GameApplication.h"
+#include "board/GroupEffects.h"
+#include "desktop/HostOptions.h"
+#include "desktop/OpenScreen.h"
+#include "desktop/PlayStart.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/io/Files.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/platform/Window.h"
+#include "sound/Sound.h"
+
+namespace {
+
+constexpr const char* kContentFolder = "/content";
+constexpr const char* kDataFolder = "/data";
+
+// --log LEVEL: what the desktop reads from JIGSAW_LOG; taken out of the arguments.
+void takeLogLevel(std::vector<std::string>& args) {
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--log") {
+            setenv("JIGSAW_LOG", args[i + 1].c_str(), 1);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
+            return;
+        }
+    }
+}
+
+// Every save is written through to the browser's storage (the page's jigsawStore).
+void storeInBrowser(const std::string& path) {
+    EM_ASM(
+        {
+            if (Module.jigsawStore)
+                Module.jigsawStore(UTF8ToString($0));
+        },
+        path.c_str());
+}
+
+// The phone's advertisement is the page's jigsawShowAd(), when the page has one.
+void showAd() {
+    EM_ASM({
+        if (typeof jigsawShowAd == 'function')
+            jigsawShowAd();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    takeLogLevel(args);
+    engine::Files::getInstance()->setAppName(kAppName);
+    std::string error;
+    std::optional<HostOptions> options = parseHostOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "jigsaw: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->seed)
+        engine::setRandomSeed(*options->seed);
+    GroupEffects::setShown(!options->noEffects);
+
+    engine::Files::getInstance()->setContentRoot(kContentFolder);
+    engine::Files::getInstance()->setSaveFolder(kDataFolder);
+    engine::Files::setSaveListener(storeInBrowser);
+    engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", showAd);
+
+    engine::WindowConfig config;
+    config.designSize = kDesignSize;
+    config.resizable = true;
+    engine::Window::setConfig(config);
+
+    std::optional<PlayTarget> playTarget;
+    if (!options->playPicture.empty()) {
+        playTarget = findPlayTarget(options->playPicture, options->playLevel, error);
+        if (!playTarget)
+            std::fprintf(stderr, "jigsaw: %s\n", error.c_str());
+    }
+    std::optional<ScreenMaker> openScreen;
+    if (!options->openScreen.empty()) {
+        openScreen = findOpenTarget(options->openScreen, error);
+        if (!openScreen)
+            std::fprintf(stderr, "jigsaw: %s\n", error.c_str());
+    }
+
+    ENGINE_LOG_DEBUG("main", "start");
+    // The application lives as long as the page: the browser runs its frames after main returns.
+    static PlayStartApplication app(std::move(playTarget));
+    if (openScreen)
+        app.setOpenScreen(std::move(*openScreen));
+    logScreenChanges();
+    const int status = app.run();
+    if (status != 0) {
+        EM_ASM({
+            if (Module.jigsawFailed)
+                Module.jigsawFailed();
+        });
+    }
+    return status;
+}
