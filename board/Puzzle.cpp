@@ -9,8 +9,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/input/Touch.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/RenderTextureAtlas.h"
 #include "render/Edge.h"
 #include "render/PieceImageBatch.h"
@@ -51,7 +51,7 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
     gridSize = n;
 
     // ---- what the pieces are cut from
-    engine::TextureCache* cache = engine::Controller::getInstance()->getTextureCache();
+    engine::TextureCache* cache = engine::nodeServices().textureCache;
     engine::Texture* source = cache->getOrLoad(picturePath);
     if (!source) {
         ENGINE_LOG_WARN("board", "cannot load the picture \"%s\"; the board stays empty",
