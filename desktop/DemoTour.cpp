@@ -169,7 +169,8 @@ void DemoTour::onPackageList(engine::Scene* scene) {
     std::vector<engine::Button*> packages;
     collectTappable(scene, packages);
     if (packages.empty()) {
-        giveUp("the package list has no package to open (is the catalogue there, with its pictures?)");
+        giveUp(
+            "the package list has no package to open (is the catalogue there, with its pictures?)");
         return;
     }
     demoTap(packages[static_cast<size_t>(rounds / 2) % packages.size()]);
