@@ -82,6 +82,15 @@ float GroupEffects::restingReach(float halfWidth, float halfHeight) {
     return std::max(kDiamondMargin, offset + grown);
 }
 
+float GroupEffects::liveReach(float halfWidth, float halfHeight) {
+    const float half = std::max(std::min(halfWidth, halfHeight), 1.0f);
+    const float growth = std::max({kLiftedWideBlur, kLiftedBlur, kRimGrowth});
+    const float grown = kDiamondMargin + growth + kDiamondMargin * growth / half;
+    const float offset = std::max({std::abs(kLiftedOffset.x), std::abs(kLiftedOffset.y),
+                                   std::abs(kRestingOffset.x), std::abs(kRestingOffset.y)});
+    return std::max(restingReach(halfWidth, halfHeight), offset + grown);
+}
+
 void GroupEffects::advance(float seconds) {
     if (held) {
         lift = std::min(1.0f, lift + seconds / kLiftSeconds);

@@ -39,6 +39,8 @@ public:
     // may reach beyond the image rectangle of a piece whose image is `halfWidth` x `halfHeight`
     // from its centre to its sides.
     static float restingReach(float halfWidth, float halfHeight);
+    // The same for a group in any state: fully lifted, or in its snap highlight.
+    static float liveReach(float halfWidth, float halfHeight);
 
     // Held by a finger (lifts) or not (settles).
     void setHeld(bool value) { held = value; }

@@ -28,8 +28,6 @@ public:
 
     // Starts walking from the next frame on.
     void start();
-    // Rounds that came back to the menu after a solved puzzle.
-    int getRoundCount() const { return rounds; }
     // Whether it stopped the game on a round it could not play.
     bool hasGivenUp() const { return gaveUp; }
 
@@ -51,9 +49,8 @@ private:
     int frames = 0;
     int rounds = 0;
     int solvedSeen = 0;
-    bool played = false;
+    bool played = false;  // a puzzle was solved since the menu was last shown
     bool gaveUp = false;
     int roundFrames = 0;  // frames since the menu was last shown
-    int panelFrames = 0;  // frames the game-over panel has been up  // a puzzle was solved since
-                          // the menu was last shown
+    int panelFrames = 0;  // frames the game-over panel has been up
 };
