@@ -29,6 +29,7 @@ DESIGN_W, DESIGN_H = 720.0, 1280.0
 
 # Where things are, in design units with y up (the scene files' layout).
 EASY = (360, 622)
+SOUND = (250, 150)
 FIRST_PACKAGE = (225, 835)
 FIRST_PICTURE = (202.5, 805)
 FIRST_STAR = (202.5 + 127.5 - 35, 805 - 127.5 + 45)
@@ -143,7 +144,13 @@ class Checks:
         try:
             browser.open(server.url('?log=info&seed=7'))
             self.wait_for_menu(browser)
+            # The browser keeps the sound off until the first touch, which starts it.
+            sound = 'Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state'
+            self.check(browser.evaluate(sound) == 'suspended',
+                       f'the sound is {browser.evaluate(sound)} before any touch')
             self.tap_into(browser, EASY, 'package list')
+            self.check(browser.wait_until(f'({sound}) == "running"', seconds=5),
+                       f'the first touch did not start the sound ({browser.evaluate(sound)})')
             self.shot(browser, '02-packages')
             self.tap_into(browser, FIRST_PACKAGE, 'package "')
             self.shot(browser, '03-package')
@@ -225,6 +232,62 @@ class Checks:
             browser.close()
             server.stop()
 
+    # ---- the music switch, the player's pictures, offline -----------------------------------------
+    def music_pictures_offline(self):
+        server, browser = self.start()
+        try:
+            browser.open(server.url('?log=info'))
+            self.wait_for_menu(browser)
+            game_json = ('(() => { try { return FS.readFile("/data/game.json", {encoding: "utf8"}); }'
+                         ' catch (e) { return ""; } })()')
+            browser.tap(*css(SOUND))
+            self.check(browser.wait_until(f'/"music"\\s*:\\s*false/.test({game_json})', seconds=10),
+                       f'the music switch did not save "off": {browser.evaluate(game_json)!r}')
+            browser.tap(*css(SOUND))
+            self.check(browser.wait_until(f'/"music"\\s*:\\s*true/.test({game_json})', seconds=10),
+                       f'the music switch did not save "on": {browser.evaluate(game_json)!r}')
+
+            # "add pictures": shown on the menu, the files chosen become a package after a reload.
+            shown = 'getComputedStyle(document.getElementById("add")).display != "none"'
+            self.check(browser.evaluate(shown), 'no "add pictures" control on the menu')
+            document = browser.call('DOM.getDocument')
+            chooser = browser.call('DOM.querySelector', nodeId=document['root']['nodeId'],
+                                   selector='#pictures')
+            content = os.path.join(self.site, '..', '..', 'content', 'pictures', 'harbour')
+            pictures = sorted(os.path.join(content, name) for name in os.listdir(content)
+                              if name.endswith('.jpg') and name[0].isdigit())[:3]
+            launches = browser.count('I/screen: launch scene')
+            browser.call('DOM.setFileInputFiles', nodeId=chooser['nodeId'],
+                         files=[os.path.abspath(p) for p in pictures])
+            self.check(browser.wait_for('I/screen: launch scene', launches, seconds=60),
+                       'the game did not start again after adding pictures\n' + browser.console_text())
+            browser.pump(0.5)
+            catalogue = browser.evaluate(
+                '(() => { try { return FS.readFile("/data/player/package.json", {encoding: "utf8"}); }'
+                ' catch (e) { return ""; } })()')
+            self.check('My pictures' in catalogue and catalogue.count('.jpg') >= len(pictures),
+                       f'the player\'s package is not in the stored catalogue: {catalogue!r}\n'
+                       + browser.console_text())
+            self.tap_into(browser, EASY, 'package list')
+            self.check(not browser.evaluate(shown), '"add pictures" lies over the package list')
+            # The player's package comes after the four shipped ones: on the second page.
+            browser.drag(css((600, 700)), css((100, 700)))
+            browser.pump(1.0)
+            self.shot(browser, '09-player-package')
+
+            # Offline: with the server gone, the kept copy starts the game.
+            self.check(browser.wait_until('navigator.serviceWorker.controller != null', seconds=20),
+                       'no service worker controls the page')
+            server.stop()
+            server = None
+            browser.reload()
+            self.check(browser.wait_for('I/screen: launch scene', seconds=60),
+                       'the page did not start offline\n' + browser.console_text())
+        finally:
+            browser.close()
+            if server:
+                server.stop()
+
     # ---- bad input ---------------------------------------------------------------------------------
     def bad_content(self):
         """A content file damaged and one missing: one console line each, and the menu."""
@@ -298,7 +361,8 @@ def main():
     parser.add_argument('--only', help='run only the check of this name')
     args = parser.parse_args()
     checks = Checks(args)
-    names = ['menu_matches_desktop', 'play_by_touch', 'bad_content', 'damaged_store']
+    names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline', 'bad_content',
+             'damaged_store']
     for name in names:
         if args.only and args.only != name:
             continue

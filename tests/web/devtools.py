@@ -126,7 +126,7 @@ class Browser:
                    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                    '--remote-debugging-port=0', f'--user-data-dir={self.profile}',
                    '--no-first-run', '--no-default-browser-check', '--mute-audio',
-                   '--autoplay-policy=no-user-gesture-required', f'--window-size={width},{height}',
+                   f'--window-size={width},{height}',
                    'about:blank']
         if os.geteuid() == 0:
             command.insert(1, '--no-sandbox')  # Chromium refuses to run as root with its sandbox
