@@ -130,7 +130,7 @@ void boardDrop(benchmark::State& state) {
     board->setPosition(Vec2(360, 640));
     scene->addChild(board);
     controller->runWithScene(scene);
-    controller->mainLoop(1.0f / 60.0f);
+    controller->runFrame(1.0f / 60.0f);
     const float middle = (n - 1) / 2.0f;
     std::vector<Vec2> places(static_cast<size_t>(n) * n);
     for (int k = 0; k < n * n; ++k) {

@@ -105,7 +105,7 @@ struct FrameTime {
 FrameTime timeFrame(Controller* controller) {
     const Clock::time_point start = Clock::now();
     const double cpuStart = processCpuSeconds();
-    controller->mainLoop(kFrameSeconds);
+    controller->runFrame(kFrameSeconds);
     Renderer::finishGpuWork();
     return {secondsSince(start), processCpuSeconds() - cpuStart};
 }
@@ -177,7 +177,7 @@ void boardFrame(benchmark::State& state) {
         top->getEffects().setHeld(true);
     }
     controller->replaceScene(scene.get());
-    for (int k = 0; k < 30; ++k) controller->mainLoop(kFrameSeconds);
+    for (int k = 0; k < 30; ++k) controller->runFrame(kFrameSeconds);
     Renderer::finishGpuWork();
 
     std::vector<double> frameWall, floorWall, frameCpu, floorCpu;
@@ -193,7 +193,7 @@ void boardFrame(benchmark::State& state) {
             top->setPosition(top->getPosition() + Vec2(3.0f * step, 0.0f));
         } else if (kind == FrameKind::Rerendered) {
             bottom->setPosition(bottom->getPosition() + Vec2(step, 0.0f));
-            controller->mainLoop(kFrameSeconds);
+            controller->runFrame(kFrameSeconds);
             Renderer::finishGpuWork();
         }
         const unsigned rendersBefore = board->getSettledGroupsCache().getRenderCount();

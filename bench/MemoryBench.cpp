@@ -79,8 +79,8 @@ int runChild(bool withBoard, bool withBomb, const std::string& picturePath) {
         scene->addChild(board);
     }
     controller->runWithScene(scene);
-    controller->mainLoop(1.0f / 60.0f);
-    controller->mainLoop(1.0f / 60.0f);
+    controller->runFrame(1.0f / 60.0f);
+    controller->runFrame(1.0f / 60.0f);
     std::printf("%.0f %.0f %.0f\n", statusBytes("VmHWM"), loadedPeak, loadedResident);
     std::fflush(stdout);
     controller->shutdown();

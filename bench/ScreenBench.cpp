@@ -98,7 +98,7 @@ void removeContent(const std::string& folder) {
 double emptyFrame() {
     Controller* controller = Controller::getInstance();
     const Clock::time_point start = Clock::now();
-    controller->mainLoop(static_cast<float>(kFrameSeconds));
+    controller->runFrame(static_cast<float>(kFrameSeconds));
     engine::Renderer::finishGpuWork();
     return secondsSince(start);
 }
@@ -113,7 +113,7 @@ double visit(const std::function<engine::Scene*()>& make, double* buildSeconds =
     if (buildSeconds)
         *buildSeconds = secondsSince(start);
     controller->pushScene(scene);
-    controller->mainLoop(static_cast<float>(kFrameSeconds));
+    controller->runFrame(static_cast<float>(kFrameSeconds));
     engine::Renderer::finishGpuWork();
     const double seconds = secondsSince(start);
     if (steadySeconds) {
@@ -122,7 +122,7 @@ double visit(const std::function<engine::Scene*()>& make, double* buildSeconds =
         *steadySeconds = median(later);
     }
     controller->popScene();
-    controller->mainLoop(static_cast<float>(kFrameSeconds));
+    controller->runFrame(static_cast<float>(kFrameSeconds));
     engine::Renderer::finishGpuWork();
     return seconds;
 }

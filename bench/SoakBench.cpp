@@ -63,7 +63,7 @@ bool solveByDrags(Puzzle* board) {
         for (int step = 1; step <= 4; ++step)
             window->handleTouchMoved(0, move.grab + move.delta * (step / 4.0f));
         window->handleTouchEnded(0, move.grab + move.delta);
-        controller->mainLoop(1.0f / 60.0f);
+        controller->runFrame(1.0f / 60.0f);
         next = board->getContainers().size() < before ? 0 : next + 1;
     }
     return true;
@@ -90,7 +90,7 @@ void soak(benchmark::State& state) {
     for (auto _ : state) {
         Scene* scene = Scene::create();
         controller->runWithScene(scene);
-        controller->mainLoop(1.0f / 60.0f);
+        controller->runFrame(1.0f / 60.0f);
         for (int round = 1; round <= kRounds && solved; ++round) {
             const int gridSize = 2 + (round - 1) % 8;
             const char* picture = kPictures[(round - 1) % 4];
@@ -101,13 +101,13 @@ void soak(benchmark::State& state) {
             }
             board->setPosition(Vec2(360, 640));
             scene->addChild(board);
-            controller->mainLoop(1.0f / 60.0f);
+            controller->runFrame(1.0f / 60.0f);
             if (!solveByDrags(board)) {
                 placeAtSolvedPlaces(board);
                 ++placedRounds;
             }
             board->removeFromParent();
-            controller->mainLoop(1.0f / 60.0f);
+            controller->runFrame(1.0f / 60.0f);
             AutoreleasePool::getInstance()->clear();
             if (round % kSampleEvery == 0) {
                 samples.push_back(residentBytes());

@@ -9,8 +9,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/input/Touch.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/RenderTextureAtlas.h"
 #include "render/Edge.h"
 #include "render/PieceImageBatch.h"
@@ -51,7 +51,7 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
     gridSize = n;
 
     // ---- what the pieces are cut from
-    engine::TextureCache* cache = engine::Controller::getInstance()->getTextureCache();
+    engine::TextureCache* cache = engine::nodeServices().textureCache;
     engine::Texture* source = cache->getOrLoad(picturePath);
     if (!source) {
         ENGINE_LOG_WARN("board", "cannot load the picture \"%s\"; the board stays empty",
@@ -72,6 +72,7 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
     }
     source->setNearestFiltering();
     picture = source;
+    maskAlpha = cache->getAlphaCopy(kMaskPicture);
 
     // ---- the pieces, row by row, each in a group of its own scattered over the board
     const float w = static_cast<float>(source->getPixelWidth()) / static_cast<float>(n);
@@ -134,44 +135,62 @@ PuzzleItem* Puzzle::getPuzzleItem(int index) const {
     return found == itemIndex.end() ? nullptr : found->second;
 }
 
-PuzzleContainer* Puzzle::groupAt(Vec2 worldPoint) {
-    // The children in drawing order are the groups from the lowest to the topmost.
-    sortAllChildren();
-    const engine::RefVector<engine::Node>& groups = getChildren();
+namespace {
+
+// Whether group `a` is drawn below `b`: a lower depth, or the same one given earlier.
+bool drawnBelow(const PuzzleContainer* a, const PuzzleContainer* b) {
+    if (a->getDrawOrder() != b->getDrawOrder())
+        return a->getDrawOrder() < b->getDrawOrder();
+    return a->getInsertionOrder() < b->getInsertionOrder();
+}
+
+}  // namespace
+
+PuzzleContainer* Puzzle::groupAt(Vec2 worldPoint) const {
+    return pick(groupsInDrawingOrder(), worldPoint);
+}
+
+std::vector<PuzzleContainer*> Puzzle::groupsInDrawingOrder() const {
+    std::vector<PuzzleContainer*> groups(containers.begin(), containers.end());
+    std::stable_sort(groups.begin(), groups.end(), drawnBelow);
+    return groups;
+}
+
+PuzzleContainer* Puzzle::pick(const std::vector<PuzzleContainer*>& groups, Vec2 worldPoint) const {
+    // A touch area reaches half a piece beyond what is drawn: a press on a piece that is drawn
+    // there goes to it, even when a group above it reaches over it with its touch area.
+    PuzzleContainer* byArea = nullptr;
     for (size_t i = groups.size(); i-- > 0;) {
-        auto* group = dynamic_cast<PuzzleContainer*>(groups.at(i));
-        if (!group || group->beMerged())
-            continue;
+        PuzzleContainer* group = groups[i];
         for (const PuzzleItem* item : group->getPuzzleItems()) {
-            if (item->containsLocalPoint(item->convertToNodeSpace(worldPoint)))
+            const Vec2 local = item->convertToNodeSpace(worldPoint);
+            if (!item->containsLocalPoint(local))
+                continue;
+            if (!maskAlpha || item->isOpaqueAt(local, *maskAlpha))
                 return group;
+            if (!byArea)
+                byArea = group;
         }
     }
-    return nullptr;
+    return byArea;
 }
 
 // ---- play loop --------------------------------------------------------------------------------
 
 bool Puzzle::onTouchBegan(engine::Touch* touch, engine::Event*) {
     // The board's list follows the drawing order, so the last group hit is the one on top.
-    containers.stableSort([](const PuzzleContainer* a, const PuzzleContainer* b) {
-        if (a->getDrawOrder() != b->getDrawOrder())
-            return a->getDrawOrder() < b->getDrawOrder();
-        return a->getInsertionOrder() < b->getInsertionOrder();
-    });
+    containers.stableSort(drawnBelow);
     if (touchedContainer)
         touchedContainer->getEffects().setHeld(false);
     touchedContainer = nullptr;
-    for (size_t i = containers.size(); i-- > 0;) {
-        PuzzleContainer* group = containers.at(i);
-        if (group->isTouched(touch)) {
-            touchedContainer = group;
-            group->setDrawOrder(kDepthDragged);
-            group->getEffects().setHeld(true);
-            return true;
-        }
-    }
-    return false;
+    PuzzleContainer* group = pick(
+        std::vector<PuzzleContainer*>(containers.begin(), containers.end()), touch->getLocation());
+    if (!group)
+        return false;
+    touchedContainer = group;
+    group->setDrawOrder(kDepthDragged);
+    group->getEffects().setHeld(true);
+    return true;
 }
 
 void Puzzle::onTouchMoved(engine::Touch* touch, engine::Event*) {

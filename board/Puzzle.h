@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/base/Types.h"
 #include "engine/input/TouchNode.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 
 class PuzzleContainer;
 class PuzzleItem;
@@ -60,9 +62,9 @@ public:
     const engine::RefVector<PuzzleContainer>& getContainers() const { return containers; }
     // The group being dragged (not owned), or null outside a drag.
     PuzzleContainer* getTouchedContainer() const { return touchedContainer; }
-    // The group a touch starting at `worldPoint` would take (the topmost with a piece there), or
-    // null; asking changes nothing on the board. For pointers that hover, like the mouse.
-    PuzzleContainer* groupAt(engine::Vec2 worldPoint);
+    // The group a touch starting at `worldPoint` would take (see the touch start), or null;
+    // asking changes nothing on the board. For pointers that hover, like the mouse.
+    PuzzleContainer* groupAt(engine::Vec2 worldPoint) const;
 
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
@@ -80,8 +82,19 @@ public:
     const SettledGroupsCache& getSettledGroupsCache() const { return settledGroups; }
 
 private:
+    // The pick among `groups` (lowest drawn first): of the groups whose touch area holds
+    // `worldPoint`, the topmost whose piece is drawn there; when no piece is drawn there, the
+    // topmost whose touch area holds it; null when none does.
+    PuzzleContainer* pick(const std::vector<PuzzleContainer*>& groups,
+                          engine::Vec2 worldPoint) const;
+    // The groups from the lowest drawn to the topmost (depth, then the order they got it in).
+    std::vector<PuzzleContainer*> groupsInDrawingOrder() const;
+
     int gridSize = 0;
     engine::RefPtr<engine::Texture> picture;
+    // The mask's alpha, for telling where a piece is drawn; null when it cannot be read, and
+    // then the touch areas alone decide.
+    std::shared_ptr<const engine::AlphaCopy> maskAlpha;
     engine::RefVector<PuzzleContainer> containers;
     PuzzleContainer* touchedContainer = nullptr;  // not owned
     std::map<int, PuzzleItem*> itemIndex;         // not owning: the groups own the pieces

@@ -1,11 +1,13 @@
 #include "board/PuzzleItem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/Puzzle.h"
 #include "board/PuzzleContainer.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "render/ItemTextureManager.h"
 
@@ -23,6 +25,32 @@ std::vector<Vec2> imageOutline(float width, float height) {
             {width, halfH + alongY}, {halfW + alongX, height}, {halfW - alongX, height},
             {0.0f, halfH + alongY},  {0.0f, halfH - alongY}};
 }
+
+namespace {
+
+// How much of the picture a cut side keeps at `point` (pixels from the cell centre, y up) in its
+// quarter of the piece: the mask is laid over the diamond on the side's midpoint with its texture
+// corners (0, 0), (1, 0) and (0, 1) at `origin`, `alongU` and `alongV` (swapped across its
+// diagonal for the mirrored kinds), and the side keeps its opaque or its transparent part.
+float sideKeeps(const Edge& edge, const engine::AlphaCopy& mask, Vec2 point, Vec2 origin,
+                Vec2 alongU, Vec2 alongV) {
+    const Vec2 eu = alongU - origin, ev = alongV - origin, q = point - origin;
+    const float det = eu.x * ev.y - ev.x * eu.y;
+    if (det == 0.0f)
+        return 0.0f;
+    float u = (q.x * ev.y - ev.x * q.y) / det;
+    float v = (eu.x * q.y - q.x * eu.y) / det;
+    const bool mirrored =
+        edge.kind == kEdgeMirroredKeepTransparent || edge.kind == kEdgeMirroredKeepOpaque;
+    if (mirrored)
+        std::swap(u, v);
+    const float alpha = static_cast<float>(mask.at(u, v)) / 255.0f;
+    const bool keepsTransparent =
+        edge.kind == kEdgeKeepTransparent || edge.kind == kEdgeMirroredKeepTransparent;
+    return keepsTransparent ? 1.0f - alpha : alpha;
+}
+
+}  // namespace
 
 PuzzleItem* PuzzleItem::create(int column, int row, float itemWidth, float itemHeight,
                                engine::Texture* picture, Edge top, Edge bottom, Edge left,
@@ -102,6 +130,43 @@ bool PuzzleItem::containsLocalPoint(Vec2 point) const {
             ++count;
     }
     return count % 2 == 1;
+}
+
+bool PuzzleItem::isOpaqueAt(Vec2 point, const engine::AlphaCopy& mask) const {
+    const float w = itemWidth, h = itemHeight;
+    if (w <= 0.0f || h <= 0.0f)
+        return false;
+    const float a = point.x / w, b = point.y / h;
+    // Nothing is drawn beyond the diamond through the cell's corners.
+    if (std::fabs(a) + std::fabs(b) > 1.0f)
+        return false;
+    // The cell's diagonals divide the diamond into the quarters of the four sides.
+    const bool upperRight = a + b >= 0.0f;
+    const bool lowerRight = a - b >= 0.0f;
+    const Edge* edge = nullptr;
+    float outward = 0.0f;  // how far toward the side, in halves of the cell
+    Vec2 origin, alongU, alongV;
+    if (upperRight && lowerRight) {
+        edge = &right;
+        outward = a;
+        origin = Vec2(w / 2, h / 2), alongU = Vec2(w, 0), alongV = Vec2(0, 0);
+    } else if (upperRight) {
+        edge = &top;
+        outward = b;
+        origin = Vec2(w / 2, h / 2), alongU = Vec2(0, 0), alongV = Vec2(0, h);
+    } else if (lowerRight) {
+        edge = &bottom;
+        outward = -b;
+        origin = Vec2(w / 2, -h / 2), alongU = Vec2(0, -h), alongV = Vec2(0, 0);
+    } else {
+        edge = &left;
+        outward = -a;
+        origin = Vec2(-w / 2, h / 2), alongU = Vec2(0, 0), alongV = Vec2(-w, 0);
+    }
+    // A flat side keeps the cell and nothing beyond it.
+    if (!edge->mask || edge->kind == kEdgeFlat)
+        return outward <= 0.5f;
+    return sideKeeps(*edge, mask, point, origin, alongU, alongV) > 0.5f;
 }
 
 void PuzzleItem::split(Puzzle* board, int index, Vec2 expected) {

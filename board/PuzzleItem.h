@@ -10,6 +10,7 @@
 #include "render/Edge.h"
 
 namespace engine {
+struct AlphaCopy;
 class RenderTexture;
 class RenderTextureAtlas;
 class Texture;
@@ -58,6 +59,11 @@ public:
     bool isTouched(const engine::Touch* touch) const;
     // The same test for a point in the piece's own coordinates.
     bool containsLocalPoint(engine::Vec2 point) const;
+    // Whether the piece image is drawn (more opaque than not) at `point`, in the piece's own
+    // coordinates: worked out from the piece's sides and `mask`, the alpha of its sides' mask
+    // picture, the way the image is cut, so that nothing is read back from the GPU. The 2-pixel
+    // rim around the cut is not counted.
+    bool isOpaqueAt(engine::Vec2 point, const engine::AlphaCopy& mask) const;
 
     Edge topEdge() const { return top; }
     Edge bottomEdge() const { return bottom; }

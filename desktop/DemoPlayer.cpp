@@ -33,25 +33,6 @@ Vec2 pieceCentre(const PuzzleItem* piece) {
     return piece->convertToWorldSpace(Vec2(0, 0));
 }
 
-// The group the board would pick for a touch at `point`: the topmost one drawn there.
-PuzzleContainer* groupAt(const Puzzle* board, Vec2 point) {
-    std::vector<PuzzleContainer*> groups(board->getContainers().begin(),
-                                         board->getContainers().end());
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const engine::Node* a, const engine::Node* b) {
-                         if (a->getDrawOrder() != b->getDrawOrder())
-                             return a->getDrawOrder() < b->getDrawOrder();
-                         return a->getInsertionOrder() < b->getInsertionOrder();
-                     });
-    engine::RefPtr<engine::Touch> probe(engine::makeAutoreleased<engine::Touch>(kDemoTouchId));
-    probe->start(point);
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        if ((*it)->isTouched(probe.get()))
-            return *it;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 engine::Node* findVisible(engine::Node* node, const std::string& name) {
@@ -156,7 +137,7 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
         const Vec2 centre = pieceCentre(piece);
         for (Vec2 offset :
              {Vec2(0, 0), Vec2(w / 3, 0), Vec2(-w / 3, 0), Vec2(0, h / 3), Vec2(0, -h / 3)}) {
-            if (groupAt(board, centre + offset) == piece->getPuzzleContainer()) {
+            if (board->groupAt(centre + offset) == piece->getPuzzleContainer()) {
                 out = centre + offset;
                 return true;
             }
@@ -254,7 +235,7 @@ void DemoPlayer::plan(PuzzleScene*, Puzzle* board) {
         Vec2 hidden = pieceCentre(piece);
         const PuzzleContainer* wanted = piece->getPuzzleContainer();
         for (size_t climb = 0; climb < board->getContainers().size(); ++climb) {
-            PuzzleContainer* cover = groupAt(board, hidden);
+            PuzzleContainer* cover = board->groupAt(hidden);
             if (!cover || cover == wanted)
                 break;
             for (PuzzleItem* handle : cover->getPuzzleItems()) {

@@ -152,7 +152,12 @@ int main(int argc, char** argv) {
     if (recordsLock.heldElsewhere()) {
         std::fprintf(stderr, "jigsaw: %s; this game keeps no results\n", why.c_str());
         GameData::turnSavingOff("another Jigsaw has the records open");
-    } else if (!recordsLock.held()) {
+    } else if (recordsLock.held()) {
+        const importer::ImportTarget players{engine::Files::getInstance()->saveFolder(),
+                                             kPlayerPrefix, kPlayerCatalogue};
+        for (const std::string& line : importer::removeInterruptedImports(players))
+            ENGINE_LOG_INFO("main", "%s", line.c_str());
+    } else {
         // Saves will say what is wrong with the folder when they fail.
         ENGINE_LOG_WARN("main", "%s; playing without the lock", why.c_str());
     }

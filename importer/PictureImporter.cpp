@@ -7,14 +7,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "data/JsonText.h"
+#include "data/PlayerPackages.h"
+#include "data/RecordsLock.h"
 #include "engine/io/Files.h"
 
 namespace importer {
@@ -24,6 +30,8 @@ constexpr long kLargestFileBytes = 64L * 1024 * 1024;
 constexpr size_t kLongestTitle = 14;  // what fits under a preview in the package list
 constexpr size_t kLongestFolderName = 32;
 constexpr int kDifficulties = 3;
+// Hidden folders an import writes its pictures into before they take the package's name.
+constexpr const char* kStagingPrefix = ".import-";
 
 struct SurfaceFree {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -392,6 +400,20 @@ ImportReport importPictures(const ImportRequest& request) {
         return report;
     }
 
+    // One writer at a time in a records folder: a second import waits for this one, and a
+    // running game (which reads the catalogue only at its start) keeps imports out.
+    RecordsLock lock;
+    if (target.namePrefix == kPlayerPrefix) {
+        std::string busy;
+        lock = RecordsLock::take(target.root, RecordsLock::Holder::Import, busy);
+        if (!lock.held()) {
+            report.lines.push_back("no package made: " + busy +
+                                   (lock.heldElsewhere() ? "; close it and import again" : ""));
+            return report;
+        }
+    }
+    for (const std::string& line : removeInterruptedImports(target)) report.lines.push_back(line);
+
     // Check the catalogue first: a damaged one is never overwritten.
     const std::string cataloguePath = target.root + target.catalogueName;
     std::string why;
@@ -411,6 +433,12 @@ ImportReport importPictures(const ImportRequest& request) {
     }
     const std::string relative = target.namePrefix + report.folder + "/";
     const std::string folder = target.root + relative;
+    // The pictures are written into a hidden folder of their own, each one synced, and the
+    // folder takes its name only when all of them are on disk; the catalogue entry comes last.
+    // A power cut or kill at any point leaves either the whole package or no entry for it, and
+    // whatever an interrupted import left is removed by the next start or import.
+    const std::string staging = target.root + target.namePrefix + kStagingPrefix + report.folder +
+                                "-" + std::to_string(::getpid()) + "/";
 
     std::vector<std::string> written;
     SurfacePtr first;
@@ -431,15 +459,17 @@ ImportReport importPictures(const ImportRequest& request) {
             report.lines.push_back("skipped " + file + ": out of memory");
             continue;
         }
-        if (written.empty() && !engine::Files::createDirectories(folder)) {
-            report.lines.push_back("no package made: cannot create " + folder);
+        if (written.empty() && !engine::Files::createDirectories(staging)) {
+            report.lines.push_back("no package made: cannot create " + staging);
             return report;
         }
         char number[16];
         std::snprintf(number, sizeof number, "%02d.jpg", static_cast<int>(written.size()) + 1);
-        if (!saveJpeg(square.get(), folder + number)) {
-            report.lines.push_back("no package made: cannot write " + folder + number);
-            removeFolder(folder, written);
+        if (!saveJpeg(square.get(), staging + number) ||
+            !engine::Files::syncFile(staging + number)) {
+            report.lines.push_back("no package made: cannot write " + folder + number + " (" +
+                                   std::strerror(errno) + ")");
+            removeFolder(staging, written);
             return report;
         }
         written.push_back(number);
@@ -455,9 +485,17 @@ ImportReport importPictures(const ImportRequest& request) {
 
     std::string preview = report.pictures.front();
     if (SurfacePtr small = squareCrop(first.get(), kPreviewSize);
-        small && saveJpeg(small.get(), folder + "preview.jpg")) {
+        small && saveJpeg(small.get(), staging + "preview.jpg") &&
+        engine::Files::syncFile(staging + "preview.jpg")) {
         written.push_back("preview.jpg");
         preview = relative + "preview.jpg";
+    }
+    if (!engine::Files::syncFolder(staging) || ::rename(staging.c_str(), folder.c_str()) != 0 ||
+        !engine::Files::syncFolder(target.root + target.namePrefix)) {
+        report.lines.push_back("no package made: cannot put the pictures in place in " + folder +
+                               " (" + std::strerror(errno) + ")");
+        removeFolder(isFolder(folder) ? folder : staging, written);
+        return report;
     }
 
     Json::Value package(Json::objectValue);
@@ -491,6 +529,66 @@ ImportReport importPictures(const ImportRequest& request) {
                            std::to_string(report.pictures.size()) + " picture" +
                            (report.pictures.size() == 1 ? "" : "s") + " in " + folder);
     return report;
+}
+
+std::vector<std::string> removeInterruptedImports(const ImportTarget& target) {
+    std::vector<std::string> lines;
+    const std::string packages = target.root + target.namePrefix;
+    DIR* dir = ::opendir(packages.c_str());
+    if (!dir)
+        return lines;
+    std::vector<std::string> folders;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && isFolder(packages + name))
+            folders.push_back(name);
+    }
+    ::closedir(dir);
+
+    // Folders the catalogue names; nothing is taken for an orphan when it cannot be read.
+    std::string why;
+    std::optional<Json::Value> catalogue = readCatalogue(target.root + target.catalogueName, why);
+    std::set<std::string> named;
+    if (catalogue) {
+        for (const Json::Value& level : (*catalogue)["levels"]) {
+            for (const Json::Value& package : level.isArray() ? level : Json::Value()) {
+                for (const Json::Value& image :
+                     package.isObject() ? package["images"] : Json::Value()) {
+                    if (!image.isString())
+                        continue;
+                    const std::string picture = image.asString();
+                    if (picture.compare(0, target.namePrefix.size(), target.namePrefix) != 0)
+                        continue;
+                    const std::string rest = picture.substr(target.namePrefix.size());
+                    named.insert(rest.substr(0, rest.find('/')));
+                }
+            }
+        }
+    }
+    for (const std::string& name : folders) {
+        const bool staging = name.compare(0, std::strlen(kStagingPrefix), kStagingPrefix) == 0;
+        // A folder of pictures without a catalogue entry is an import cut short after its
+        // pictures were put in place. Only folders holding nothing but what an import writes
+        // are taken for one, so that nothing the player put there goes.
+        const bool orphan = catalogue && target.namePrefix == kPlayerPrefix && !named.count(name) &&
+                            folderName(name) == name;
+        if (!staging && !orphan)
+            continue;
+        const std::vector<std::string> inside = listFiles(packages + name);
+        const bool onlyOurs = std::all_of(inside.begin(), inside.end(), [](const std::string& f) {
+            return f == "preview.jpg" || (f.size() == 6 && std::isdigit(f[0]) &&
+                                          std::isdigit(f[1]) && f.compare(2, 4, ".jpg") == 0);
+        });
+        if (!onlyOurs)
+            continue;
+        removeFolder(packages + name + "/", inside);
+        if (!isFolder(packages + name))
+            lines.push_back("removed " + packages + name +
+                            ", left by an import that was cut short");
+    }
+    if (!lines.empty())
+        (void)engine::Files::syncFolder(packages);
+    return lines;
 }
 
 }  // namespace importer

@@ -46,8 +46,16 @@ struct ImportReport {
 
 // Imports the pictures of `request.sourceFolder` as described above. Never throws; every file
 // that cannot be used is skipped with one line, and a folder without a usable picture makes no
-// package (and writes nothing).
+// package (and writes nothing). Into the player's folder it takes the records folder's lock
+// (waiting for another import, refusing while a game runs) and first clears what interrupted
+// imports left; every picture is on disk before the catalogue names it.
 ImportReport importPictures(const ImportRequest& request);
+
+// Removes what imports into `target` left when they were cut short (killed, power lost): their
+// hidden folders of pictures, and package folders that the catalogue does not name (only when
+// the catalogue can be read, and only folders holding nothing but what an import writes). One
+// line per folder removed. The caller holds the records folder's lock.
+std::vector<std::string> removeInterruptedImports(const ImportTarget& target);
 
 // The title shown for a package: printable ASCII of `text` (the game's font has nothing else),
 // accented Latin letters as plain ones, spaces collapsed, at most 14 characters (what fits under a

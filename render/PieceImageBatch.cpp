@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "render/AlphaItemRender.h"
 #include "render/ItemRender.h"
 #include "render/PieceShapeProgram.h"
@@ -27,7 +27,7 @@ namespace {
 // The shared shape page, at least `width` x `height` pixels: the cached one when it is large
 // enough, else a larger one that replaces it. Null when GL refuses the size.
 Texture* shapePage(int width, int height) {
-    TextureCache* cache = Controller::getInstance()->getTextureCache();
+    TextureCache* cache = nodeServices().textureCache;
     Texture* page = cache->findTexture(PieceImageBatch::kShapePageKey);
     if (page && page->getPixelWidth() >= width && page->getPixelHeight() >= height)
         return page;
@@ -55,7 +55,7 @@ void warnOfOpaqueMask(const Texture* mask) {
     static std::set<const Texture*> warned;
     if (!warned.insert(mask).second)
         return;
-    const std::string file = Controller::getInstance()->getTextureCache()->findKeyOf(mask);
+    const std::string file = nodeServices().textureCache->findKeyOf(mask);
     ENGINE_LOG_WARN("pieces",
                     "mask \"%s\" has no transparent pixels; pieces will have straight edges",
                     file.empty() ? "(made in memory)" : file.c_str());
@@ -481,7 +481,7 @@ PieceImageBatch::Band::Band(PieceImageBatch& batchIn, Texture* pageIn, Piece* fi
                             const std::map<const Texture*, MaskFootprint>& footprintsIn,
                             bool inHalvesIn)
     : batch(batchIn),
-      renderer(Controller::getInstance()->getRenderer()),
+      renderer(nodeServices().renderer),
       page(pageIn),
       first(firstIn),
       count(countIn),

@@ -2,12 +2,12 @@
 // A node that can take touches one finger at a time through four overridable callbacks.
 
 #include "engine/base/RefPtr.h"
+#include "engine/input/EventListener.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
 class Event;
-class TouchListener;
 class Touch;
 
 class TouchNode : public Node {

@@ -50,13 +50,9 @@ bool injectedFailure(Files::SaveStep step) {
     return true;
 }
 
-// Syncs the folder holding `path`, so that a rename inside it is on disk. File systems that
-// cannot sync a folder (EINVAL) keep their renames by other means.
-bool syncFolderOf(const std::string& path) {
-    if (injectedFailure(Files::SaveStep::FolderSync))
-        return false;
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+// Syncs `folder` itself. File systems that cannot sync a folder (EINVAL) keep their entries by
+// other means.
+bool syncFolderItself(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -65,6 +61,14 @@ bool syncFolderOf(const std::string& path) {
     ::close(fd);
     errno = saved;
     return ok;
+}
+
+// Syncs the folder holding `path`, so that a rename inside it is on disk.
+bool syncFolderOf(const std::string& path) {
+    if (injectedFailure(Files::SaveStep::FolderSync))
+        return false;
+    const size_t slash = path.rfind('/');
+    return syncFolderItself(slash == std::string::npos ? "." : path.substr(0, slash + 1));
 }
 
 }  // namespace
@@ -190,14 +194,36 @@ bool Files::createDirectories(const std::string& folder) {
     std::string path;
     for (size_t i = 0; i <= folder.size(); ++i) {
         if (i == folder.size() || folder[i] == '/') {
-            if (!path.empty())
-                ::mkdir(path.c_str(), 0755);
+            // A folder made here is synced into its parent, so that a power cut cannot lose
+            // the folder together with the files saved into it afterwards.
+            if (!path.empty() && ::mkdir(path.c_str(), 0755) == 0 &&
+                !syncFolderItself(path.rfind('/') == std::string::npos
+                                      ? "."
+                                      : path.substr(0, path.rfind('/') + 1))) {
+                ENGINE_LOG_WARN("files", "cannot sync the new folder %s into its parent (%s)",
+                                path.c_str(), std::strerror(errno));
+            }
         }
         if (i < folder.size())
             path += folder[i];
     }
     struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Files::syncFolder(const std::string& folder) {
+    return syncFolderItself(folder);
+}
+
+bool Files::syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
 }
 
 namespace {

@@ -66,8 +66,14 @@ public:
     // so that tests can check what each failure leaves behind; nothing restores normal writes.
     static void failSaveStepForTesting(std::optional<SaveStep> step);
 
-    // Creates a folder and its parents; true if it exists afterwards.
+    // Creates a folder and its parents, each folder made synced into its parent; true if it
+    // exists afterwards.
     static bool createDirectories(const std::string& folder);
+    // Puts the entries of `folder` (files made, renamed or removed in it) on disk; false, with
+    // errno, when that fails.
+    [[nodiscard]] static bool syncFolder(const std::string& folder);
+    // Puts the content of the file at `path` on disk; false, with errno, when that fails.
+    [[nodiscard]] static bool syncFile(const std::string& path);
 
 private:
     std::optional<std::string> resolve(const std::string& pathOrName) const;

@@ -78,7 +78,7 @@ bool Application::runFrame(uint64_t now) {
     if (seconds > 0.25)
         seconds = 0.25;
     previousFrame = now;
-    controller->mainLoop(static_cast<float>(seconds));
+    controller->runFrame(static_cast<float>(seconds));
     ++framesRun;
     return !(frameLimit && framesRun >= frameLimit) && !controller->isEnding();
 }

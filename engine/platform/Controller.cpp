@@ -107,7 +107,7 @@ void Controller::applyPendingScene() {
 
 // ---- frame loop -----------------------------------------------------------------------------
 
-void Controller::mainLoop(float seconds) {
+void Controller::runFrame(float seconds) {
     if (window)
         window->pollEvents();
     if (animating && !ending) {

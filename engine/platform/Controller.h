@@ -59,7 +59,7 @@ public:
     void startFrameLoop() { animating = true; }
     bool isAnimating() const { return animating; }
     // Runs one frame that lasted `seconds`.
-    void mainLoop(float seconds);
+    void runFrame(float seconds);
     unsigned getTotalFrames() const { return totalFrames; }
 
     // Renders the running scene at design resolution into a PNG; false (logged) on failure.

@@ -302,14 +302,12 @@ void Window::setFrameSize(int width, int height) {
 }
 
 void Window::refreshFrameSize() {
-    int w = 0, h = 0;
     int reportedWidth = 0, reportedHeight = 0;
     SDL_GetWindowSize(window, &reportedWidth, &reportedHeight);
-    w = reportedWidth;
-    h = reportedHeight;
-    // Only a full-screen switch makes SDL report a size the window may not have.
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
-        realWindowSize(window, &w, &h);
+    // SDL reports the size it last asked for, granted or not (a window manager that forces its
+    // own size answers a request with no event at all): the window system says what it has.
+    int w = reportedWidth, h = reportedHeight;
+    realWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     if (w != reportedWidth || h != reportedHeight) {
         // The drawable is the real window; pixels per window unit stay what SDL reports.
@@ -320,8 +318,31 @@ void Window::refreshFrameSize() {
         drawableWidth = w;
         drawableHeight = h;
     }
+    const Size previousFrame = frameSize;
+    const PixelRect previousViewport = viewport;
     frameSize = Size(static_cast<float>(w), static_cast<float>(h));
     viewport = fitDesignArea(drawableWidth, drawableHeight, designSize);
+    if (!(frameSize == previousFrame) || !(viewport == previousViewport))
+        ENGINE_LOG_DEBUG("window", "window %d x %d, drawable %d x %d, design area %d x %d at %d %d",
+                         w, h, drawableWidth, drawableHeight, viewport.width, viewport.height,
+                         viewport.x, viewport.y);
+    // SDL keeps the mouse inside the size it believes in and restores that size after full
+    // screen: it is told the size the window has.
+    if ((w != reportedWidth || h != reportedHeight) && w > 0 && h > 0 &&
+        (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0)
+        SDL_SetWindowSize(window, w, h);
+    if (mouseDown && (!(frameSize == previousFrame) || !(viewport == previousViewport)))
+        followPointer();
+}
+
+void Window::followPointer() {
+    // The mouse still points at what it pointed at on the screen, which now shows other design
+    // units: the finger moves there at once, so a dragged piece stays under the pointer.
+    int x = 0, y = 0;
+    if (!pointerInWindow(window, &x, &y))
+        return;
+    handleTouchMoved(kMouseTouchId,
+                     convertWindowToDesign(static_cast<float>(x), static_cast<float>(y)));
 }
 
 void Window::keepWindowShape() {
@@ -339,6 +360,11 @@ void Window::keepWindowShape() {
     const Size room = usableRoom(window);
     if (room.width > 0 && frameSize.width >= room.width && frameSize.height >= room.height)
         return;
+    // A manager that answered the last request with a size of its own keeps deciding: the
+    // game is centred in what it gives until the window gets another size.
+    if (refusedSize && *refusedSize == frameSize)
+        return;
+    refusedSize.reset();
     const Size kept = keepDesignShape(windowedSize, frameSize, designSize, room);
     windowedSize = kept;
     if (std::fabs(kept.width - frameSize.width) <= 1 &&
@@ -357,7 +383,11 @@ void Window::keepWindowShape() {
         if (newX != x || newY != y)
             SDL_SetWindowPosition(window, newX, newY);
     }
+    // SDL waited a moment for the manager's answer; what the window has now is the answer.
     refreshFrameSize();
+    if (std::fabs(kept.width - frameSize.width) > 1 ||
+        std::fabs(kept.height - frameSize.height) > 1)
+        refusedSize = frameSize;
 }
 
 void Window::setFullScreen(bool on) {
@@ -510,9 +540,11 @@ void Window::pollEvents() {
                     event.button.which != SDL_TOUCH_MOUSEID) {
                     mouseDown = true;
                     SDL_CaptureMouse(SDL_TRUE);
-                    handleTouchBegan(kMouseTouchId,
-                                     convertWindowToDesign(static_cast<float>(event.button.x),
-                                                           static_cast<float>(event.button.y)));
+                    const Vec2 point = convertWindowToDesign(static_cast<float>(event.button.x),
+                                                             static_cast<float>(event.button.y));
+                    ENGINE_LOG_DEBUG("window", "mouse down at %d %d, design %.2f %.2f",
+                                     event.button.x, event.button.y, point.x, point.y);
+                    handleTouchBegan(kMouseTouchId, point);
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -526,9 +558,11 @@ void Window::pollEvents() {
                 if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
                     SDL_CaptureMouse(SDL_FALSE);
-                    handleTouchEnded(kMouseTouchId,
-                                     convertWindowToDesign(static_cast<float>(event.button.x),
-                                                           static_cast<float>(event.button.y)));
+                    const Vec2 point = convertWindowToDesign(static_cast<float>(event.button.x),
+                                                             static_cast<float>(event.button.y));
+                    ENGINE_LOG_DEBUG("window", "mouse up at %d %d, design %.2f %.2f",
+                                     event.button.x, event.button.y, point.x, point.y);
+                    handleTouchEnded(kMouseTouchId, point);
                 }
                 break;
             // A touch screen: the first finger down plays until it lifts; the fingers that come

@@ -116,7 +116,10 @@ public:
 
 private:
     Window() = default;
+    // Reads the size the window really has and lays the design area out in it.
     void refreshFrameSize();
+    // While the mouse is down: moves its touch to where the pointer now is in design units.
+    void followPointer();
     // After the player resized the window: resizes it again to the design's shape.
     void keepWindowShape();
     // A finger's place (0..1 across the window each way) in design units.
@@ -130,6 +133,8 @@ private:
     int drawableHeight = 1280;
     PixelRect viewport{0, 0, 720, 1280};
     Size windowedSize{720, 1280};  // the last size the window had the design's shape at
+    // The size a window manager gave instead of the one asked for, while the window has it.
+    std::optional<Size> refusedSize;
     std::map<int, RefPtr<Touch>> touches;
     bool mouseDown = false;
     std::optional<int64_t> playingFinger;  // the SDL finger that plays, while it is down

@@ -24,6 +24,7 @@ struct Xlib {
     decltype(&XInternAtom) internAtom = nullptr;
     decltype(&XGetWindowProperty) getWindowProperty = nullptr;
     decltype(&XFree) free = nullptr;
+    decltype(&XQueryPointer) queryPointer = nullptr;
 };
 
 const Xlib* xlib() {
@@ -37,11 +38,13 @@ const Xlib* xlib() {
             found.getWindowProperty = reinterpret_cast<decltype(&XGetWindowProperty)>(
                 SDL_LoadFunction(library, "XGetWindowProperty"));
             found.free = reinterpret_cast<decltype(&XFree)>(SDL_LoadFunction(library, "XFree"));
+            found.queryPointer = reinterpret_cast<decltype(&XQueryPointer)>(
+                SDL_LoadFunction(library, "XQueryPointer"));
         }
         return found;
     }();
     const bool complete = functions.getWindowAttributes && functions.internAtom &&
-                          functions.getWindowProperty && functions.free;
+                          functions.getWindowProperty && functions.free && functions.queryPointer;
     return complete ? &functions : nullptr;
 }
 
@@ -73,6 +76,24 @@ void realWindowSize(SDL_Window* window, int* width, int* height) {
         *height = attributes.height;
     }
 #endif
+}
+
+bool pointerInWindow(SDL_Window* window, int* x, int* y) {
+#ifdef ENGINE_HAVE_X11
+    Display* display = nullptr;
+    ::Window xWindow = 0;
+    if (x11Window(window, &display, &xWindow)) {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0;
+        unsigned int buttons = 0;
+        return xlib()->queryPointer(display, xWindow, &root, &child, &rootX, &rootY, x, y,
+                                    &buttons) != 0;
+    }
+#endif
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_FOCUS))
+        return false;
+    SDL_GetMouseState(x, y);
+    return true;
 }
 
 bool fullScreenPossible(SDL_Window* window) {

@@ -10,6 +10,10 @@ namespace engine {
 // as when no window manager runs; the X server knows the truth. Elsewhere SDL's size.
 void realWindowSize(SDL_Window* window, int* width, int* height);
 
+// Where the mouse pointer is in the window's coordinates, from the window system itself (SDL's
+// idea is kept inside the size it believes the window has). False when it cannot tell.
+bool pointerInWindow(SDL_Window* window, int* x, int* y);
+
 // Whether a full-screen switch can take: under X11 only a window manager makes a window full
 // screen, and one that can says so on the root window. True elsewhere.
 bool fullScreenPossible(SDL_Window* window);

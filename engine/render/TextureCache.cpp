@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
 #include "engine/render/PictureFile.h"
@@ -50,10 +53,49 @@ std::string TextureCache::findKeyOf(const Texture* texture) const {
 
 void TextureCache::removeTextureForKey(const std::string& key) {
     textures.erase(key);
+    alphaCopies.erase(key);
 }
 
 void TextureCache::removeAllTextures() {
     textures.clear();
+    alphaCopies.clear();
+}
+
+std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& pathOrName) {
+    auto found = alphaCopies.find(pathOrName);
+    if (found != alphaCopies.end())
+        return found->second;
+    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
+    if (!data) {
+        ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
+        return nullptr;
+    }
+    SurfacePtr picture =
+        decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
+    if (!picture)
+        return nullptr;
+    auto copy = std::make_shared<AlphaCopy>();
+    copy->width = picture->w;
+    copy->height = picture->h;
+    copy->alpha.resize(static_cast<size_t>(picture->w) * static_cast<size_t>(picture->h));
+    for (int y = 0; y < picture->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+        for (int x = 0; x < picture->w; ++x)
+            copy->alpha[static_cast<size_t>(y) * static_cast<size_t>(picture->w) + x] =
+                row[x * 4 + 3];
+    }
+    alphaCopies[pathOrName] = copy;
+    return copy;
+}
+
+uint8_t AlphaCopy::at(float u, float v) const {
+    if (width <= 0 || height <= 0)
+        return 0;
+    const int x =
+        std::clamp(static_cast<int>(std::floor(u * static_cast<float>(width))), 0, width - 1);
+    const int y =
+        std::clamp(static_cast<int>(std::floor(v * static_cast<float>(height))), 0, height - 1);
+    return alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
 }
 
 }  // namespace engine

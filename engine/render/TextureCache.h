@@ -2,13 +2,28 @@
 // Loads pictures once and shares them: the cache keeps one reference to every texture it loaded
 // until it is told to forget it.
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
+
+// The alpha channel of a picture on the CPU, rows top first: for telling what is drawn where
+// without reading pixels back from GL.
+struct AlphaCopy {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> alpha;
+
+    // The alpha (0 to 255) nearest to texture coordinates (u, v), v = 0 the top row; clamped to
+    // the edges.
+    uint8_t at(float u, float v) const;
+};
 
 class TextureCache {
 public:
@@ -20,12 +35,16 @@ public:
     Texture* findTexture(const std::string& key) const;
     // The key `texture` is stored under; empty when the cache does not hold it.
     std::string findKeyOf(const Texture* texture) const;
+    // The alpha of the picture file `pathOrName`, read and decoded on first use and shared while
+    // the cache holds its texture; null (logged) when the file cannot be read as a picture.
+    std::shared_ptr<const AlphaCopy> getAlphaCopy(const std::string& pathOrName);
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
     size_t size() const { return textures.size(); }
 
 private:
     std::map<std::string, RefPtr<Texture>> textures;
+    std::map<std::string, std::shared_ptr<const AlphaCopy>> alphaCopies;
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "board/PuzzleContainer.h"
@@ -265,6 +267,110 @@ TEST_F(PuzzleTest, BoardWithoutAUsablePictureIsEmptyTakesNoTouchAndReportsNothin
 }
 
 // ---- picking, dragging, clamping --------------------------------------------------------------
+
+namespace {
+
+// Whether a piece image (read back) is drawn at `local`, in its piece's coordinates.
+bool drawnAt(const testing_support::Pixels& image, Vec2 local) {
+    const int x = static_cast<int>(std::floor(local.x + image.width / 2.0f));
+    const int y = static_cast<int>(std::floor(local.y + image.height / 2.0f));
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+        return false;
+    return image.at(x, y).a > 127;
+}
+
+}  // namespace
+
+// What the board counts as a piece's drawn part (worked out from its sides and the mask, without
+// reading pixels back) is what its image shows, up to the image's 2-pixel rim and its smoothed
+// edge: on a grid of points over every piece of a board, they differ only within 3 pixels of the
+// image's outline.
+TEST_F(PuzzleTest, DrawnPartOfAPieceIsWhatItsImageShows) {
+    Puzzle* board = makeBoard(writePicture(300, 240), 3);
+    stepFrames(1);
+    std::shared_ptr<const AlphaCopy> mask =
+        Controller::getInstance()->getTextureCache()->getAlphaCopy("alpha.png");
+    ASSERT_NE(mask, nullptr);
+    int drawn = 0, agreeing = 0, compared = 0;
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        const PuzzleItem* item = board->getPuzzleItem(k);
+        const testing_support::Pixels image = testing_support::readPixels(imageOf(item));
+        for (float y = -item->getItemHeight(); y < item->getItemHeight(); y += 3.0f) {
+            for (float x = -item->getItemWidth(); x < item->getItemWidth(); x += 3.0f) {
+                const Vec2 p(x + 0.5f, y + 0.5f);
+                const bool shown = drawnAt(image, p);
+                const bool counted = item->isOpaqueAt(p, *mask);
+                drawn += counted ? 1 : 0;
+                ++compared;
+                if (shown == counted) {
+                    ++agreeing;
+                    continue;
+                }
+                bool nearOutline = false;
+                for (int dy = -3; dy <= 3 && !nearOutline; ++dy)
+                    for (int dx = -3; dx <= 3 && !nearOutline; ++dx)
+                        nearOutline = drawnAt(image, p + Vec2(dx, dy)) != shown;
+                EXPECT_TRUE(nearOutline)
+                    << "at " << p.x << " " << p.y << ": image " << (shown ? "drawn" : "clear");
+            }
+        }
+    }
+    // Both tell apart: about a quarter to a half of the image is the piece.
+    EXPECT_GT(drawn, compared / 5);
+    EXPECT_LT(drawn, compared / 2);
+    EXPECT_GT(agreeing, compared * 9 / 10);
+}
+
+// A touch area reaches about half a piece beyond what is drawn. A press on a piece where it is
+// drawn takes it, although a group drawn above it reaches over it with its touch area; a press
+// just beside a piece, where nothing is drawn, still goes by the touch area.
+TEST_F(PuzzleTest, PressOnADrawnPieceTakesItAndBesideAnyPieceTheTouchAreaDecides) {
+    Puzzle* board = makeSpreadBoard(3);
+    PuzzleItem* lower = board->getPuzzleItem(0);
+    PuzzleItem* upper = board->getPuzzleItem(8);
+    placeItem(upper, Vec2(0, 0));
+    placeItem(lower, Vec2(-90, 0));
+    stepFrames(1);
+    const testing_support::Pixels lowerImage = testing_support::readPixels(imageOf(lower));
+    const testing_support::Pixels upperImage = testing_support::readPixels(imageOf(upper));
+    const Vec2 toLower(90, 0);
+    // Leftwards from the upper piece's side, away from the middle where a tab may lie: the first
+    // point where only the lower piece is drawn, inside the upper piece's touch area. Above the
+    // upper piece, beside its top side: a point where nothing is drawn that only its touch area
+    // holds.
+    std::optional<Vec2> onLower, besideUpper;
+    for (float x = -50; x > -100 && !onLower; x -= 1.0f) {
+        const Vec2 p(x, 30.0f);
+        if (upper->containsLocalPoint(p) && !drawnAt(upperImage, p) &&
+            drawnAt(lowerImage, p + toLower))
+            onLower = p;
+    }
+    for (float y = 55; y < 80 && !besideUpper; y += 1.0f) {
+        for (float x = -40; x < -20 && !besideUpper; x += 1.0f) {
+            const Vec2 p(x, y);
+            if (upper->containsLocalPoint(p) && !lower->containsLocalPoint(p + toLower) &&
+                !drawnAt(upperImage, p))
+                besideUpper = p;
+        }
+    }
+    ASSERT_TRUE(onLower.has_value());
+    ASSERT_TRUE(besideUpper.has_value());
+    const Vec2 upperAt = worldOf(upper);
+
+    EXPECT_EQ(board->groupAt(upperAt + *onLower), lower->getPuzzleContainer());
+    touchBegin(upperAt + *onLower);
+    EXPECT_EQ(board->getTouchedContainer(), lower->getPuzzleContainer());
+    touchEnd(upperAt + *onLower);
+
+    // The lower group is drawn above now; beside the upper piece its touch area still decides.
+    EXPECT_EQ(depthOf(lower), 1);
+    EXPECT_EQ(board->groupAt(upperAt + *besideUpper), upper->getPuzzleContainer());
+    touchBegin(upperAt + *besideUpper);
+    EXPECT_EQ(board->getTouchedContainer(), upper->getPuzzleContainer());
+    touchEnd(upperAt + *besideUpper);
+    EXPECT_EQ(mergeSounds, 0);
+}
 
 TEST_F(PuzzleTest, TopmostOfOverlappingGroupsIsPickedAndTheLastDraggedStaysAbove) {
     Puzzle* board = makeSpreadBoard(3);

@@ -2,10 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace testing_support {
 
 using engine::Vec2;
+
+namespace {
+
+// Whether a piece is drawn at `f` from its middle (in piece sizes) whatever its sides: inside its
+// cell, away from the middles of its sides, where a blank may reach a third of a piece into it
+// about an eighth of a piece wide.
+bool surelyDrawn(Vec2 f) {
+    const float x = std::fabs(f.x), y = std::fabs(f.y);
+    constexpr float kEdge = 0.47f, kBlankDepth = 0.14f, kBlankHalfWidth = 0.16f;
+    if (x > kEdge || y > kEdge)
+        return false;
+    return !(x > kBlankDepth && y < kBlankHalfWidth) && !(y > kBlankDepth && x < kBlankHalfWidth);
+}
+
+}  // namespace
 
 DragPlan::DragPlan(int gridSize, float wIn, float hIn, const std::vector<Vec2>& starts,
                    engine::Rect areaIn, Vec2 solvedCentre)
@@ -48,8 +64,22 @@ std::vector<int> DragPlan::drawOrder() const {
 int DragPlan::pick(Vec2 point, float margin) const {
     std::vector<int> order = drawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (covers(*it, point, 1.0f))
+        if (covers(*it, point, 1.0f)) {
+            // The board takes the topmost group drawn at the point, which the model only knows
+            // near a piece's middle (no blank reaches there); elsewhere a group below whose
+            // touch area reaches the point may be drawn there and be taken instead.
+            bool drawn = false;
+            for (int item : groups[static_cast<size_t>(*it)].items) {
+                const Vec2 d = point - pos[static_cast<size_t>(item)];
+                drawn = drawn || surelyDrawn(Vec2(d.x / w, d.y / h));
+            }
+            if (margin > 0 && !drawn) {
+                for (auto below = std::next(it); below != order.rend(); ++below)
+                    if (covers(*below, point, 1.0f + margin))
+                        return -1;
+            }
             return *it;
+        }
         if (margin > 0 && covers(*it, point, 1.0f + margin))
             return -1;
     }

@@ -58,7 +58,8 @@ private:
     bool covers(int group, engine::Vec2 point, float reach) const;
     std::vector<int> drawOrder() const;
     // The group a press at `point` takes; with `margin`, -1 also when a group drawn above the
-    // one taken comes within that fraction of a piece of the point.
+    // one taken comes within that fraction of a piece of the point, or when away from the middle
+    // of the taken group's piece a group below reaches the point (it may be drawn there).
     int pick(engine::Vec2 point, float margin = 0.0f) const;
     void setZ(int group, int z);
     // A drag that takes `group` at a point of piece `item` where nothing drawn above comes near

@@ -22,7 +22,7 @@ protected:
     Node* node = nullptr;
 };
 
-TEST_F(ActionTest, HalfSecondMoveAndScaleTogetherFinishAfterThirtyFrames) {
+TEST_F(ActionTest, HalfSecondMoveAndScaleInParallelFinishAfterThirtyFrames) {
     int calls = 0;
     node->runAction(Parallel::create({MoveTo::create(0.5f, Vec2(300, 150)),
                                       Sequence::create({ScaleTo::create(0.5f, 2.0f, 4.0f),

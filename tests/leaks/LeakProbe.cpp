@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Files::getInstance()->setContentRoot(JIGSAW_CONTENT_DIR);
-    engine::Controller::getInstance()->mainLoop(1.0f / 60);
+    engine::Controller::getInstance()->runFrame(1.0f / 60);
 
     if (kind == "surface") {
         held = leakSurface();

@@ -465,7 +465,7 @@ TEST_F(ItemTextureManagerTest, PiecesCutWithTheGameMaskReassembleThePicture) {
     }
 }
 
-TEST_F(ItemTextureManagerTest, ImagesMadeTogetherMatchImagesMadeOneByOne) {
+TEST_F(ItemTextureManagerTest, ImagesMadeInOneBatchMatchImagesMadeOneByOne) {
     // With the game's mask (whose tabs bound the rims of a batch), several atlas pages, a picture
     // that is not square, and pages too large for one shape pass (drawn a row at a time).
     const MaskPicture mask = loadContentMask();

@@ -58,7 +58,7 @@ void EngineTest::expectErrorLines(const std::string& tag, const std::string& tex
 }
 
 void EngineTest::stepFrames(int count, float seconds) {
-    for (int i = 0; i < count; ++i) Controller::getInstance()->mainLoop(seconds);
+    for (int i = 0; i < count; ++i) Controller::getInstance()->runFrame(seconds);
 }
 
 void EngineTest::touchBegin(Vec2 point, int id) {
