@@ -228,6 +228,20 @@ class Checks:
             self.check(is_gold(pixel(records, FIRST_STAR)),
                        f'no gold star on the records screen after the reload '
                        f'({pixel(records, FIRST_STAR)})')
+
+            # A save the page is reloaded in the middle of (the music switch, then the reload at
+            # once): the records come back whole, with the result, whichever way it went.
+            browser.open(server.url('?log=info'))
+            self.wait_for_menu(browser)
+            browser.tap(*css(SOUND))
+            browser.evaluate('setTimeout(() => location.reload(), 0)')
+            browser.console.clear()
+            self.check(browser.wait_for('I/screen: launch scene', seconds=60),
+                       'no menu after the reload in the middle of a save')
+            kept = browser.evaluate('FS.readFile("/data/game.json", {encoding: "utf8"})')
+            self.check('"items"' in kept and 'meadow' in kept and 'game.json' not in browser.console_text(),
+                       f'the records were not kept whole through the reload: {kept!r}\n'
+                       + browser.console_text())
         finally:
             browser.close()
             server.stop()
