@@ -21,6 +21,10 @@
 // per measured frame).
 // Each board runs with its effects (`effects:1`: shadows, lift, snap highlight) and without.
 // Run: `frameBench --benchmark_min_time=5`.
+//
+// `boardPick`: the frame of a pick from the bottom of the 9 x 9 and the 30 x 30 board (`n`), with
+// its effects, against the same floor; counters `pick_ratio` (with `_min`/`_max` over eleven
+// slices), `pick_cpu_ratio`, and `picture_renders` and `picture_mends` per pick.
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +136,54 @@ void reportRatio(benchmark::State& state, const std::string& name, const std::ve
 // What happens on the board before each measured frame.
 enum class FrameKind { Settled = 0, Dragged = 1, Rerendered = 2 };
 
+// A board of `n` x `n` on a scene of its own, and the floor's quad beside it (hidden).
+struct BoardScene {
+    RefPtr<Scene> scene;
+    Puzzle* board = nullptr;
+    Sprite* quad = nullptr;
+    SpriteCover cover;
+    Rect area;
+};
+
+bool makeBoardScene(benchmark::State& state, int n, BoardScene& made) {
+    made.scene = Scene::create();
+    made.board = Puzzle::create("pictures/meadow/1.jpg", n, Size(700, 1000));
+    if (!made.board->isBuilt()) {
+        state.SkipWithError("the board could not be built");
+        return false;
+    }
+    made.board->setPosition(360, 530);
+    made.scene->addChild(made.board);
+
+    addSpriteCover(made.board, Mat4::identity(), made.cover);
+    if (!made.cover.texture) {
+        state.SkipWithError("the board shows no sprite");
+        return false;
+    }
+    const Size screen = Controller::getInstance()->getDesignSize();
+    made.area = made.cover.box.intersection(Rect(0, 0, screen.width, screen.height));
+    made.quad = Sprite::createWithTexture(made.cover.texture);
+    made.quad->setBlendFunc(made.cover.blend);
+    made.quad->setAnchorPoint(Vec2(0, 0));
+    made.quad->setPosition(made.area.origin);
+    const Size texture = made.cover.texture->getContentSize();
+    made.quad->setScale(made.area.size.width / texture.width,
+                        made.area.size.height / texture.height);
+    made.quad->setVisible(false);
+    made.scene->addChild(made.quad);
+    return true;
+}
+
+// The floor frame: the board hidden, the quad shown.
+FrameTime timeFloor(Controller* controller, BoardScene& made) {
+    made.board->setVisible(false);
+    made.quad->setVisible(true);
+    const FrameTime floor = timeFrame(controller);
+    made.board->setVisible(true);
+    made.quad->setVisible(false);
+    return floor;
+}
+
 // Args: grid size, effects shown (0 or 1), the frame (FrameKind), the settled groups' picture
 // used (0 or 1).
 void boardFrame(benchmark::State& state) {
@@ -142,31 +194,10 @@ void boardFrame(benchmark::State& state) {
     Controller* controller = Controller::getInstance();
     controller->reset();
 
-    RefPtr<Scene> scene(Scene::create());
-    Puzzle* board = Puzzle::create("pictures/meadow/1.jpg", n, Size(700, 1000));
-    if (!board->isBuilt()) {
-        state.SkipWithError("the board could not be built");
+    BoardScene made;
+    if (!makeBoardScene(state, n, made))
         return;
-    }
-    board->setPosition(360, 530);
-    scene->addChild(board);
-
-    SpriteCover cover;
-    addSpriteCover(board, Mat4::identity(), cover);
-    if (!cover.texture) {
-        state.SkipWithError("the board shows no sprite");
-        return;
-    }
-    const Size screen = controller->getDesignSize();
-    const Rect area = cover.box.intersection(Rect(0, 0, screen.width, screen.height));
-    Sprite* quad = Sprite::createWithTexture(cover.texture);
-    quad->setBlendFunc(cover.blend);
-    quad->setAnchorPoint(Vec2(0, 0));
-    quad->setPosition(area.origin);
-    const Size texture = cover.texture->getContentSize();
-    quad->setScale(area.size.width / texture.width, area.size.height / texture.height);
-    quad->setVisible(false);
-    scene->addChild(quad);
+    Puzzle* board = made.board;
 
     // The top group held for the dragged frames, the bottom one nudged for the re-rendered ones.
     board->sortAllChildren();
@@ -176,7 +207,7 @@ void boardFrame(benchmark::State& state) {
         top->setDrawOrder(2);
         top->getEffects().setHeld(true);
     }
-    controller->replaceScene(scene.get());
+    controller->replaceScene(made.scene.get());
     for (int k = 0; k < 30; ++k) controller->runFrame(kFrameSeconds);
     Renderer::finishGpuWork();
 
@@ -186,8 +217,6 @@ void boardFrame(benchmark::State& state) {
     unsigned pictureRenders = 0;
     float step = 1.0f;
     for (auto _ : state) {
-        board->setVisible(true);
-        quad->setVisible(false);
         step = -step;
         if (kind == FrameKind::Dragged && top) {
             top->setPosition(top->getPosition() + Vec2(3.0f * step, 0.0f));
@@ -196,18 +225,17 @@ void boardFrame(benchmark::State& state) {
             controller->runFrame(kFrameSeconds);
             Renderer::finishGpuWork();
         }
-        const unsigned rendersBefore = board->getSettledGroupsCache().getRenderCount();
+        const SettledGroupsCache& cache = board->getSettledGroupsCache();
+        const unsigned rendersBefore = cache.getRenderCount() + cache.getMendCount();
         renderer->resetDrawCallCount();
         const FrameTime frame = timeFrame(controller);
         drawCalls = renderer->getDrawCallCount();
-        pictureRenders += board->getSettledGroupsCache().getRenderCount() - rendersBefore;
+        pictureRenders += cache.getRenderCount() + cache.getMendCount() - rendersBefore;
         state.SetIterationTime(frame.wall);
         frameWall.push_back(frame.wall);
         frameCpu.push_back(frame.cpu);
 
-        board->setVisible(false);
-        quad->setVisible(true);
-        const FrameTime floor = timeFrame(controller);
+        const FrameTime floor = timeFloor(controller, made);
         floorWall.push_back(floor.wall);
         floorCpu.push_back(floor.cpu);
     }
@@ -218,14 +246,76 @@ void boardFrame(benchmark::State& state) {
     state.counters["floor_cpu_ms"] = median(floorCpu) * 1e3;
     reportRatio(state, "ratio", frameWall, floorWall);
     reportRatio(state, "cpu_ratio", frameCpu, floorCpu);
-    state.counters["pixels"] = cover.pixels;
-    state.counters["floor_pixels"] = static_cast<double>(area.size.width) * area.size.height;
+    state.counters["pixels"] = made.cover.pixels;
+    state.counters["floor_pixels"] =
+        static_cast<double>(made.area.size.width) * made.area.size.height;
     state.counters["draw_calls"] = drawCalls;
     state.counters["picture_renders"] =
         frameWall.empty() ? 0.0 : static_cast<double>(pictureRenders) / frameWall.size();
     controller->reset();
     GroupEffects::setShown(true);
     SettledGroupsCache::setEnabled(true);
+}
+
+// The frame of a pick from the bottom of the stack, as a touch makes it (the group held and put
+// on top), against the settled frame's floor. Between picks (not measured) the group is dropped
+// on top where it was and settles, so that every pick takes the group now at the bottom.
+// Arg: grid size.
+void boardPick(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Controller* controller = Controller::getInstance();
+    controller->reset();
+    BoardScene made;
+    if (!makeBoardScene(state, n, made))
+        return;
+    Puzzle* board = made.board;
+    controller->replaceScene(made.scene.get());
+    for (int k = 0; k < 30; ++k) controller->runFrame(kFrameSeconds);
+    Renderer::finishGpuWork();
+
+    const SettledGroupsCache& cache = board->getSettledGroupsCache();
+    std::vector<double> frameWall, floorWall, frameCpu, floorCpu;
+    unsigned renders = 0;
+    unsigned mends = 0;
+    PuzzleContainer* lastDropped = nullptr;
+    for (auto _ : state) {
+        board->sortAllChildren();
+        auto* picked = dynamic_cast<PuzzleContainer*>(board->getChildren().at(0));
+        if (!picked) {
+            state.SkipWithError("the board's bottom child is not a group");
+            return;
+        }
+        picked->setDrawOrder(2);
+        picked->getEffects().setHeld(true);
+        const unsigned rendersBefore = cache.getRenderCount();
+        const unsigned mendsBefore = cache.getMendCount();
+        const FrameTime frame = timeFrame(controller);
+        renders += cache.getRenderCount() - rendersBefore;
+        mends += cache.getMendCount() - mendsBefore;
+        state.SetIterationTime(frame.wall);
+        frameWall.push_back(frame.wall);
+        frameCpu.push_back(frame.cpu);
+        const FrameTime floor = timeFloor(controller, made);
+        floorWall.push_back(floor.wall);
+        floorCpu.push_back(floor.cpu);
+
+        // The drop, as the board makes it, and the frames of its settling.
+        picked->getEffects().setHeld(false);
+        if (lastDropped)
+            lastDropped->setDrawOrder(0);
+        picked->setDrawOrder(1);
+        lastDropped = picked;
+        for (int k = 0; k < 16; ++k) controller->runFrame(kFrameSeconds);
+        Renderer::finishGpuWork();
+    }
+    state.counters["frame_ms"] = median(frameWall) * 1e3;
+    state.counters["floor_ms"] = median(floorWall) * 1e3;
+    reportRatio(state, "pick_ratio", frameWall, floorWall);
+    reportRatio(state, "pick_cpu_ratio", frameCpu, floorCpu);
+    const double picks = frameWall.empty() ? 1.0 : static_cast<double>(frameWall.size());
+    state.counters["picture_renders"] = renders / picks;
+    state.counters["picture_mends"] = mends / picks;
+    controller->reset();
 }
 
 }  // namespace
@@ -246,6 +336,9 @@ BENCHMARK(boardFrame)
     ->Apply(boardFrameCases)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(boardPick)->ArgNames({"n"})->Arg(9)->Arg(30)->Iterations(110)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return runHeadless(argc, argv, "frameBench");

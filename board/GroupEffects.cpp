@@ -9,6 +9,7 @@
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
+#include "render/StrokeRender.h"
 
 using engine::RgbaColor;
 using engine::Vec2;
@@ -68,6 +69,7 @@ RgbaColor brighten(float gain) {
 
 void GroupEffects::setShown(bool shown) {
     effectsShown = shown;
+    StrokeRender::setBevelShown(shown);
 }
 
 bool GroupEffects::areShown() {
@@ -80,6 +82,15 @@ float GroupEffects::restingReach(float halfWidth, float halfHeight) {
     const float grown = kDiamondMargin + kRestingBlur + kDiamondMargin * kRestingBlur / half;
     const float offset = std::max(std::abs(kRestingOffset.x), std::abs(kRestingOffset.y));
     return std::max(kDiamondMargin, offset + grown);
+}
+
+float GroupEffects::liveReach(float halfWidth, float halfHeight) {
+    const float half = std::max(std::min(halfWidth, halfHeight), 1.0f);
+    const float growth = std::max({kLiftedWideBlur, kLiftedBlur, kRimGrowth});
+    const float grown = kDiamondMargin + growth + kDiamondMargin * growth / half;
+    const float offset = std::max({std::abs(kLiftedOffset.x), std::abs(kLiftedOffset.y),
+                                   std::abs(kRestingOffset.x), std::abs(kRestingOffset.y)});
+    return std::max(restingReach(halfWidth, halfHeight), offset + grown);
 }
 
 void GroupEffects::advance(float seconds) {

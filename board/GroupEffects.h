@@ -31,7 +31,9 @@ public:
     // Seconds of the snap highlight.
     static constexpr float kHighlightSeconds = 0.25f;
 
-    // Whether effects are drawn at all, for every board of the process (on by default).
+    // Whether effects are drawn at all, for every board of the process (on by default). The
+    // switch also gives the piece images made from then on their bevel, or none
+    // (StrokeRender::setBevelShown), so that the pieces read as cut card on any picture.
     static void setShown(bool shown);
     static bool areShown();
 
@@ -39,6 +41,8 @@ public:
     // may reach beyond the image rectangle of a piece whose image is `halfWidth` x `halfHeight`
     // from its centre to its sides.
     static float restingReach(float halfWidth, float halfHeight);
+    // The same for a group in any state: fully lifted, or in its snap highlight.
+    static float liveReach(float halfWidth, float halfHeight);
 
     // Held by a finger (lifts) or not (settles).
     void setHeld(bool value) { held = value; }

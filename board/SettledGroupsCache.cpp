@@ -41,6 +41,36 @@ Mat4 clipToPixels(int pixelWidth, int pixelHeight) {
     return m;
 }
 
+bool isEmpty(const Rect& r) {
+    return r.size.width <= 0.0f || r.size.height <= 0.0f;
+}
+
+// The box around both; an empty one adds nothing.
+Rect unite(const Rect& a, const Rect& b) {
+    if (isEmpty(a))
+        return b;
+    if (isEmpty(b))
+        return a;
+    const float minX = std::min(a.getMinX(), b.getMinX());
+    const float minY = std::min(a.getMinY(), b.getMinY());
+    const float maxX = std::max(a.getMaxX(), b.getMaxX());
+    const float maxY = std::max(a.getMaxY(), b.getMaxY());
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// Whether `inner` lies within `outer`.
+bool inside(const Rect& inner, const Rect& outer) {
+    return !isEmpty(outer) && inner.getMinX() >= outer.getMinX() &&
+           inner.getMinY() >= outer.getMinY() && inner.getMaxX() <= outer.getMaxX() &&
+           inner.getMaxY() <= outer.getMaxY();
+}
+
+// Whether the two share pixels.
+bool meets(const Rect& a, const Rect& b) {
+    return !isEmpty(a) && !isEmpty(b) && a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() &&
+           a.getMinY() < b.getMaxY() && b.getMinY() < a.getMaxY();
+}
+
 }  // namespace
 
 void SettledGroupsCache::setEnabled(bool enabled) {
@@ -57,7 +87,7 @@ SettledGroupsCache::~SettledGroupsCache() {
 
 bool SettledGroupsCache::ChildState::operator==(const ChildState& o) const {
     return node == o.node && pieces == o.pieces && visible == o.visible && live == o.live &&
-           sameMatrix(transform, o.transform);
+           group == o.group && sameMatrix(transform, o.transform);
 }
 
 bool SettledGroupsCache::Setting::operator==(const Setting& o) const {
@@ -72,21 +102,20 @@ void SettledGroupsCache::release() {
     picture = nullptr;
     valid = false;
     cached.clear();
+    cachedBoxes.clear();
 }
 
 // ---- drawing ----------------------------------------------------------------------------------
 
 void SettledGroupsCache::draw(engine::Renderer* renderer, const Mat4& transform, float globalOrder,
                               const engine::RefVector<Node>& children) {
-    // The lowest live child; every child's state is kept for the next frame's comparison.
+    // Every child's state, kept for the next frame's comparison, and whether it is live now.
     current.clear();
+    liveNow.assign(children.size(), false);
     previousIndexBuilt = false;
-    size_t settled = children.size();
     for (size_t i = 0; i < children.size(); ++i) {
         current.push_back(stateOf(children.at(i), globalOrder));
-        if (settled == children.size() &&
-            (current.back().live || changedSinceLastFrame(current.back(), i)))
-            settled = i;
+        liveNow[i] = current.back().live || changedSinceLastFrame(current.back(), i);
     }
     previous.swap(current);
 
@@ -102,24 +131,61 @@ void SettledGroupsCache::draw(engine::Renderer* renderer, const Mat4& transform,
     const bool settingChanged = !hadFrame || !(previousSetting == setting);
     previousSetting = setting;
     hadFrame = true;
+
+    // Children from `direct` on are drawn directly over the picture: the first one whose box is
+    // not known and all above it, and the live groups on top of every settled one.
+    size_t direct = children.size();
     if (settingChanged || !isFlat(setting.projection) || target.pixelWidth <= 0 ||
         target.pixelHeight <= 0)
-        settled = 0;
-
-    if (settled > 0) {
-        // The picture still shows the lowest groups as they are: it holds them all, or more
-        // settled on top of them (a drop) are drawn over what it has.
-        const bool kept = valid && cached.size() <= settled && cachedSetting == setting &&
-                          std::equal(cached.begin(), cached.end(), previous.begin());
-        const bool holds = kept && cached.size() == settled;
-        if (!holds && !(kept && append(renderer, setting, children, settled)) &&
-            !render(renderer, setting, children, settled))
-            settled = 0;
+        direct = 0;
+    for (size_t i = 0; i < direct; ++i) {
+        if (!previous[i].group) {
+            direct = i;
+            break;
+        }
     }
-    cachedCount = settled;
-    if (settled > 0)
-        submitQuad(renderer, setting, globalOrder);
-    for (size_t i = settled; i < children.size(); ++i) children.at(i)->visit(renderer, transform);
+    while (direct > 0 && liveNow[direct - 1]) --direct;
+    // The settled groups below that go in the picture; the live ones among them show through a
+    // hole in it.
+    settledIndices.clear();
+    settledStates.clear();
+    Rect hole;
+    for (size_t i = 0; i < direct; ++i) {
+        if (!liveNow[i]) {
+            settledIndices.push_back(i);
+            settledStates.push_back(previous[i]);
+        } else {
+            hole = unite(hole, pixelBox(setting, children.at(i), true));
+        }
+    }
+
+    if (settledIndices.empty() || !update(renderer, setting, children)) {
+        cachedCount = 0;
+        for (size_t i = 0; i < children.size(); ++i) children.at(i)->visit(renderer, transform);
+        return;
+    }
+    cachedCount = settledIndices.size();
+    hole = hole.intersection(cachedBox);
+    submitQuad(renderer, setting, globalOrder, hole);
+    if (!isEmpty(hole)) {
+        // In the hole, everything below `direct` that meets it, in its order.
+        engine::CallbackDrawCommand clip;
+        clip.init(globalOrder, [renderer, hole] { renderer->pushPixelScissor(hole); });
+        renderer->addCommand(&clip);
+        size_t settled = 0;
+        for (size_t i = 0; i < direct; ++i) {
+            const bool live = liveNow[i];
+            const Rect box = live ? pixelBox(setting, children.at(i), true) : cachedBoxes[settled];
+            if (!live)
+                ++settled;
+            if (meets(box, hole))
+                children.at(i)->visit(renderer, transform);
+        }
+        engine::CallbackDrawCommand unclip;
+        unclip.init(globalOrder, [renderer] { renderer->popScissor(); });
+        renderer->addCommand(&unclip);
+    }
+    for (size_t i = direct; i < children.size(); ++i) children.at(i)->visit(renderer, transform);
 }
 
 SettledGroupsCache::ChildState SettledGroupsCache::stateOf(const Node* child,
@@ -135,14 +201,16 @@ SettledGroupsCache::ChildState SettledGroupsCache::stateOf(const Node* child,
         state.live = true;
         return state;
     }
+    state.group = true;
     state.pieces = group->getPuzzleItems().size();
     const GroupEffects& effects = group->getEffects();
     state.live = effects.isHeld() || effects.getLift() > 0.0f || effects.getHighlight() > 0.0f;
     for (const PuzzleItem* item : group->getPuzzleItems()) {
         const engine::RenderTexture* image = item->getImage();
         if (image && image->getSprite()->getBlendFunc() != engine::BlendFunc::alphaPremultiplied())
-            state.live = true;
+            state.group = false;
     }
+    state.live = state.live || !state.group;
     return state;
 }
 
@@ -159,44 +227,109 @@ bool SettledGroupsCache::changedSinceLastFrame(const ChildState& state, size_t i
     return found == previousIndex.end() || previous[found->second] != state;
 }
 
+bool SettledGroupsCache::update(engine::Renderer* renderer, const Setting& setting,
+                                const engine::RefVector<Node>& children) {
+    if (valid && cachedSetting == setting) {
+        const bool prefix = cached.size() <= settledStates.size() &&
+                            std::equal(cached.begin(), cached.end(), settledStates.begin());
+        if (prefix && cached.size() == settledStates.size())
+            return true;
+        if (prefix ? append(renderer, setting, children) : mend(renderer, setting, children))
+            return true;
+    }
+    return render(renderer, setting, children);
+}
+
 bool SettledGroupsCache::render(engine::Renderer* renderer, const Setting& setting,
-                                const engine::RefVector<Node>& children, size_t count) {
-    const Rect box = pixelBox(setting, children, 0, count);
+                                const engine::RefVector<Node>& children) {
+    Rect box;
+    cachedBoxes.resize(settledIndices.size());
+    for (size_t k = 0; k < settledIndices.size(); ++k) {
+        cachedBoxes[k] = pixelBox(setting, children.at(settledIndices[k]), false);
+        box = unite(box, cachedBoxes[k]);
+    }
     valid = false;
     cachedBox = box;
-    if (box.size.width > 0.0f && box.size.height > 0.0f) {
+    if (!isEmpty(box)) {
         if (!reserve(static_cast<int>(box.size.width), static_cast<int>(box.size.height)))
             return false;
-        drawInto(renderer, setting, children, 0, count, true);
+        drawInto(renderer, setting, children, settledIndices, Rect(), true);
     }
     ++renders;
-    cached.assign(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(count));
+    cached = settledStates;
     cachedSetting = setting;
     valid = true;
     return true;
 }
 
-bool SettledGroupsCache::append(engine::Renderer* renderer, const Setting& setting,
-                                const engine::RefVector<Node>& children, size_t count) {
-    const size_t from = cached.size();
-    const Rect box = pixelBox(setting, children, from, count);
-    const bool drawsSomething = box.size.width > 0.0f && box.size.height > 0.0f;
-    if (drawsSomething) {
-        // Only inside what the picture covers; beyond it, the picture is made anew.
-        if (cachedBox.size.width <= 0.0f || box.getMinX() < cachedBox.getMinX() ||
-            box.getMinY() < cachedBox.getMinY() || box.getMaxX() > cachedBox.getMaxX() ||
-            box.getMaxY() > cachedBox.getMaxY())
+bool SettledGroupsCache::mend(engine::Renderer* renderer, const Setting& setting,
+                              const engine::RefVector<Node>& children) {
+    // The groups the picture holds that are still there, unchanged and in the same order, keep
+    // their pixels outside the boxes of the others: only those boxes are drawn again.
+    cachedIndex.clear();
+    for (size_t j = 0; j < cached.size(); ++j) cachedIndex[cached[j].node] = j;
+    std::vector<bool> kept(cached.size(), false);
+    std::vector<Rect> boxes(settledStates.size());
+    Rect dirty;
+    size_t nextKept = 0;  // kept groups are taken in the picture's order
+    for (size_t k = 0; k < settledStates.size(); ++k) {
+        auto found = cachedIndex.find(settledStates[k].node);
+        if (found != cachedIndex.end() && found->second >= nextKept &&
+            cached[found->second] == settledStates[k]) {
+            boxes[k] = cachedBoxes[found->second];
+            kept[found->second] = true;
+            nextKept = found->second + 1;
+            continue;
+        }
+        boxes[k] = pixelBox(setting, children.at(settledIndices[k]), false);
+        if (!isEmpty(boxes[k]) && !inside(boxes[k], cachedBox))
             return false;
-        drawInto(renderer, setting, children, from, count, false);
+        dirty = unite(dirty, boxes[k]);
+    }
+    for (size_t j = 0; j < cached.size(); ++j) {
+        if (!kept[j])
+            dirty = unite(dirty, cachedBoxes[j]);
+    }
+    dirty = dirty.intersection(cachedBox);
+    if (!isEmpty(dirty)) {
+        std::vector<size_t> redrawn;
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            if (meets(boxes[k], dirty))
+                redrawn.push_back(settledIndices[k]);
+        }
+        drawInto(renderer, setting, children, redrawn, dirty, true);
+    }
+    ++mends;
+    cached = settledStates;
+    cachedBoxes = std::move(boxes);
+    return true;
+}
+
+bool SettledGroupsCache::append(engine::Renderer* renderer, const Setting& setting,
+                                const engine::RefVector<Node>& children) {
+    const size_t from = cached.size();
+    std::vector<size_t> added(settledIndices.begin() + static_cast<std::ptrdiff_t>(from),
+                              settledIndices.end());
+    Rect box;
+    for (size_t k = from; k < settledIndices.size(); ++k) {
+        cachedBoxes.push_back(pixelBox(setting, children.at(settledIndices[k]), false));
+        box = unite(box, cachedBoxes.back());
+    }
+    if (!isEmpty(box)) {
+        // Only inside what the picture covers; beyond it, the picture is made anew.
+        if (!inside(box, cachedBox))
+            return false;
+        drawInto(renderer, setting, children, added, Rect(), false);
     }
     ++appends;
-    cached.assign(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(count));
+    cached = settledStates;
     return true;
 }
 
 void SettledGroupsCache::drawInto(engine::Renderer* renderer, const Setting& setting,
-                                  const engine::RefVector<Node>& children, size_t from,
-                                  size_t count, bool clear) {
+                                  const engine::RefVector<Node>& children,
+                                  const std::vector<size_t>& indices, const Rect& clip,
+                                  bool clear) {
     const Rect& box = cachedBox;
     // The target's clip space onto the picture's: target pixel (x, y) lands on picture pixel
     // (x - box.x, y - box.y).
@@ -216,46 +349,53 @@ void SettledGroupsCache::drawInto(engine::Renderer* renderer, const Setting& set
     target.pixelsPerUnitY = renderer->getCurrentTarget().pixelsPerUnitY;
     target.clear = clear;
     target.clearColor = engine::FloatColor{0.0f, 0.0f, 0.0f, 0.0f};
+    if (!isEmpty(clip)) {
+        target.clipped = true;
+        target.clipX = static_cast<int>(clip.origin.x - box.origin.x);
+        target.clipY = static_cast<int>(clip.origin.y - box.origin.y);
+        target.clipWidth = static_cast<int>(clip.size.width);
+        target.clipHeight = static_cast<int>(clip.size.height);
+    }
     renderer->pushTarget(target);
-    for (size_t i = from; i < count; ++i) children.at(i)->visit(renderer, setting.transform);
+    for (size_t i : indices) children.at(i)->visit(renderer, setting.transform);
     renderer->popTarget();
 }
 
-Rect SettledGroupsCache::pixelBox(const Setting& setting, const engine::RefVector<Node>& children,
-                                  size_t from, size_t count) const {
+Rect SettledGroupsCache::pixelBox(const Setting& setting, const Node* child, bool live) const {
+    const auto* group = dynamic_cast<const PuzzleContainer*>(child);
+    if (!group || !group->isVisible())
+        return Rect();
     const Mat4 toPixels =
         clipToPixels(setting.pixelWidth, setting.pixelHeight) * setting.projection;
+    const Mat4 groupToPixels = toPixels * setting.transform * group->getNodeToParentTransform();
     float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
     bool any = false;
-    for (size_t i = from; i < count; ++i) {
-        const auto* group = dynamic_cast<const PuzzleContainer*>(children.at(i));
-        if (!group || !group->isVisible())
+    for (const PuzzleItem* item : group->getPuzzleItems()) {
+        const engine::RenderTexture* image = item->getImage();
+        if (!image || !item->isVisible() || !image->isVisible())
             continue;
-        const Mat4 groupToPixels = toPixels * setting.transform * group->getNodeToParentTransform();
-        for (const PuzzleItem* item : group->getPuzzleItems()) {
-            const engine::RenderTexture* image = item->getImage();
-            if (!image || !item->isVisible() || !image->isVisible())
-                continue;
-            const float w = static_cast<float>(image->getPixelWidth());
-            const float h = static_cast<float>(image->getPixelHeight());
-            const float reach =
-                setting.effectsShown ? GroupEffects::restingReach(w / 2.0f, h / 2.0f) : 0.0f;
-            const Mat4 imageToPixels = groupToPixels * item->getNodeToParentTransform() *
-                                       image->getNodeToParentTransform();
-            const Rect r = imageToPixels.transformRect(
-                Rect(-reach, -reach, w + 2.0f * reach, h + 2.0f * reach));
-            if (!any) {
-                minX = r.getMinX();
-                minY = r.getMinY();
-                maxX = r.getMaxX();
-                maxY = r.getMaxY();
-                any = true;
-            } else {
-                minX = std::min(minX, r.getMinX());
-                minY = std::min(minY, r.getMinY());
-                maxX = std::max(maxX, r.getMaxX());
-                maxY = std::max(maxY, r.getMaxY());
-            }
+        const float w = static_cast<float>(image->getPixelWidth());
+        const float h = static_cast<float>(image->getPixelHeight());
+        float reach = 0.0f;
+        if (setting.effectsShown) {
+            reach = live ? GroupEffects::liveReach(w / 2.0f, h / 2.0f)
+                         : GroupEffects::restingReach(w / 2.0f, h / 2.0f);
+        }
+        const Mat4 imageToPixels =
+            groupToPixels * item->getNodeToParentTransform() * image->getNodeToParentTransform();
+        const Rect r =
+            imageToPixels.transformRect(Rect(-reach, -reach, w + 2.0f * reach, h + 2.0f * reach));
+        if (!any) {
+            minX = r.getMinX();
+            minY = r.getMinY();
+            maxX = r.getMaxX();
+            maxY = r.getMaxY();
+            any = true;
+        } else {
+            minX = std::min(minX, r.getMinX());
+            minY = std::min(minY, r.getMinY());
+            maxX = std::max(maxX, r.getMaxX());
+            maxY = std::max(maxY, r.getMaxY());
         }
     }
     if (!any)
@@ -298,28 +438,53 @@ bool SettledGroupsCache::reserve(int width, int height) {
 }
 
 void SettledGroupsCache::submitQuad(engine::Renderer* renderer, const Setting& setting,
-                                    float globalOrder) const {
-    if (cachedBox.size.width <= 0.0f || cachedBox.size.height <= 0.0f || !picture)
+                                    float globalOrder, const Rect& hole) const {
+    if (isEmpty(cachedBox) || !picture)
         return;
     // The box's corners back from target pixels to the target's world units, where the quad is
     // submitted untransformed.
     const Mat4 toWorld =
         (clipToPixels(setting.pixelWidth, setting.pixelHeight) * setting.projection)
             .inverseAffine();
-    const float u = cachedBox.size.width / static_cast<float>(picture->getPixelWidth());
-    const float v = cachedBox.size.height / static_cast<float>(picture->getPixelHeight());
+    const float pictureWidth = static_cast<float>(picture->getPixelWidth());
+    const float pictureHeight = static_cast<float>(picture->getPixelHeight());
     const engine::RgbaColor white{255, 255, 255, 255};
-    auto corner = [&](float x, float y, float s, float t) {
+    auto corner = [&](float x, float y) {
         const engine::Vec2 p = toWorld.transformPoint(engine::Vec2(x, y));
-        return engine::Vertex{{p.x, p.y, 0.0f}, white, {s, t}};
+        return engine::Vertex{
+            {p.x, p.y, 0.0f},
+            white,
+            {(x - cachedBox.getMinX()) / pictureWidth, (y - cachedBox.getMinY()) / pictureHeight}};
     };
-    engine::VertexQuad quad;
-    quad.bl = corner(cachedBox.getMinX(), cachedBox.getMinY(), 0.0f, 0.0f);
-    quad.tl = corner(cachedBox.getMinX(), cachedBox.getMaxY(), 0.0f, v);
-    quad.br = corner(cachedBox.getMaxX(), cachedBox.getMinY(), u, 0.0f);
-    quad.tr = corner(cachedBox.getMaxX(), cachedBox.getMaxY(), u, v);
+    // The box whole, or the four bands around the hole.
+    std::vector<Rect> parts;
+    if (isEmpty(hole)) {
+        parts.push_back(cachedBox);
+    } else {
+        const Rect& b = cachedBox;
+        parts.push_back(Rect(b.getMinX(), b.getMinY(), b.size.width, hole.getMinY() - b.getMinY()));
+        parts.push_back(
+            Rect(b.getMinX(), hole.getMaxY(), b.size.width, b.getMaxY() - hole.getMaxY()));
+        parts.push_back(
+            Rect(b.getMinX(), hole.getMinY(), hole.getMinX() - b.getMinX(), hole.size.height));
+        parts.push_back(
+            Rect(hole.getMaxX(), hole.getMinY(), b.getMaxX() - hole.getMaxX(), hole.size.height));
+    }
+    engine::VertexQuad quads[4];
+    int count = 0;
+    for (const Rect& r : parts) {
+        if (isEmpty(r))
+            continue;
+        engine::VertexQuad& quad = quads[count++];
+        quad.bl = corner(r.getMinX(), r.getMinY());
+        quad.tl = corner(r.getMinX(), r.getMaxY());
+        quad.br = corner(r.getMaxX(), r.getMinY());
+        quad.tr = corner(r.getMaxX(), r.getMaxY());
+    }
+    if (count == 0)
+        return;
     engine::QuadDrawCommand command;
     command.init(globalOrder, picture->getName(), engine::ShaderProgram::getBuiltin(),
-                 engine::BlendFunc::alphaPremultiplied(), &quad, 1, Mat4::identity());
+                 engine::BlendFunc::alphaPremultiplied(), quads, count, Mat4::identity());
     renderer->addCommand(&command);
 }

@@ -24,7 +24,6 @@ public:
     // Starts walking from the next frame on.
     void start();
     // Rounds that came back to the menu after a solved puzzle.
-    int getRoundCount() const { return rounds; }
 
 private:
     void step(float seconds);

@@ -53,6 +53,23 @@ int addPictures(const HostOptions& options) {
     return report.made ? 0 : 1;
 }
 
+// The end of a run: every record and picture the game writes is on disk when it is made, so
+// nothing is left to do but give the memory back, which the process's end does at once. Ending
+// here leaves out the GL driver's and the sound mixer's own teardown (joining their threads,
+// tens of milliseconds on a busy machine). Sanitizer builds end the ordinary way, so that their
+// leak check still runs.
+int quickExit(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+    return status;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return status;
+#endif
+#endif
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 // `path` taken against the working folder, as a player typing it in a terminal means it: the
 // file utilities read any name that is not absolute as a content name.
 std::string fromWorkingFolder(const std::string& path) {
@@ -208,5 +225,6 @@ int main(int argc, char** argv) {
                      "--offscreen (for example: jigsaw --offscreen --frames 60 "
                      "--screenshot out.png)\n");
     }
-    return status;
+    demoData.reset();
+    return quickExit(status);
 }

@@ -24,7 +24,6 @@ public:
 
     // Copies the side's kind and mask reference (the mask is not retained).
     void setEdge(const Edge& value) { edge = value; }
-    const Edge& getEdge() const { return edge; }
 
     // The blend factors a kind draws with: the source never reaches the target, the destination
     // is multiplied by the mask's alpha or by one minus it.

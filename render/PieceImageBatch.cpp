@@ -232,10 +232,6 @@ void PieceImageBatch::setShapeProgramEnabled(bool enabled) {
     shapeProgramEnabled = enabled;
 }
 
-bool PieceImageBatch::isShapeProgramEnabled() {
-    return shapeProgramEnabled;
-}
-
 PieceImageBatch::PieceImageBatch(Texture* pictureIn, int gridSizeIn, RenderTextureAtlas* atlasIn)
     : picture(pictureIn), gridSize(gridSizeIn) {
     if (!pictureIn || gridSizeIn <= 0) {

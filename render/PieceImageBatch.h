@@ -39,7 +39,6 @@ public:
     // Whether batches draw the meshes with the shape program, which applies the masks as it
     // goes (on by default); off, every mask is a draw of its own after the meshes, for comparing.
     static void setShapeProgramEnabled(bool enabled);
-    static bool isShapeProgramEnabled();
 
     // Pieces of a `gridSize` x `gridSize` cut of `picture`. With an `atlas` whose slots have the
     // image size, the images are slots of its pages; otherwise each has a texture of its own.
@@ -67,9 +66,6 @@ public:
 
     // Draws every image added since the last call; they are complete when it returns.
     void render();
-
-    int getImageWidth() const { return imageWidth; }
-    int getImageHeight() const { return imageHeight; }
 
 private:
     // Where a mask can keep anything, read back from its pixels.

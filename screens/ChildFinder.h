@@ -26,7 +26,6 @@ public:
     }
 
     // Whether every lookup so far found its child.
-    bool isComplete() const { return missing.empty(); }
     // Writes the one warning line naming every child not found; nothing when all were found.
     void report() const;
 

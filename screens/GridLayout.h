@@ -24,9 +24,6 @@ public:
     // later do not move nodes already added.
     void addWidget(engine::Node* node);
 
-    uint32_t getColumns() const { return columns; }
-    const engine::Size& getItemSize() const { return itemSize; }
-
 private:
     engine::Size itemSize{0, 0};
     uint32_t columns = 0;

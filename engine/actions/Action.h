@@ -29,8 +29,6 @@ public:
     virtual bool isDone() const = 0;
     virtual float getDuration() const = 0;
 
-    Node* getTarget() const { return target; }
-
 protected:
     Node* target = nullptr;  // not owned
 };
@@ -42,7 +40,6 @@ public:
     void step(float seconds) override;
     bool isDone() const override;
     float getDuration() const override { return duration; }
-    float getElapsed() const { return elapsed; }
 
 protected:
     explicit TimedAction(float durationIn) : duration(durationIn < 0 ? 0 : durationIn) {}

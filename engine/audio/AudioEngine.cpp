@@ -19,7 +19,9 @@ namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr int kOutputChannels = 2;
-constexpr int kChunkSize = 1024;
+// Samples a buffer holds: 11.6 ms at 44.1 kHz, short enough for effects to sound with their
+// touch and for the mixer's thread to end quickly, long enough not to run dry on a busy machine.
+constexpr int kChunkSize = 512;
 // Enough for a burst of button, merge and star sounds on top of each other.
 constexpr int kMixChannels = 16;
 
@@ -168,6 +170,11 @@ void AudioEngine::shutdown() {
     track.path.clear();
     badTracks.clear();
     channelEffect.clear();
+    if (subsystemStarted && leftOpenAtExit) {
+        // Silent from here on; the process's end closes the device.
+        SDL_PauseAudio(1);
+        return;
+    }
     if (subsystemStarted) {
         Mix_CloseAudio();
         if (mixerInitialised)

@@ -46,7 +46,12 @@ public:
     // none (silent). Writes one log line when it has to fall back. True when sound is mixed.
     bool init();
     // Stops everything, frees the cached files and closes the output; the next call reopens it.
+    // After `leaveOpenAtExit` the output is not closed any more.
     void shutdown();
+    // For the end of the process: from now on the output is left for the process's end to close,
+    // so that the exit does not wait for the mixer's thread to drain two buffers of silence.
+    // Nothing the game keeps goes through the output, so nothing is lost by not closing it.
+    void leaveOpenAtExit() { leftOpenAtExit = true; }
     AudioOutput getOutput() const { return output; }
 
     // Plays `path` as the music track from its start, looped or once, replacing the track that
@@ -114,6 +119,7 @@ private:
     unsigned nextEffectId = 1;
     bool subsystemStarted = false;
     bool mixerInitialised = false;
+    bool leftOpenAtExit = false;
 };
 
 }  // namespace engine

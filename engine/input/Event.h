@@ -1,5 +1,5 @@
 #pragma once
-// An input event being dispatched; a listener may stop it reaching the listeners after it.
+// An input event being dispatched: a touch or a key.
 
 namespace engine {
 
@@ -9,12 +9,9 @@ public:
     explicit Event(Type typeIn) : type(typeIn) {}
 
     Type getType() const { return type; }
-    void stopPropagation() { stopped = true; }
-    bool isStopped() const { return stopped; }
 
 private:
     Type type;
-    bool stopped = false;
 };
 
 }  // namespace engine

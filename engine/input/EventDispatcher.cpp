@@ -179,8 +179,6 @@ void EventDispatcher::dispatchTouchBegan(Touch* touch) {
             if (listener->swallow)
                 break;
         }
-        if (event.isStopped())
-            break;
     }
 }
 
@@ -212,8 +210,6 @@ void EventDispatcher::dispatchTouchFollowUp(Touch* touch, int phase) {
                     listener->onTouchCancelled(touch, &event);
                 break;
         }
-        if (event.isStopped())
-            break;
     }
 }
 
@@ -236,8 +232,6 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
         auto& handler = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (handler)
             handler(key, &event);
-        if (event.isStopped())
-            break;
     }
 }
 

@@ -19,12 +19,8 @@ class EventListener : public RefCounted {
 public:
     enum class Kind { Touch, Keyboard };
 
-    Kind getKind() const { return kind; }
     void setEnabled(bool value) { enabled = value; }
     bool isEnabled() const { return enabled; }
-    // The node this listener is bound to; null for fixed-priority listeners. Not owned.
-    Node* getNode() const { return node; }
-    int getFixedPriority() const { return fixedPriority; }
 
 protected:
     explicit EventListener(Kind kindIn) : kind(kindIn) {}
@@ -34,7 +30,7 @@ private:
     Kind kind;
     bool enabled = true;
     bool registered = false;
-    Node* node = nullptr;
+    Node* node = nullptr;  // the node this listener is bound to; null for fixed priorities
     int fixedPriority = 0;
     unsigned order = 0;  // registration order, breaks ties
 };
@@ -47,7 +43,6 @@ public:
     static TouchListener* create();
 
     void setSwallowTouches(bool value) { swallow = value; }
-    bool isSwallowTouches() const { return swallow; }
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;

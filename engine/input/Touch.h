@@ -12,13 +12,11 @@ public:
 
     int getId() const { return id; }
     Vec2 getLocation() const { return location; }
-    Vec2 getPreviousLocation() const { return previousLocation; }
-    Vec2 getStartLocation() const { return startLocation; }
     // Movement since the previous report.
     Vec2 getDelta() const { return location - previousLocation; }
 
     // Called by the window: a new touch starts at `point`, or moves to it.
-    void start(Vec2 point) { location = previousLocation = startLocation = point; }
+    void start(Vec2 point) { location = previousLocation = point; }
     void moveTo(Vec2 point) {
         previousLocation = location;
         location = point;
@@ -28,7 +26,6 @@ private:
     int id;
     Vec2 location;
     Vec2 previousLocation;
-    Vec2 startLocation;
 };
 
 }  // namespace engine

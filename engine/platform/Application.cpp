@@ -8,6 +8,7 @@
 #include <emscripten.h>
 #endif
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Window.h"
@@ -105,6 +106,8 @@ int Application::finish() {
             status = 1;
         }
     }
+    // A normal end: the sound output is left for the process's end to close.
+    AudioEngine::getInstance()->leaveOpenAtExit();
     controller->shutdown();
     return status;
 }

@@ -115,7 +115,6 @@ void Controller::runFrame(float seconds) {
         actionManager.update(seconds);
         applyPendingScene();
         drawScene();
-        ++totalFrames;
     }
     AutoreleasePool::getInstance()->clear();
 }

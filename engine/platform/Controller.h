@@ -60,7 +60,6 @@ public:
     bool isAnimating() const { return animating; }
     // Runs one frame that lasted `seconds`.
     void runFrame(float seconds);
-    unsigned getTotalFrames() const { return totalFrames; }
 
     // Renders the running scene at design resolution into a PNG; false (logged) on failure.
     [[nodiscard]] bool captureScreen(const std::string& path);
@@ -73,7 +72,6 @@ public:
 
     // ---- services -----------------------------------------------------------------------------
     Scheduler* getScheduler() { return &scheduler; }
-    ActionManager* getActionManager() { return &actionManager; }
     EventDispatcher* getEventDispatcher() { return &eventDispatcher; }
     Renderer* getRenderer() { return &renderer; }
     TextureCache* getTextureCache() { return &textureCache; }
@@ -93,7 +91,6 @@ private:
     RefPtr<Scene> nextScene;
     bool ending = false;
     bool animating = true;
-    unsigned totalFrames = 0;
 
     Scheduler scheduler;
     ActionManager actionManager;

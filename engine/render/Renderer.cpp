@@ -212,11 +212,16 @@ void Renderer::execute(Queue& queue) {
     if (t.clear) {
         // A clear ignores the viewport: the scissor keeps it to the target's rectangle.
         glEnable(GL_SCISSOR_TEST);
-        glScissor(t.originX, t.originY, t.pixelWidth, t.pixelHeight);
+        if (t.clipped) {
+            glScissor(t.originX + t.clipX, t.originY + t.clipY, t.clipWidth, t.clipHeight);
+        } else {
+            glScissor(t.originX, t.originY, t.pixelWidth, t.pixelHeight);
+        }
         glClearColor(t.clearColor.r, t.clearColor.g, t.clearColor.b, t.clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
+    applyScissor();
 
     if (!queue.inOrder) {
         std::stable_sort(
@@ -372,10 +377,15 @@ void Renderer::issue(const Draw& draw, const Queue& queue) {
 
 void Renderer::pushScissor(const Rect& worldRect) {
     assert(executing && "scissor rectangles are set while commands execute");
-    Rect pixels(worldRect.origin.x * executing->pixelsPerUnitX,
-                worldRect.origin.y * executing->pixelsPerUnitY,
-                worldRect.size.width * executing->pixelsPerUnitX,
-                worldRect.size.height * executing->pixelsPerUnitY);
+    pushPixelScissor(Rect(worldRect.origin.x * executing->pixelsPerUnitX,
+                          worldRect.origin.y * executing->pixelsPerUnitY,
+                          worldRect.size.width * executing->pixelsPerUnitX,
+                          worldRect.size.height * executing->pixelsPerUnitY));
+}
+
+void Renderer::pushPixelScissor(const Rect& rect) {
+    assert(executing && "scissor rectangles are set while commands execute");
+    Rect pixels = rect;
     if (!scissorStack.empty())
         pixels = pixels.intersection(scissorStack.back());
     scissorStack.push_back(pixels);
@@ -389,11 +399,21 @@ void Renderer::popScissor() {
 }
 
 void Renderer::applyScissor() {
+    const Target& t = *executing;
     if (scissorStack.empty()) {
-        glDisable(GL_SCISSOR_TEST);
+        if (t.clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(t.originX + t.clipX, t.originY + t.clipY, t.clipWidth, t.clipHeight);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         return;
     }
-    const Rect& r = scissorStack.back();
+    Rect r = scissorStack.back();
+    if (t.clipped) {
+        r = r.intersection(Rect(static_cast<float>(t.clipX), static_cast<float>(t.clipY),
+                                static_cast<float>(t.clipWidth), static_cast<float>(t.clipHeight)));
+    }
     // Whole pixels whose centres lie inside the rectangle.
     GLint x0 = static_cast<GLint>(std::lround(r.getMinX()));
     GLint y0 = static_cast<GLint>(std::lround(r.getMinY()));

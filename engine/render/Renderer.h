@@ -53,6 +53,13 @@ public:
         // Colour the target is cleared to before its commands run; none for the screen.
         bool clear = false;
         FloatColor clearColor;
+        // When set, the clear and every draw are kept to this rectangle of the target (pixels
+        // from its origin), for mending a part of a picture.
+        bool clipped = false;
+        int clipX = 0;
+        int clipY = 0;
+        int clipWidth = 0;
+        int clipHeight = 0;
     };
 
     Renderer();
@@ -86,6 +93,8 @@ public:
     // Scissor clipping in world units of the target being executed; called from custom commands.
     // Nested rectangles intersect.
     void pushScissor(const Rect& worldRect);
+    // The same with a rectangle in pixels of the executing target, from its origin.
+    void pushPixelScissor(const Rect& pixels);
     void popScissor();
 
     // A 1 x 1 opaque white texture, for solid colours through the textured program.

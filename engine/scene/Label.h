@@ -28,7 +28,6 @@ public:
     const std::string& getFontFile() const { return fontFile; }
     void setString(const std::string& value);
     const std::string& getString() const { return text; }
-    const BitmapFont* getFont() const { return font.get(); }
 
     void draw(Renderer* renderer, const Mat4& transform) override;
 

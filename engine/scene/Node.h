@@ -56,7 +56,6 @@ public:
     float getPositionX() const { return position.x; }
     float getPositionY() const { return position.y; }
     void setPositionX(float x) { setPosition(Vec2(x, position.y)); }
-    void setPositionY(float y) { setPosition(Vec2(position.x, y)); }
     // The anchor, in fractions of the content size, is the point that sits at the position and
     // about which the node scales and turns.
     void setAnchorPoint(Vec2 value);

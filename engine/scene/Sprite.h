@@ -29,7 +29,6 @@ public:
     void setTextureRect(const Rect& rect);
     // Mirrors the picture top to bottom (render textures need it: their first row is the bottom).
     void setFlippedY(bool flipped);
-    bool isFlippedY() const { return flippedY; }
     void setBlendFunc(BlendFunc value) { blend = value; }
     BlendFunc getBlendFunc() const { return blend; }
     // Draws only `polygon` of the rectangle: a convex polygon in the sprite's own coordinates

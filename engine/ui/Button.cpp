@@ -70,7 +70,7 @@ Texture* Button::getCurrentTexture() const {
 void Button::draw(Renderer* renderer, const Mat4& transform) {
     const Size& size = getContentSize();
     const float zoom =
-        (isBright() && isHighlighted() && pressedZoomEnabled) ? 1.0f + zoomScale : 1.0f;
+        (isBright() && isHighlighted() && pressedZoomEnabled) ? 1.0f + kPressedZoom : 1.0f;
     submitPicture(renderer, transform, getCurrentTexture(), Rect(0, 0, size.width, size.height),
                   zoom, quad, command);
 }

@@ -14,7 +14,8 @@ namespace engine {
 
 class Button : public Widget {
 public:
-    static constexpr float kDefaultZoomScale = 0.1f;
+    // The zoom while pressed (when switched on): the picture is drawn at 1 + this of its size.
+    static constexpr float kPressedZoom = 0.1f;
 
     static Button* create();
     static Button* create(const std::string& normal, const std::string& pressed = "",
@@ -31,11 +32,9 @@ public:
     const std::string& getPressedFile() const { return pressedFile; }
     const std::string& getDisabledFile() const { return disabledFile; }
 
-    // The zoom while pressed: the picture is drawn at 1 + zoom scale of its size.
+    // Whether the picture zooms while pressed (by kPressedZoom).
     void setPressedZoomEnabled(bool value) { pressedZoomEnabled = value; }
     bool isPressedZoomEnabled() const { return pressedZoomEnabled; }
-    void setZoomScale(float value) { zoomScale = value; }
-    float getZoomScale() const { return zoomScale; }
 
     // The picture drawn now (null when the button has none for its state).
     Texture* getCurrentTexture() const;
@@ -50,7 +49,6 @@ private:
     std::string pressedFile;
     std::string disabledFile;
     bool pressedZoomEnabled = true;
-    float zoomScale = kDefaultZoomScale;
     VertexQuad quad;
     QuadDrawCommand command;
 };

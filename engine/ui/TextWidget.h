@@ -21,8 +21,6 @@ public:
     const std::string& getFontFile() const { return label->getFontFile(); }
     void setString(const std::string& value);
     const std::string& getString() const { return label->getString(); }
-    // The label that draws the text (not a child: the widget's children are the game's).
-    Label* getLabel() const { return label.get(); }
 
     void draw(Renderer* renderer, const Mat4& transform) override;
 

@@ -159,27 +159,49 @@ TEST_F(SettledGroupsCacheTest, DropWithoutMergeIsDrawnOverThePicture) {
     EXPECT_EQ(difference.beyond, 0) << "largest " << difference.largest;
 }
 
-// A group picked from the middle of the stack leaves the picture: it is rendered again at once
-// without it, and the held group is drawn on top.
-TEST_F(SettledGroupsCacheTest, PickFromTheMiddleRendersThePictureWithoutIt) {
-    board->sortAllChildren();
-    const RefVector<Node>& groups = board->getChildren();
-    PuzzleContainer* picked = nullptr;
-    for (size_t i = groups.size() / 2; i < groups.size() && !picked; ++i) {
-        auto* group = dynamic_cast<PuzzleContainer*>(groups.at(i));
-        if (group && board->groupAt(worldOf(group->getPuzzleItems().at(0))) == group)
-            picked = group;
+// A group picked from under others (the bottom of the stack, the middle) leaves the picture,
+// which is mended where the group lay, not rendered again: the screen is the one drawn directly,
+// and the picture is the one rendered whole, to the bit.
+TEST_F(SettledGroupsCacheTest, PickFromUnderOthersMendsThePicture) {
+    for (const bool fromBottom : {true, false}) {
+        SCOPED_TRACE(fromBottom ? "bottom" : "middle");
+        board->sortAllChildren();
+        const RefVector<Node>& groups = board->getChildren();
+        PuzzleContainer* picked = nullptr;
+        for (size_t i = fromBottom ? 0 : groups.size() / 2; i < groups.size() && !picked; ++i) {
+            auto* group = dynamic_cast<PuzzleContainer*>(groups.at(i));
+            if (group && board->groupAt(worldOf(group->getPuzzleItems().at(0))) == group)
+                picked = group;
+        }
+        ASSERT_NE(picked, nullptr) << "no group is uncovered";
+        ASSERT_NE(picked, groups.back());
+        stepFrames(1, 0.0f);
+        const std::vector<uint8_t> unpicked = screenPixels();
+        const unsigned rendersBefore = renders();
+        const unsigned mendsBefore = board->getSettledGroupsCache().getMendCount();
+        touchBegin(worldOf(picked->getPuzzleItems().at(0)));
+        stepFrames(1, 0.0f);
+        const std::vector<uint8_t> mended = screenPixels();
+        EXPECT_GT(compare(mended, unpicked, 2).beyond, 0) << "the pick shows";
+        EXPECT_EQ(board->getTouchedContainer(), picked);
+        EXPECT_EQ(renders(), rendersBefore);
+        EXPECT_EQ(board->getSettledGroupsCache().getMendCount(), mendsBefore + 1);
+        EXPECT_EQ(cachedGroups(), board->getContainers().size() - 1);
+        const Difference difference = cachedAgainstDirect();
+        EXPECT_EQ(difference.beyond, 0) << "largest " << difference.largest;
+
+        // The board moved away and back: the picture is rendered whole, there and here.
+        const Vec2 at = board->getPosition();
+        board->setPosition(at + Vec2(1.0f, 0.0f));
+        stepFrames(2, 0.0f);
+        board->setPosition(at);
+        stepFrames(2, 0.0f);
+        EXPECT_EQ(renders(), rendersBefore + 2);
+        const Difference whole = compare(screenPixels(), mended, 0);
+        EXPECT_EQ(whole.beyond, 0) << "largest " << whole.largest;
+        touchEnd(worldOf(picked->getPuzzleItems().at(0)));
+        stepFrames(30);
     }
-    ASSERT_NE(picked, nullptr) << "no group in the upper half is uncovered";
-    ASSERT_NE(picked, groups.back());
-    const unsigned before = renders();
-    touchBegin(worldOf(picked->getPuzzleItems().at(0)));
-    const Difference difference = cachedAgainstDirect();
-    EXPECT_EQ(difference.beyond, 0) << "largest " << difference.largest;
-    EXPECT_EQ(board->getTouchedContainer(), picked);
-    EXPECT_EQ(renders(), before + 1);
-    EXPECT_EQ(cachedGroups(), board->getContainers().size() - 1);
-    touchCancel();
 }
 
 // A drop that joins two groups: the screen matches during the snap highlight and once the
@@ -206,13 +228,49 @@ TEST_F(SettledGroupsCacheTest, MergeLooksAsDrawnDirectlyThroughItsHighlight) {
     EXPECT_EQ(cachedGroups(), board->getContainers().size());
 }
 
+// A group joined in the middle of the stack: through its highlight it shows through a hole in the
+// picture, which holds every other group; settled, it is mended into the picture. Neither renders
+// the picture whole.
+TEST_F(SettledGroupsCacheTest, MergeInTheMiddleShowsThroughAHoleAndIsMendedIn) {
+    PuzzleItem* left = board->getPuzzleItem(0);
+    PuzzleItem* right = board->getPuzzleItem(1);
+    PuzzleItem* over = board->getPuzzleItem(40);
+    placeItem(left, Vec2(-200, 200));
+    placeItem(right, Vec2(0, 0));
+    // A group lying over the left piece keeps it in the middle of the stack.
+    placeItem(over, Vec2(-200 + left->getItemWidth() * 0.3f, 200 - left->getItemHeight() * 0.3f));
+    right->getPuzzleContainer()->setDrawOrder(2);
+    over->getPuzzleContainer()->setDrawOrder(1);
+    stepFrames(3);
+    const unsigned rendersBefore = renders();
+    const unsigned mendsBefore = board->getSettledGroupsCache().getMendCount();
+    dragItem(right, Vec2(-200 + left->getItemWidth(), 200) + Vec2(5, 5));
+    ASSERT_EQ(right->getPuzzleContainer(), left->getPuzzleContainer());
+    ASSERT_GT(left->getPuzzleContainer()->getEffects().getHighlight(), 0.0f);
+    board->sortAllChildren();
+    ASSERT_LT(board->getChildren().indexOf(left->getPuzzleContainer()),
+              board->getChildren().indexOf(over->getPuzzleContainer()));
+    Difference difference = cachedAgainstDirect();
+    EXPECT_EQ(difference.beyond, 0) << "highlight, largest " << difference.largest;
+    EXPECT_EQ(cachedGroups(), board->getContainers().size() - 1);
+
+    stepFrames(30);
+    difference = cachedAgainstDirect();
+    EXPECT_EQ(difference.beyond, 0) << "settled, largest " << difference.largest;
+    EXPECT_EQ(cachedGroups(), board->getContainers().size());
+    EXPECT_EQ(renders(), rendersBefore);
+    EXPECT_GT(board->getSettledGroupsCache().getMendCount(), mendsBefore);
+}
+
 // A group moved by code at the bottom of the stack shows where it now is: in the frame of the
-// move (drawn directly, being changed) and in the next (the picture rendered again).
+// move (drawn directly through a hole, being changed, the picture mended without it) and in the
+// next (mended with it).
 TEST_F(SettledGroupsCacheTest, GroupMovedUnderTheOthersIsNotShownStale) {
     stepFrames(1, 0.0f);
     ASSERT_EQ(cachedGroups(), board->getContainers().size());
     const std::vector<uint8_t> unmoved = screenPixels();
     const unsigned before = renders();
+    const unsigned mendsBefore = board->getSettledGroupsCache().getMendCount();
     board->sortAllChildren();
     Node* bottom = board->getChildren().at(0);
     bottom->setPosition(bottom->getPosition() + Vec2(40.0f, -30.0f));
@@ -221,7 +279,8 @@ TEST_F(SettledGroupsCacheTest, GroupMovedUnderTheOthersIsNotShownStale) {
     EXPECT_EQ(difference.beyond, 0) << "frame of the move, largest " << difference.largest;
     difference = cachedAgainstDirect();
     EXPECT_EQ(difference.beyond, 0) << "frame after, largest " << difference.largest;
-    EXPECT_EQ(renders(), before + 1);
+    EXPECT_EQ(renders(), before);
+    EXPECT_EQ(board->getSettledGroupsCache().getMendCount(), mendsBefore + 2);
     EXPECT_EQ(cachedGroups(), board->getContainers().size());
     EXPECT_GT(compare(screenPixels(), unmoved, 2).beyond, 0) << "the move shows";
 }
