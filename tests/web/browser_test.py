@@ -88,9 +88,9 @@ class Checks:
         path = os.path.join(self.shots, name + '.png')
         return devtools.read_png(browser.screenshot(path))
 
-    def start(self, site=None):
+    def start(self, site=None, flags=()):
         server = devtools.Server(site or self.site)
-        browser = devtools.Browser(WIDTH, HEIGHT, SCALE)
+        browser = devtools.Browser(WIDTH, HEIGHT, SCALE, flags=flags)
         return server, browser
 
     def wait_for_menu(self, browser):
@@ -284,6 +284,16 @@ class Checks:
                        + browser.console_text())
             self.tap_into(browser, EASY, 'package list')
             self.check(not browser.evaluate(shown), '"add pictures" lies over the package list')
+            # Escape goes back, as the phone's back key does.
+            seen = browser.count('I/screen: launch scene')
+            browser.call('Input.dispatchKeyEvent', type='rawKeyDown', key='Escape', code='Escape',
+                         windowsVirtualKeyCode=27)
+            browser.call('Input.dispatchKeyEvent', type='keyUp', key='Escape', code='Escape',
+                         windowsVirtualKeyCode=27)
+            self.check(browser.wait_for('I/screen: launch scene', seen, seconds=20),
+                       'Escape did not go back to the menu\n' + browser.console_text())
+            browser.pump(0.5)
+            self.tap_into(browser, EASY, 'package list')
             # The player's package comes after the four shipped ones: on the second page.
             browser.drag(css((600, 700)), css((100, 700)))
             browser.pump(1.0)
@@ -340,6 +350,23 @@ class Checks:
                 browser.close()
                 server.stop()
 
+    def no_webgl(self):
+        """Without WebGL the page says so, in words and in one console line, and loads nothing."""
+        server, browser = self.start(flags=('--disable-webgl', '--disable-3d-apis'))
+        try:
+            browser.open(server.url('?log=info'))
+            browser.pump(3.0)
+            message = browser.evaluate('document.getElementById("status").textContent')
+            self.shot(browser, '10-no-webgl')
+            self.check('needs WebGL' in message, f'no message without WebGL: {message!r}')
+            lines = [line for line in browser.console_text().split('\n') if 'WebGL' in line]
+            self.check(len(lines) == 1, f'not one console line without WebGL: {lines}')
+            self.check(not browser.evaluate('typeof Module == "object" && !!Module.calledRun'),
+                       'the game started without WebGL')
+        finally:
+            browser.close()
+            server.stop()
+
     def damaged_store(self):
         """Records damaged in the browser's storage: one line, no records, and the game goes on."""
         server, browser = self.start()
@@ -376,7 +403,7 @@ def main():
     args = parser.parse_args()
     checks = Checks(args)
     names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline', 'bad_content',
-             'damaged_store']
+             'damaged_store', 'no_webgl']
     for name in names:
         if args.only and args.only != name:
             continue
