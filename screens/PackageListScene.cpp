@@ -1,6 +1,7 @@
 #include "screens/PackageListScene.h"
 
 #include "data/PackageDataManager.h"
+#include "data/Thumbnails.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Label.h"
@@ -122,10 +123,12 @@ Layout* createPreview(const Package& package) {
         empty->setAnchorPoint(Vec2(0.5f, 0.5f));
         return empty;
     }
-    Layout* preview = createWithWhiteBorder(engine::Button::create(package.images[0], "", ""));
+    Layout* preview =
+        createWithWhiteBorder(engine::Button::create(cellPicture(package.images[0]), "", ""));
     const Size stack = preview->getContentSize();
     for (int i = 1; i < kStackDepth && i < static_cast<int>(package.images.size()); ++i) {
-        Layout* behind = createWithWhiteBorder(engine::ImageView::create(package.images[i]));
+        Layout* behind =
+            createWithWhiteBorder(engine::ImageView::create(cellPicture(package.images[i])));
         const float step = kStackStep * static_cast<float>(i);
         behind->setPosition(stack.width / 2 + step, stack.height / 2 + step);
         preview->addChild(behind, -i, i);
