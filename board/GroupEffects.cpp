@@ -9,6 +9,7 @@
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
+#include "render/StrokeRender.h"
 
 using engine::RgbaColor;
 using engine::Vec2;
@@ -68,6 +69,7 @@ RgbaColor brighten(float gain) {
 
 void GroupEffects::setShown(bool shown) {
     effectsShown = shown;
+    StrokeRender::setBevelShown(shown);
 }
 
 bool GroupEffects::areShown() {

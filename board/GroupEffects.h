@@ -31,7 +31,9 @@ public:
     // Seconds of the snap highlight.
     static constexpr float kHighlightSeconds = 0.25f;
 
-    // Whether effects are drawn at all, for every board of the process (on by default).
+    // Whether effects are drawn at all, for every board of the process (on by default). The
+    // switch also gives the piece images made from then on their bevel, or none
+    // (StrokeRender::setBevelShown), so that the pieces read as cut card on any picture.
     static void setShown(bool shown);
     static bool areShown();
 

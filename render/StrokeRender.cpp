@@ -82,8 +82,8 @@ std::vector<Vec2> clipPolygon(const std::vector<Vec2>& polygon, int axis, float 
 }
 
 // The one-pass rim: the vertex shader of the built-in program without the colour, and a fragment
-// shader with the precision lines and the rim width in texels of the page filled in (%s, then
-// %.9g twice).
+// shader with the precision lines, the rim width in texels of the page and the bevel's strength
+// filled in (%s, then %.9g twice and %#.9g twice, always with a decimal point).
 constexpr const char* kOnePassVertexSource = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
@@ -98,19 +98,38 @@ constexpr const char* kOnePassFragmentSource = R"(%s
 varying highp vec2 v_texCoord;
 uniform sampler2D u_texture;
 const vec2 rim = vec2(%.9g, %.9g);
+// How much the bevel lightens toward white and darkens, at its strongest (0 without one).
+const float light = %#.9g;
+const float dark = %#.9g;
 // One copy blended over what is there by its own alpha, all four channels alike.
 vec4 over(vec4 below, vec4 copy) {
     return copy * copy.a + below * (1.0 - copy.a);
 }
 void main() {
     // A copy shifted by s shows at this pixel what the page holds s before it.
-    vec4 result = over(vec4(0.0), texture2D(u_texture, v_texCoord + vec2(rim.x, 0.0)));
-    result = over(result, texture2D(u_texture, v_texCoord - vec2(rim.x, 0.0)));
-    result = over(result, texture2D(u_texture, v_texCoord - vec2(0.0, rim.y)));
-    result = over(result, texture2D(u_texture, v_texCoord + vec2(0.0, rim.y)));
-    gl_FragColor = over(result, texture2D(u_texture, v_texCoord));
+    vec4 right = texture2D(u_texture, v_texCoord + vec2(rim.x, 0.0));
+    vec4 left = texture2D(u_texture, v_texCoord - vec2(rim.x, 0.0));
+    vec4 below = texture2D(u_texture, v_texCoord - vec2(0.0, rim.y));
+    vec4 above = texture2D(u_texture, v_texCoord + vec2(0.0, rim.y));
+    vec4 result = over(vec4(0.0), right);
+    result = over(result, left);
+    result = over(result, below);
+    result = over(result, above);
+    // The bevel: a band of the rim's width inside the shape where it ends toward the upper left
+    // (lit) or toward the lower right (shaded); the colours are premultiplied.
+    vec4 shape = texture2D(u_texture, v_texCoord);
+    float lit = clamp(shape.a - min(left.a, above.a), 0.0, 1.0) * light;
+    float shaded = clamp(shape.a - min(right.a, below.a), 0.0, 1.0) * dark;
+    shape.rgb = mix(shape.rgb, vec3(shape.a), lit) * (1.0 - shaded);
+    gl_FragColor = over(result, shape);
 }
 )";
+
+// The bevel's strength: toward white on the lit edges, toward black on the shaded ones.
+constexpr double kBevelLight = 0.5;
+constexpr double kBevelDark = 0.3;
+
+bool bevelShown = false;
 
 // Appends the convex polygon of `count` `corners` (image pixels) as a fan at `at` in the target
 // sampling the page at `source`.
@@ -138,12 +157,21 @@ ShaderProgram* StrokeRender::getOnePassProgram(int pageWidth, int pageHeight) {
     if (pageWidth <= 0 || pageHeight <= 0)
         return nullptr;
     const double rimU = kRimWidth / pageWidth, rimV = kRimWidth / pageHeight;
-    char fragment[2048];
+    char fragment[4096];
     std::snprintf(fragment, sizeof fragment, kOnePassFragmentSource,
-                  ShaderProgram::kFragmentPrecision, rimU, rimV);
-    const std::string key =
-        "render/one-pass-rim " + std::to_string(pageWidth) + "x" + std::to_string(pageHeight);
+                  ShaderProgram::kFragmentPrecision, rimU, rimV, bevelShown ? kBevelLight : 0.0,
+                  bevelShown ? kBevelDark : 0.0);
+    const std::string key = "render/one-pass-rim " + std::to_string(pageWidth) + "x" +
+                            std::to_string(pageHeight) + (bevelShown ? " bevel" : "");
     return ShaderProgram::getKept(key, kOnePassVertexSource, fragment);
+}
+
+void StrokeRender::setBevelShown(bool shown) {
+    bevelShown = shown;
+}
+
+bool StrokeRender::isBevelShown() {
+    return bevelShown;
 }
 
 void StrokeRender::appendOnePassCover(const std::vector<Rect>& cover, Size imageSize, Vec2 at,

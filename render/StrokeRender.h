@@ -56,7 +56,15 @@ public:
     // `pageHeight` texels: at every pixel it blends the four shifted copies and then the
     // unshifted one as the node's draws do over a transparent target, and the result replaces
     // the target. Null (logged) when it does not compile.
+    // With the bevel shown (setBevelShown), the unshifted copy is also lit along the shape's
+    // edges that face the upper left and shaded along those that face the lower right, in the
+    // same pass.
     static engine::ShaderProgram* getOnePassProgram(int pageWidth, int pageHeight);
+    // Whether one-pass rims give the pieces a bevel: a thin light edge toward the light (upper
+    // left), a faint dark one away from it, as on cut card. Off until switched on; the game
+    // switches it with the board's effects. The node's five copies never draw it.
+    static void setBevelShown(bool shown);
+    static bool isBevelShown();
     // Appends to `vertices` and `indices` the area where the one-pass rim of an image of
     // `imageSize` is drawn: `cover` (as for setCover) grown by the rim width, kept within the
     // image. The image lies at `at` in the target and its shape at `source` in a page of

@@ -43,9 +43,39 @@ RenderTexture* stroke(RenderTexture* shape) {
     return target;
 }
 
+// The one-pass rim of a `w` x `h` page `shape` whose shapes keep `border` pixels from its sides,
+// drawn into a target of its size; null when the program does not compile.
+RenderTexture* drawOnePass(Texture* shape, int w, int h, int border) {
+    ShaderProgram* program = StrokeRender::getOnePassProgram(w, h);
+    if (!program)
+        return nullptr;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    const Size size(static_cast<float>(w), static_cast<float>(h));
+    const float b = static_cast<float>(border);
+    StrokeRender::appendOnePassCover({Rect(b, b, w - 2 * b, h - 2 * b)}, size, Vec2(0, 0),
+                                     Vec2(0, 0), size, vertices, indices);
+    RenderTexture* target = RenderTexture::create(w, h);
+    target->beginWithClear(0, 0, 0, 0);
+    TriangleDrawCommand command;
+    command.init(0.0f, shape->getName(), program, BlendFunc::replace(),
+                 {vertices.data(), indices.data(), static_cast<int>(vertices.size()),
+                  static_cast<int>(indices.size())},
+                 Mat4::identity());
+    Controller::getInstance()->getRenderer()->addCommand(&command);
+    target->end();
+    return target;
+}
+
 }  // namespace
 
-class StrokeRenderTest : public EngineTest {};
+class StrokeRenderTest : public EngineTest {
+protected:
+    void TearDown() override {
+        StrokeRender::setBevelShown(false);
+        EngineTest::TearDown();
+    }
+};
 
 TEST_F(StrokeRenderTest, OneOpaquePixelBecomesFiveAndCopiesPastTheBorderAreLost) {
     const RgbaColor red{255, 0, 0, 255};
@@ -140,22 +170,8 @@ TEST_F(StrokeRenderTest, OnePassRimMatchesTheFiveCopiesOfTheNode) {
     StrokeRender::create(shape)->visit(renderer, Mat4::identity());
     fiveCopies->end();
 
-    ShaderProgram* program = StrokeRender::getOnePassProgram(w, h);
-    ASSERT_NE(program, nullptr);
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
-    const Size size(static_cast<float>(w), static_cast<float>(h));
-    StrokeRender::appendOnePassCover({Rect(2, 2, w - 4.0f, h - 4.0f)}, size, Vec2(0, 0), Vec2(0, 0),
-                                     size, vertices, indices);
-    RenderTexture* onePass = RenderTexture::create(w, h);
-    onePass->beginWithClear(0, 0, 0, 0);
-    TriangleDrawCommand command;
-    command.init(0.0f, shape->getName(), program, BlendFunc::replace(),
-                 {vertices.data(), indices.data(), static_cast<int>(vertices.size()),
-                  static_cast<int>(indices.size())},
-                 Mat4::identity());
-    renderer->addCommand(&command);
-    onePass->end();
+    RenderTexture* onePass = drawOnePass(shape, w, h, 2);
+    ASSERT_NE(onePass, nullptr);
 
     const testing_support::Pixels want = testing_support::readPixels(fiveCopies);
     const testing_support::Pixels got = testing_support::readPixels(onePass);
@@ -169,4 +185,51 @@ TEST_F(StrokeRenderTest, OnePassRimMatchesTheFiveCopiesOfTheNode) {
     // The rim reaches the border the shape leaves free.
     EXPECT_GT(lit, (w - 2) * (h - 2) * 3 / 4);
     EXPECT_GT(got.at(0, 8).a, 0);
+}
+
+// With the bevel, the one-pass rim lights a band of the rim's width inside the shape's upper and
+// left edges and shades one inside its lower and right edges, and leaves the middle, the alpha and
+// the rim alone; without it the same shape comes out flat.
+TEST_F(StrokeRenderTest, BevelLightsTheUpperLeftEdgesAndShadesTheLowerRightOnes) {
+    const int w = 20, h = 20, border = 4;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= border && x < w - border && y >= border && y < h - border;
+            const uint8_t v = inside ? 100 : 0;
+            rgba.insert(rgba.end(), {v, v, v, static_cast<uint8_t>(inside ? 255 : 0)});
+        }
+    }
+    Texture* shape = testing_support::makeTexture(w, h, rgba);
+    shape->setNearestFiltering();
+    // Rows of the read-back count from the bottom: the shape's top row is h - border - 1.
+    const int top = h - border - 1, bottom = border, left = border, right = w - border - 1;
+    const int middle = w / 2;
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "bevel" : "flat");
+        StrokeRender::setBevelShown(shown);
+        RenderTexture* image = drawOnePass(shape, w, h, border - 2);
+        ASSERT_NE(image, nullptr);
+        const testing_support::Pixels got = testing_support::readPixels(image);
+        const RgbaColor centre = got.at(middle, middle);
+        EXPECT_NEAR(centre.r, 100, 2);
+        EXPECT_EQ(centre.a, 255);
+        for (RgbaColor lit : {got.at(middle, top), got.at(left, middle)}) {
+            EXPECT_EQ(lit.a, 255);
+            if (shown)
+                EXPECT_GT(lit.r, 140);
+            else
+                EXPECT_NEAR(lit.r, 100, 2);
+        }
+        for (RgbaColor shaded : {got.at(middle, bottom), got.at(right, middle)}) {
+            EXPECT_EQ(shaded.a, 255);
+            if (shown)
+                EXPECT_LT(shaded.r, 80);
+            else
+                EXPECT_NEAR(shaded.r, 100, 2);
+        }
+        // The rim outside the shape keeps the shape's own edge colour.
+        EXPECT_NEAR(got.at(middle, top + 1).r, 100, 2);
+        EXPECT_EQ(got.at(middle, top + 1).a, 255);
+    }
 }
