@@ -1,5 +1,7 @@
 #include "screens/PackageListScene.h"
 
+#include <algorithm>
+
 #include "data/PackageDataManager.h"
 #include "data/Thumbnails.h"
 #include "engine/base/Log.h"
@@ -22,10 +24,18 @@ namespace {
 constexpr const char* kTag = "packages";
 constexpr const char* kFont = "fonts/puzzle.fnt";
 
-// The white border around every framed picture, on each side.
+// The white border around every framed picture, on each side, and how much further right and up
+// each picture behind the front one lies, for a picture of kPictureSide pixels; a picture of
+// another size (a cell's small copy) gets them in proportion, so that every stack looks the same.
+constexpr float kPictureSide = 640.0f;
 constexpr float kBorder = 10.0f;
-// Each picture behind the front one lies this much further right and up.
 constexpr float kStackStep = 30.0f;
+
+// kPictureSide over the longer side of `size` (1 for an empty size).
+float pictureUnit(const Size& size) {
+    const float side = std::max(size.width, size.height);
+    return side > 0.0f ? side / kPictureSide : 1.0f;
+}
 // Pictures in a stack, the front one included.
 constexpr int kStackDepth = 3;
 
@@ -105,8 +115,9 @@ void PackageListScene::initWith(GameLevel level) {
 
 Layout* createWithWhiteBorder(engine::Widget* widget) {
     const Size& size = widget->getContentSize();
+    const float border = kBorder * pictureUnit(size);
     Layout* frame = Layout::create();
-    frame->setContentSize(Size(size.width + 2 * kBorder, size.height + 2 * kBorder));
+    frame->setContentSize(Size(size.width + 2 * border, size.height + 2 * border));
     frame->setAnchorPoint(Vec2(0.5f, 0.5f));
     frame->addChild(widget, 0, 0);
     widget->setPosition(frame->getContentSize().width / 2, frame->getContentSize().height / 2);
@@ -126,10 +137,11 @@ Layout* createPreview(const Package& package) {
     Layout* preview =
         createWithWhiteBorder(engine::Button::create(cellPicture(package.images[0]), "", ""));
     const Size stack = preview->getContentSize();
+    const float unit = pictureUnit(preview->getChildByTag(0)->getContentSize());
     for (int i = 1; i < kStackDepth && i < static_cast<int>(package.images.size()); ++i) {
         Layout* behind =
             createWithWhiteBorder(engine::ImageView::create(cellPicture(package.images[i])));
-        const float step = kStackStep * static_cast<float>(i);
+        const float step = kStackStep * unit * static_cast<float>(i);
         behind->setPosition(stack.width / 2 + step, stack.height / 2 + step);
         preview->addChild(behind, -i, i);
     }
