@@ -94,6 +94,19 @@ engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
     return grid;
 }
 
+// Whether `widget` shows a JPEG picture, which has no alpha.
+bool isOpaquePicture(engine::Widget* widget) {
+    std::string name;
+    if (auto* button = dynamic_cast<engine::Button*>(widget)) {
+        name = button->getNormalFile();
+    } else if (auto* image = dynamic_cast<engine::ImageView*>(widget)) {
+        name = image->getTextureFile();
+    }
+    const size_t dot = name.rfind('.');
+    const std::string ending = dot == std::string::npos ? "" : name.substr(dot);
+    return ending == ".jpg" || ending == ".jpeg" || ending == ".JPG" || ending == ".JPEG";
+}
+
 }  // namespace
 
 PackageListScene* PackageListScene::create(GameLevel level) {
@@ -122,6 +135,9 @@ Layout* createWithWhiteBorder(engine::Widget* widget) {
     frame->addChild(widget, 0, 0);
     widget->setPosition(frame->getContentSize().width / 2, frame->getContentSize().height / 2);
     frame->setBackgroundColor(engine::RgbColor{255, 255, 255});
+    // A picture without alpha covers the middle: only the border is drawn under it.
+    if (size.width > 0 && size.height > 0 && isOpaquePicture(widget))
+        frame->setBackgroundFrame(border);
     return frame;
 }
 

@@ -135,6 +135,7 @@ TEST_F(PackageListSceneTest, StacksShowUpToThreeFramedPicturesBehindTheFrontButt
         EXPECT_EQ(front->getNormalFile(), thumbnailName(package.images[0]));
         EXPECT_EQ(preview->getContentSize(), engine::Size(330, 330));
         EXPECT_EQ(preview->getBackgroundColor(), (engine::RgbColor{255, 255, 255}));
+        EXPECT_EQ(preview->getBackgroundFrame(), 5.0f) << "the picture covers the middle";
         EXPECT_EQ(preview->getAnchorPoint(), Vec2(0.5f, 0.5f));
         EXPECT_EQ(front->getPosition(), Vec2(165, 165));
         for (int i = 1; i < c.framed; ++i) {
