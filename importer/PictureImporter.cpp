@@ -21,7 +21,6 @@
 #include "data/JsonText.h"
 #include "data/PlayerPackages.h"
 #include "data/RecordsLock.h"
-#include "data/Thumbnails.h"
 #include "engine/io/Files.h"
 
 namespace importer {
@@ -209,16 +208,15 @@ std::vector<std::vector<Tap>> resampleTaps(int first, int count, int size) {
     return taps;
 }
 
-// The rectangle of `source` (RGB24) at (x0, y0) of `width` x `height` scaled to `outWidth` x
-// `outHeight`.
-SurfacePtr resample(const SDL_Surface* source, int x0, int y0, int width, int height, int outWidth,
-                    int outHeight) {
-    const auto columns = resampleTaps(x0, width, outWidth);
-    const auto rows = resampleTaps(y0, height, outHeight);
-    // Columns first into a float buffer of `height` rows, then rows.
-    const int size = outWidth;
-    std::vector<float> across(static_cast<size_t>(height) * size * 3);
-    for (int y = 0; y < height; ++y) {
+// The centred square of `source` (RGB24) scaled to `size` x `size`.
+SurfacePtr squareCrop(const SDL_Surface* source, int size) {
+    const int side = std::min(source->w, source->h);
+    const int x0 = (source->w - side) / 2, y0 = (source->h - side) / 2;
+    const auto columns = resampleTaps(x0, side, size);
+    const auto rows = resampleTaps(y0, side, size);
+    // Columns first into a float buffer of `side` rows, then rows.
+    std::vector<float> across(static_cast<size_t>(side) * size * 3);
+    for (int y = 0; y < side; ++y) {
         const auto* line = static_cast<const uint8_t*>(source->pixels) + (y0 + y) * source->pitch;
         for (int x = 0; x < size; ++x) {
             float sum[3] = {0, 0, 0};
@@ -229,11 +227,10 @@ SurfacePtr resample(const SDL_Surface* source, int x0, int y0, int width, int he
                 across[(static_cast<size_t>(y) * size + x) * 3 + c] = sum[c];
         }
     }
-    SurfacePtr out(
-        SDL_CreateRGBSurfaceWithFormat(0, outWidth, outHeight, 24, SDL_PIXELFORMAT_RGB24));
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, size, size, 24, SDL_PIXELFORMAT_RGB24));
     if (!out)
         return nullptr;
-    for (int y = 0; y < outHeight; ++y) {
+    for (int y = 0; y < size; ++y) {
         auto* line = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
         for (int x = 0; x < size; ++x) {
             float sum[3] = {0, 0, 0};
@@ -247,12 +244,6 @@ SurfacePtr resample(const SDL_Surface* source, int x0, int y0, int width, int he
         }
     }
     return out;
-}
-
-// The centred square of `source` (RGB24) scaled to `size` x `size`.
-SurfacePtr squareCrop(const SDL_Surface* source, int size) {
-    const int side = std::min(source->w, source->h);
-    return resample(source, (source->w - side) / 2, (source->h - side) / 2, side, side, size, size);
 }
 
 // Decodes one picture file as RGB24, upright; nothing (and why) when it cannot be used.
@@ -295,9 +286,6 @@ SurfacePtr loadPicture(const std::string& path, std::string& why) {
 bool saveJpeg(SDL_Surface* picture, const std::string& path) {
     return IMG_SaveJPG(picture, path.c_str(), kJpegQuality) == 0;
 }
-
-// Small copies are shown scaled down further, where the compression shows more.
-constexpr int kThumbnailQuality = 90;
 
 // The regular, visible files of a folder in byte order of their names.
 std::vector<std::string> listFiles(const std::string& folder) {
@@ -399,47 +387,6 @@ std::string folderName(const std::string& text) {
     return name.empty() ? "pictures" : name;
 }
 
-bool writeThumbnail(const std::string& picturePath, const std::string& thumbnailPath,
-                    std::string& why) {
-    SurfacePtr picture = loadPicture(picturePath, why);
-    if (!picture)
-        return false;
-    const int longer = std::max(picture->w, picture->h);
-    SurfacePtr small;
-    if (longer > kThumbnailSize) {
-        const auto scaled = [longer](int side) {
-            return std::max(1, static_cast<int>(std::lround(static_cast<double>(side) *
-                                                            kThumbnailSize / longer)));
-        };
-        small = resample(picture.get(), 0, 0, picture->w, picture->h, scaled(picture->w),
-                         scaled(picture->h));
-    } else {
-        small = std::move(picture);
-    }
-    if (!small) {
-        why = "out of memory";
-        return false;
-    }
-    const size_t slash = thumbnailPath.rfind('/');
-    if (slash != std::string::npos &&
-        !engine::Files::createDirectories(thumbnailPath.substr(0, slash))) {
-        why = "cannot create the folder of " + thumbnailPath;
-        return false;
-    }
-    // Written aside, synced and renamed, so that a copy is never seen half written, even after a
-    // power cut.
-    const std::string part = thumbnailPath + ".part";
-    if (IMG_SaveJPG(small.get(), part.c_str(), kThumbnailQuality) != 0 ||
-        !engine::Files::syncFile(part) || std::rename(part.c_str(), thumbnailPath.c_str()) != 0 ||
-        (slash != std::string::npos &&
-         !engine::Files::syncFolder(thumbnailPath.substr(0, slash + 1)))) {
-        std::remove(part.c_str());
-        why = "cannot write " + thumbnailPath;
-        return false;
-    }
-    return true;
-}
-
 ImportReport importPictures(const ImportRequest& request) {
     ImportReport report;
     const ImportTarget& target = request.target;
@@ -527,10 +474,6 @@ ImportReport importPictures(const ImportRequest& request) {
         }
         written.push_back(number);
         report.pictures.push_back(relative + number);
-        // The cells of the browsing screens show a small copy; without one they show the picture.
-        const std::string small = thumbnailName(relative + number);
-        if (!small.empty() && !writeThumbnail(staging + number, target.root + small, why))
-            report.lines.push_back("no small copy of " + file + ": " + why);
         if (!first)
             first = std::move(square);
     }

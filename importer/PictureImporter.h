@@ -57,13 +57,6 @@ ImportReport importPictures(const ImportRequest& request);
 // line per folder removed. The caller holds the records folder's lock.
 std::vector<std::string> removeInterruptedImports(const ImportTarget& target);
 
-// Writes the small copy of the picture file at `picturePath` (see data/Thumbnails.h) to
-// `thumbnailPath`, making its folder: the picture box-averaged down to kThumbnailSize pixels on its
-// longer side (a smaller picture is copied at its size). False, with `why` set, when the picture
-// cannot be read or the copy cannot be written.
-bool writeThumbnail(const std::string& picturePath, const std::string& thumbnailPath,
-                    std::string& why);
-
 // The title shown for a package: printable ASCII of `text` (the game's font has nothing else),
 // accented Latin letters as plain ones, spaces collapsed, at most 14 characters (what fits under a
 // preview); "My pictures" when nothing is left.

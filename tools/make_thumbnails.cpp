@@ -13,7 +13,7 @@
 #include "data/JsonText.h"
 #include "data/Thumbnails.h"
 #include "engine/io/Files.h"
-#include "importer/PictureImporter.h"
+#include "importer/Thumbnail.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "data/Thumbnails.h"
 #include "engine/io/Files.h"
+#include "importer/Thumbnail.h"
 #include "tests/support/TempDir.h"
 
 using testing_support::TempDir;
@@ -246,22 +247,6 @@ TEST_F(PictureImporterTest, TurnsPhotosUprightByTheirOrientation) {
     EXPECT_TRUE(isBlue(colourAt(report.pictures[1], 320, 540)));
 }
 
-// Every imported picture gets its small copy for the browsing screens' cells: at most
-// kThumbnailSize a side, the same picture box-averaged (the thirds keep their colours).
-TEST_F(PictureImporterTest, ImportWritesASmallCopyOfEveryPicture) {
-    writePicture(source.path() + "a.png", 900, 300, thirds(900, true));
-    const importer::ImportReport report = import("Small");
-    ASSERT_TRUE(report.made);
-    ASSERT_EQ(report.pictures.size(), 1u);
-    const std::string small = thumbnailName(report.pictures[0]);
-    EXPECT_EQ(small, "player/~thumbnails/small/01.jpg");
-    const Picture picture = readPicture(target.path() + small);
-    EXPECT_EQ(picture.w, kThumbnailSize);
-    EXPECT_EQ(picture.h, kThumbnailSize);
-    EXPECT_TRUE(isGreen(picture.corner) && isGreen(picture.centre));
-    EXPECT_EQ(linesWith(report, "no small copy"), 0);
-}
-
 // A copy keeps the picture's shape, is never enlarged, and a file that is no picture gives none.
 TEST_F(PictureImporterTest, SmallCopiesKeepTheShapeAndRefuseWhatIsNoPicture) {
     struct Case {
@@ -293,11 +278,15 @@ TEST_F(PictureImporterTest, CellsShowTheSmallCopyOnlyWhenItIsThereAndCurrent) {
     engine::Files* files = engine::Files::getInstance();
     const std::string oldRoot = files->getContentRoot();
     files->setContentRoot(target.path());
-    writePicture(source.path() + "a.png", 400, 400, thirds(400, true));
-    const importer::ImportReport report = import("Cells");
-    ASSERT_TRUE(report.made);
-    const std::string picture = report.pictures[0];
+    const std::string picture = "player/cells/01.jpg";
     const std::string small = thumbnailName(picture);
+    EXPECT_EQ(small, "player/~thumbnails/cells/01.jpg");
+    ASSERT_TRUE(engine::Files::createDirectories(target.path() + "player/cells"));
+    writePicture(target.path() + picture, 400, 400, thirds(400, true), true);
+    EXPECT_EQ(cellPicture(picture), picture) << "no copy yet";
+    std::string why;
+    ASSERT_TRUE(importer::writeThumbnail(target.path() + picture, target.path() + small, why))
+        << why;
     EXPECT_EQ(cellPicture(picture), small);
 
     // The picture changed well after its copy was made: the copy is stale.
