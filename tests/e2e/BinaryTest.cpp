@@ -23,7 +23,6 @@
 namespace {
 
 using e2e::CommandResult;
-using e2e::haveCommand;
 using e2e::run;
 
 const std::string binary = JIGSAW_BINARY;
@@ -224,8 +223,7 @@ TEST(Binary, RelativeDataFolderIsReadFromTheWorkingFolder) {
 // On a screen too small for the usual 450 x 800 the window opens smaller, in the game's shape,
 // leaving room for a title bar; on a large one it opens at 450 x 800.
 TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool missing";
+    REQUIRE_XVFB();
     struct Case {
         int screenWidth, screenHeight;
         int width, height;
@@ -254,8 +252,8 @@ TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
 // the mouse lands on what is drawn there: a click in a bar does nothing, a click on the puzzle's
 // close button closes it.
 TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool") || !haveCommand("matchbox-window-manager"))
-        GTEST_SKIP() << "Xvfb, xdotool or matchbox-window-manager missing";
+    REQUIRE_XVFB();
+    REQUIRE_TOOL("matchbox-window-manager", "matchbox-window-manager");
     testing_support::TempDir dir;
     const e2e::XvfbServer server(1280, 800);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
@@ -296,8 +294,7 @@ TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
 
 // A real X window: each of Escape, Backspace and Return ends the game from the main menu.
 TEST(Binary, RealWindowQuitsOnBackKeys) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool missing";
+    REQUIRE_XVFB();
     testing_support::TempDir dir;
     const e2e::XvfbServer server;
     const std::string& display = server.display();
@@ -374,8 +371,8 @@ double meanLevel(const std::string& path) {
 // menu drawn whole in it, and a second F11 changes nothing either. The menu's own capture is the
 // control: it is not black.
 TEST(Binary, FullScreenKeyWithoutWindowManagerKeepsTheWindow) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool") || !haveCommand("import"))
-        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import missing";
+    REQUIRE_XVFB();
+    REQUIRE_TOOL("import", "imagemagick");
     testing_support::TempDir dir;
     const e2e::XvfbServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
