@@ -350,6 +350,39 @@ class Checks:
                 browser.close()
                 server.stop()
 
+    def touch_cancel(self):
+        """A touch the browser cancels ends the drag where the finger last was."""
+        server, browser = self.start()
+        try:
+            browser.open(server.url('?log=info&seed=7&play=pictures/meadow/1.jpg&level=0'))
+            if not browser.wait_for(' board, piece size ', seconds=60):
+                raise AssertionError('no board\n' + browser.console_text())
+            browser.pump(0.8)
+            starts = {int(i): (float(x), float(y)) for i, x, y in
+                      re.findall(r'piece (\d+) at ([-\d.]+) ([-\d.]+)', browser.console_text())}
+            # The last piece laid is drawn over the others: a press on its centre takes it.
+            index = max(starts)
+            start = starts[index]
+            shift = (60.0, -40.0)
+            end = (start[0] + shift[0], start[1] + shift[1])
+            browser.touch('touchStart', [(0, *css(start))])
+            for step in range(1, 11):
+                t = step / 10
+                browser.touch('touchMove', [(0, *css((start[0] + shift[0] * t, start[1] + shift[1] * t)))])
+                browser.pump(0.016)
+            drops = browser.count(' dropped at ')
+            browser.touch('touchCancel', [])
+            self.check(browser.wait_for(' dropped at ', drops, seconds=10),
+                       'the cancelled touch did not end the drag\n' + browser.console_text())
+            dropped = re.findall(r'piece (\d+) dropped at ([-\d.]+) ([-\d.]+)', browser.console_text())
+            moved = {int(i): (float(x), float(y)) for i, x, y in dropped}
+            self.check(index in moved and abs(moved[index][0] - end[0]) < 3 and
+                       abs(moved[index][1] - end[1]) < 3,
+                       f'piece {index} from {start} should lie at {end} after the cancel: {dropped}')
+        finally:
+            browser.close()
+            server.stop()
+
     def no_webgl(self):
         """Without WebGL the page says so, in words and in one console line, and loads nothing."""
         server, browser = self.start(flags=('--disable-webgl', '--disable-3d-apis'))
@@ -403,7 +436,7 @@ def main():
     args = parser.parse_args()
     checks = Checks(args)
     names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline', 'bad_content',
-             'damaged_store', 'no_webgl']
+             'damaged_store', 'no_webgl', 'touch_cancel']
     for name in names:
         if args.only and args.only != name:
             continue
