@@ -305,3 +305,19 @@ TEST_F(PictureImporterTest, CellsShowTheSmallCopyOnlyWhenItIsThereAndCurrent) {
     EXPECT_EQ(thumbnailName("/abs/olute.jpg"), "");
     files->setContentRoot(oldRoot);
 }
+
+// Every imported picture gets its small copy for the browsing screens' cells: at most
+// kThumbnailSize a side, the same picture scaled down (the thirds keep their colours).
+TEST_F(PictureImporterTest, ImportWritesASmallCopyOfEveryPicture) {
+    writePicture(source.path() + "a.png", 900, 300, thirds(900, true));
+    const importer::ImportReport report = import("Small");
+    ASSERT_TRUE(report.made);
+    ASSERT_EQ(report.pictures.size(), 1u);
+    const std::string small = thumbnailName(report.pictures[0]);
+    EXPECT_EQ(small, "player/~thumbnails/small/01.jpg");
+    const Picture picture = readPicture(target.path() + small);
+    EXPECT_EQ(picture.w, kThumbnailSize);
+    EXPECT_EQ(picture.h, kThumbnailSize);
+    EXPECT_TRUE(isGreen(picture.corner) && isGreen(picture.centre));
+    EXPECT_EQ(linesWith(report, "no small copy"), 0);
+}
