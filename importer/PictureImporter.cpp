@@ -21,7 +21,10 @@
 #include "data/JsonText.h"
 #include "data/PlayerPackages.h"
 #include "data/RecordsLock.h"
+#include "data/Thumbnails.h"
+#include "engine/base/DecoderOutput.h"
 #include "engine/io/Files.h"
+#include "importer/Thumbnail.h"
 
 namespace importer {
 namespace {
@@ -268,9 +271,14 @@ SurfacePtr loadPicture(const std::string& path, std::string& why) {
         return nullptr;
     }
     SDL_RWops* source = SDL_RWFromConstMem(data->data(), static_cast<int>(data->size()));
-    SurfacePtr decoded(
-        source ? IMG_LoadTyped_RW(source, 1, header->format == Format::Png ? "PNG" : "JPG")
-               : nullptr);
+    SurfacePtr decoded;
+    {
+        // The decoder's own warnings go to the debug log, not beside the import's lines.
+        engine::DecoderOutput quiet("import");
+        decoded.reset(
+            source ? IMG_LoadTyped_RW(source, 1, header->format == Format::Png ? "PNG" : "JPG")
+                   : nullptr);
+    }
     if (!decoded) {
         why = std::string("cannot be decoded (") + IMG_GetError() + ")";
         return nullptr;
@@ -474,6 +482,10 @@ ImportReport importPictures(const ImportRequest& request) {
         }
         written.push_back(number);
         report.pictures.push_back(relative + number);
+        // The cells of the browsing screens show a small copy; without one they show the picture.
+        const std::string small = thumbnailName(relative + number);
+        if (!small.empty() && !writeThumbnail(staging + number, target.root + small, why))
+            report.lines.push_back("no small copy of " + file + ": " + why);
         if (!first)
             first = std::move(square);
     }
