@@ -8,6 +8,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/TextWidget.h"
 #include "screens/ChildFinder.h"
 #include "screens/GridLayout.h"
 #include "sound/Sound.h"
@@ -23,9 +24,12 @@ constexpr int kStarRight = 15;
 constexpr int kStarBottom = 25;
 constexpr int kStarGap = 5;
 
+// The widest title, in design units: what its backing holds with a margin.
+constexpr float kTitleWidth = 270.0f;
+
 }  // namespace
 
-engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
+engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag, const std::string& title) {
     engine::Node* root = engine::SceneReader::loadFile(kBrowseSceneFile);
     if (!root)
         return nullptr;  // logged by the reader
@@ -36,6 +40,15 @@ engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
     if (auto* close = finder.find<engine::Widget>(panel, "Panel_1", "close")) {
         close->setClickHandler(clickWithSound(
             [](engine::RefCounted*) { engine::Controller::getInstance()->popScene(); }));
+    }
+    // The title is the scene file's to give or to leave out; only an empty one is filled.
+    auto* text =
+        panel ? dynamic_cast<engine::TextWidget*>(panel->getChildByName("title")) : nullptr;
+    if (text && text->getString().empty()) {
+        text->setString(title);
+        const float width = text->getContentSize().width;
+        if (width > kTitleWidth)
+            text->setScale(kTitleWidth / width);
     }
     engine::Node* frame = finder.find<engine::Node>(panel, "Panel_1", "Panel_2");
     engine::Node* area = finder.find<engine::Node>(frame, "Panel_1/Panel_2", "packages");

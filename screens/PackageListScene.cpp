@@ -46,6 +46,18 @@ constexpr float kNameWidth = 260.0f;
 // A name this many times wider than that goes on two lines.
 constexpr float kTwoLinesFrom = 1.3f;
 
+// The package list's title: its difficulty.
+std::string levelTitle(GameLevel level) {
+    switch (level) {
+        case kGameLevelMedium:
+            return "Medium";
+        case kGameLevelInsane:
+            return "Insane";
+        default:
+            return "Easy";
+    }
+}
+
 // Opens the package screen of package `index` of `level`, as the catalogue has it now.
 void openPackage(GameLevel level, int index) {
     const Package& package = PackageDataManager::getInstance()->getPackage(level, index);
@@ -114,7 +126,7 @@ PackageListScene* PackageListScene::create(GameLevel level) {
 void PackageListScene::initWith(GameLevel level) {
     if (!Scene::init())
         return;
-    engine::Node* area = loadBrowseScreen(this, kTag);
+    engine::Node* area = loadBrowseScreen(this, kTag, levelTitle(level));
     if (!area)
         return;
     const Size areaSize = area->getContentSize();
