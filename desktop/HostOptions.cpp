@@ -30,6 +30,7 @@ const char* hostUsage() {
            "  --frames N         quit after N frames\n"
            "  --screenshot FILE  write the last frame as a 720 x 1280 PNG\n"
            "  --list             print the catalogue: levels, packages and picture names\n"
+           "  --credits          print who made the pictures and under which licences\n"
            "  --play PICTURE     open the puzzle screen for PICTURE, a picture name as --list\n"
            "                     prints it (e.g. pictures/meadow/1.jpg) at the --level it is in\n"
            "  --level N          difficulty for --play and --add-pictures: 0 easy, 1 medium,\n"
@@ -112,6 +113,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             options.noEffects = true;
         } else if (arg == "--list") {
             options.list = true;
+        } else if (arg == "--credits") {
+            options.credits = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
