@@ -1,7 +1,10 @@
 #include "desktop/DemoTour.h"
 
+#include <string>
 #include <vector>
 
+#include "board/Puzzle.h"
+#include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
@@ -23,6 +26,11 @@ constexpr int kStarsFrames = 120;  // the package screen with the stars just won
 // A puzzle the player has not solved after this long (a minute at 60 frames a second) is left
 // by its close button, so that the attract mode never stands still.
 constexpr int kPuzzleFrames = 3600;
+// A round that has not come back to the menu after this many frames cannot be played: a puzzle
+// left after its minute, and the browsing, fit in well under it.
+constexpr int kRoundFrames = 3 * kPuzzleFrames;
+// How long a solved puzzle's panel may stay before the demo takes it that it cannot be left.
+constexpr int kPanelFrames = 600;
 // Ahead of the back key's listener, so that a key ends the demo on any screen.
 constexpr int kKeyPriority = -2;
 
@@ -85,19 +93,54 @@ void DemoTour::step(float) {
         solvedSeen = player.getSolvedCount();
         played = true;
     }
+    if (!dynamic_cast<MainScene*>(scene) && ++roundFrames > kRoundFrames) {
+        giveUp("the round did not come back to the menu within " + std::to_string(kRoundFrames) +
+               " frames");
+        return;
+    }
     if (dynamic_cast<MainScene*>(scene)) {
+        roundFrames = 0;
         onMenu(scene);
     } else if (dynamic_cast<PackageListScene*>(scene)) {
         onPackageList(scene);
     } else if (dynamic_cast<PackageScene*>(scene)) {
         onPackage(scene);
     } else if (auto* puzzle = dynamic_cast<PuzzleScene*>(scene)) {
-        // The puzzle itself is the player's.
-        if (!puzzle->isGameOver() && frames > kPuzzleFrames) {
-            frames = 0;
-            demoTap(findVisible(scene, "close"));
-        }
+        onPuzzle(puzzle);
     }
+}
+
+void DemoTour::giveUp(const std::string& why) {
+    if (gaveUp)
+        return;
+    gaveUp = true;
+    ENGINE_LOG_ERROR("demo", "the demo cannot play this round and stops: %s", why.c_str());
+    Controller::getInstance()->end();
+}
+
+// Taps `name` on `scene`; gives up when the screen has no such button to leave or go on by.
+void DemoTour::tapOrGiveUp(engine::Scene* scene, const char* name, const char* screen) {
+    engine::Node* button = findVisible(scene, name);
+    if (!button) {
+        giveUp(std::string(screen) + " has no \"" + name + "\" button");
+        return;
+    }
+    demoTap(button);
+}
+
+void DemoTour::onPuzzle(PuzzleScene* puzzle) {
+    // The puzzle itself is the player's.
+    if ((!puzzle->getPuzzle() || !puzzle->getPuzzle()->isBuilt()) && frames > kBrowseFrames) {
+        giveUp("the puzzle screen has no board (the lines above say why)");
+    } else if (puzzle->isGameOver()) {
+        if (++panelFrames > kPanelFrames)
+            giveUp("the solved puzzle's panel has no way back");
+    } else if (frames > kPuzzleFrames) {
+        frames = 0;
+        tapOrGiveUp(puzzle, "close", "the puzzle screen");
+    }
+    if (!puzzle->isGameOver())
+        panelFrames = 0;
 }
 
 void DemoTour::onMenu(engine::Scene* scene) {
@@ -112,7 +155,7 @@ void DemoTour::onMenu(engine::Scene* scene) {
     if (frames < kMenuFrames)
         return;
     frames = 0;
-    demoTap(findVisible(scene, rounds % 2 == 0 ? "easy" : "medium"));
+    tapOrGiveUp(scene, rounds % 2 == 0 ? "easy" : "medium", "the main menu");
 }
 
 void DemoTour::onPackageList(engine::Scene* scene) {
@@ -120,13 +163,17 @@ void DemoTour::onPackageList(engine::Scene* scene) {
         return;
     frames = 0;
     if (played) {
-        demoTap(findVisible(scene, "close"));
+        tapOrGiveUp(scene, "close", "the package list");
         return;
     }
     std::vector<engine::Button*> packages;
     collectTappable(scene, packages);
-    if (!packages.empty())
-        demoTap(packages[static_cast<size_t>(rounds / 2) % packages.size()]);
+    if (packages.empty()) {
+        giveUp(
+            "the package list has no package to open (is the catalogue there, with its pictures?)");
+        return;
+    }
+    demoTap(packages[static_cast<size_t>(rounds / 2) % packages.size()]);
 }
 
 void DemoTour::onPackage(engine::Scene* scene) {
@@ -134,7 +181,7 @@ void DemoTour::onPackage(engine::Scene* scene) {
         return;
     frames = 0;
     if (played) {
-        demoTap(findVisible(scene, "close"));
+        tapOrGiveUp(scene, "close", "the package screen");
         return;
     }
     std::vector<engine::Button*> pictures;
@@ -142,6 +189,9 @@ void DemoTour::onPackage(engine::Scene* scene) {
         if (isTappable(button))
             pictures.push_back(button);
     }
-    if (!pictures.empty())
-        demoTap(pictures[static_cast<size_t>(rounds) % pictures.size()]);
+    if (pictures.empty()) {
+        giveUp("the package screen has no picture to open");
+        return;
+    }
+    demoTap(pictures[static_cast<size_t>(rounds) % pictures.size()]);
 }

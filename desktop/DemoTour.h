@@ -4,6 +4,10 @@
 // DemoPlayer solves and leaves by the game-over panel's "back"; then, once the new stars have
 // shown, it closes the package screen and the package list and is back on the menu. Easy and
 // medium take turns; a puzzle not solved within a minute is closed. Any key ends the game.
+// A round it cannot play (no catalogue, no board, a screen without the button it needs) ends the
+// game with one line, within a fixed number of frames.
+
+#include <string>
 
 #include "desktop/DemoPlayer.h"
 #include "engine/base/RefPtr.h"
@@ -12,6 +16,7 @@ namespace engine {
 class KeyListener;
 class Scene;
 }  // namespace engine
+class PuzzleScene;
 
 class DemoTour {
 public:
@@ -23,7 +28,8 @@ public:
 
     // Starts walking from the next frame on.
     void start();
-    // Rounds that came back to the menu after a solved puzzle.
+    // Whether it stopped the game on a round it could not play.
+    bool hasGivenUp() const { return gaveUp; }
 
 private:
     void step(float seconds);
@@ -31,6 +37,10 @@ private:
     void onMenu(engine::Scene* scene);
     void onPackageList(engine::Scene* scene);
     void onPackage(engine::Scene* scene);
+    void onPuzzle(PuzzleScene* puzzle);
+    void tapOrGiveUp(engine::Scene* scene, const char* name, const char* screen);
+    // Ends the game with one line saying why the round cannot be played.
+    void giveUp(const std::string& why);
 
     bool oneRound;
     DemoPlayer player;
@@ -40,4 +50,7 @@ private:
     int rounds = 0;
     int solvedSeen = 0;
     bool played = false;  // a puzzle was solved since the menu was last shown
+    bool gaveUp = false;
+    int roundFrames = 0;  // frames since the menu was last shown
+    int panelFrames = 0;  // frames the game-over panel has been up
 };

@@ -221,6 +221,9 @@ int main(int argc, char** argv) {
         app.setFixedFrameTime(options->offscreen);
     }
     int status = app.run();
+    // A round the demo could not play ends the run as a failure (it has said why).
+    if (status == 0 && demo.hasGivenUp())
+        status = 3;
     if (status != 0 && !options->offscreen) {
         std::fprintf(stderr,
                      "jigsaw: no window could be opened; to run without a display use "

@@ -18,6 +18,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/TextWidget.h"
 #include "screens/ChildFinder.h"
+#include "screens/NoticeLine.h"
 #include "screens/PictureZoom.h"
 #include "sound/Sound.h"
 
@@ -37,6 +38,10 @@ constexpr const char* kTag = "puzzle";
 constexpr const char* kSceneFile = "PuzzleScene.csb";
 constexpr const char* kGameOverFile = "GameOVer.csb";
 constexpr const char* kMenuMusic = "music/gamebg.mp3";
+// Where the line of a result that could not be kept goes: centred just above the result card.
+constexpr float kUnsavedLineX = 360.0f;
+constexpr float kUnsavedLineY = 1228.0f;
+constexpr float kUnsavedLineWidth = 680.0f;
 
 // The grid sizes of each level, easiest first: a board of a level is drawn from its range, and a
 // solved board counts for the level whose range starts at or below its grid size.
@@ -269,6 +274,18 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
         }
     }
 
+    // A result that could not be written is said where it is shown, not only in the terminal:
+    // the player can free the disk before the next result, which saves it too.
+    const std::string& unsaved = GameData::getInstance()->getUnsavedReason();
+    if (!unsaved.empty()) {
+        Node* line =
+            createNoticeLine("This result could not be kept: " + unsaved, kUnsavedLineWidth);
+        line->setPosition(engine::Vec2(kUnsavedLineX, kUnsavedLineY));
+        if (root)
+            root->addChild(line, 1);
+        else
+            addChild(line, 1);
+    }
     if (auto* time = finder.find<TextWidget>(card, "Panel_2/Panel_1", "time"))
         time->setString(formatClock(record.time));
     finder.report();

@@ -10,11 +10,14 @@ play=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libjsoncpp-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
 )
+# Every tool a test or check probes for is here: under CI=true a missing one fails the run.
 test=(
   libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool matchbox-window-manager
+  clang libclang-rt-14-dev clang-format
+  xvfb xauth xdotool x11-utils matchbox-window-manager imagemagick
   desktop-file-utils appstream
+  file dpkg-dev strace
+  libfreetype-dev fonts-dejavu-core
   emscripten chromium python3
 )
 

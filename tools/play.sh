@@ -17,4 +17,11 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ $# -gt 0 ]; then
   exec ./build/desktop/jigsaw "$@"
 fi
 echo "No display: running the headless demo; it writes demo.png (use --offscreen to choose yourself)."
-exec ./build/desktop/jigsaw --offscreen --demo --screenshot demo.png
+status=0
+./build/desktop/jigsaw --offscreen --demo --screenshot demo.png || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "The headless demo could not play a round (status $status): the lines above say what" \
+       "is missing or damaged in the content." >&2
+  exit "$status"
+fi
+echo "The demo played a round; its last frame is in demo.png."

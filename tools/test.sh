@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the sources (clang-format clean, GL only inside engine/), builds everything and runs every
-# test, headless: a normal build (warnings are errors), the game built for the browser and played
-# in headless Chromium, then an AddressSanitizer + UndefinedBehaviorSanitizer Debug build, which
+# test, headless: a normal build (warnings are errors), its tests one by one with ctest and each
+# test binary once whole with its tests shuffled, the game built for the browser and played in
+# headless Chromium, then an AddressSanitizer + UndefinedBehaviorSanitizer Debug build, which
 # also compiles the GL error checks in (every wrapped GL call is checked, and a GL error fails the
 # test), then a short fuzzing run of the loaders. JIGSAW_QUICK=1 runs the source checks and the
 # normal build only.
@@ -10,12 +11,7 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh test
 
 echo "== source checks"
-sources=$(git ls-files '*.h' '*.cpp' '*.c')
-unformatted=$(clang-format --dry-run $sources 2>&1 | grep -o '^[^:]*:[0-9]*:[0-9]*: warning' | cut -d: -f1 | sort -u || true)
-if [ -n "$unformatted" ]; then
-  echo "not clang-format clean (run clang-format -i on them):" $unformatted
-  exit 1
-fi
+bash tools/check_format.sh
 bash tools/check_layers.sh
 gl_outside=$(git grep -lE '#include [<"](GLES|GL/|EGL|engine/render/GL\.h)' -- ':!engine' || true)
 if [ -n "$gl_outside" ]; then
@@ -30,6 +26,9 @@ echo "== normal build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJIGSAW_WERROR=ON >/dev/null
 cmake --build build-ci -j"$jobs"
 ctest --test-dir build-ci --output-on-failure -j"$jobs" --timeout 300
+# CI runs the same order every time (the seed is in the log); elsewhere each run tries another.
+if [ "${CI:-}" = true ]; then seed=${JIGSAW_SHUFFLE_SEED:-1}; else seed=${JIGSAW_SHUFFLE_SEED:-$((RANDOM + 1))}; fi
+bash tools/run_shuffled.sh build-ci "$seed" "$jobs"
 
 # The game built for the browser and played there by touch in headless Chromium (JIGSAW_WEB=0
 # leaves it out; the quick run leaves it out unless JIGSAW_WEB=1). The four libraries are built

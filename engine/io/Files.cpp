@@ -135,6 +135,12 @@ void Files::mountFolder(const std::string& prefix, const std::string& folder) {
     mounts.push_back({prefix, base});
 }
 
+void Files::resetFolders() {
+    contentRoot.clear();
+    saveFolderPath.clear();
+    mounts.clear();
+}
+
 std::optional<std::string> Files::contentPath(const std::string& name) const {
     if (!isSafeContentName(name))
         return std::nullopt;

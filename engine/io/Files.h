@@ -38,6 +38,8 @@ public:
     // An empty `folder` stands for the save folder as it is when a name is looked up. A
     // later call for the same prefix replaces the earlier one.
     void mountFolder(const std::string& prefix, const std::string& folder);
+    // Forgets the content root, the save folder and every mount, as at start-up (tests).
+    void resetFolders();
 
     // The absolute path of content name `name`, or nothing when the name is refused (absolute,
     // empty, or leaving the content folder through "..") or no such file exists.

@@ -46,8 +46,29 @@ protected:
     float globalOrder = 0.0f;
 };
 
+// What the triangle and quad commands share: the texture, program and blend they draw with
+// (draws batch together when all three are equal) and the transform of their vertices.
+class MeshDrawCommand : public DrawCommand {
+public:
+    unsigned textureName = 0;
+    ShaderProgram* program = nullptr;
+    BlendFunc blend;
+    Mat4 transform;
+
+protected:
+    explicit MeshDrawCommand(Type typeIn) : DrawCommand(typeIn) {}
+    void initMesh(float globalOrderIn, unsigned textureNameIn, ShaderProgram* programIn,
+                  BlendFunc blendIn, const Mat4& transformIn) {
+        globalOrder = globalOrderIn;
+        textureName = textureNameIn;
+        program = programIn;
+        blend = blendIn;
+        transform = transformIn;
+    }
+};
+
 // An indexed triangle list with one texture, program and blend.
-class TriangleDrawCommand : public DrawCommand {
+class TriangleDrawCommand : public MeshDrawCommand {
 public:
     struct Triangles {
         const Vertex* verts = nullptr;
@@ -56,48 +77,32 @@ public:
         int indexCount = 0;
     };
 
-    TriangleDrawCommand() : DrawCommand(Type::Triangles) {}
+    TriangleDrawCommand() : MeshDrawCommand(Type::Triangles) {}
     void init(float globalOrderIn, unsigned textureNameIn, ShaderProgram* programIn,
               BlendFunc blendIn, const Triangles& trianglesIn, const Mat4& transformIn) {
-        globalOrder = globalOrderIn;
-        textureName = textureNameIn;
-        program = programIn;
-        blend = blendIn;
+        initMesh(globalOrderIn, textureNameIn, programIn, blendIn, transformIn);
         triangles = trianglesIn;
-        transform = transformIn;
     }
 
-    unsigned textureName = 0;
-    ShaderProgram* program = nullptr;
-    BlendFunc blend;
     Triangles triangles;
-    Mat4 transform;
     // Read, like the vertices, only while the command is submitted; none for most programs.
     const ProgramInputs* inputs = nullptr;
 };
 
 // One or more quads (two triangles each: bl-tl-br and tr-br-tl).
-class QuadDrawCommand : public DrawCommand {
+class QuadDrawCommand : public MeshDrawCommand {
 public:
-    QuadDrawCommand() : DrawCommand(Type::Quad) {}
+    QuadDrawCommand() : MeshDrawCommand(Type::Quad) {}
     void init(float globalOrderIn, unsigned textureNameIn, ShaderProgram* programIn,
               BlendFunc blendIn, const VertexQuad* quadsIn, int quadCountIn,
               const Mat4& transformIn) {
-        globalOrder = globalOrderIn;
-        textureName = textureNameIn;
-        program = programIn;
-        blend = blendIn;
+        initMesh(globalOrderIn, textureNameIn, programIn, blendIn, transformIn);
         quads = quadsIn;
         quadCount = quadCountIn;
-        transform = transformIn;
     }
 
-    unsigned textureName = 0;
-    ShaderProgram* program = nullptr;
-    BlendFunc blend;
     const VertexQuad* quads = nullptr;
     int quadCount = 0;
-    Mat4 transform;
 };
 
 // A function run in order with the draws, for state changes such as scissor clipping.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -22,7 +23,6 @@
 namespace {
 
 using e2e::CommandResult;
-using e2e::haveCommand;
 using e2e::run;
 
 const std::string binary = JIGSAW_BINARY;
@@ -223,8 +223,7 @@ TEST(Binary, RelativeDataFolderIsReadFromTheWorkingFolder) {
 // On a screen too small for the usual 450 x 800 the window opens smaller, in the game's shape,
 // leaving room for a title bar; on a large one it opens at 450 x 800.
 TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool missing";
+    REQUIRE_XVFB();
     struct Case {
         int screenWidth, screenHeight;
         int width, height;
@@ -253,8 +252,8 @@ TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
 // the mouse lands on what is drawn there: a click in a bar does nothing, a click on the puzzle's
 // close button closes it.
 TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool") || !haveCommand("matchbox-window-manager"))
-        GTEST_SKIP() << "Xvfb, xdotool or matchbox-window-manager missing";
+    REQUIRE_XVFB();
+    REQUIRE_TOOL("matchbox-window-manager", "matchbox-window-manager");
     testing_support::TempDir dir;
     const e2e::XvfbServer server(1280, 800);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
@@ -295,8 +294,7 @@ TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
 
 // A real X window: each of Escape, Backspace and Return ends the game from the main menu.
 TEST(Binary, RealWindowQuitsOnBackKeys) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool missing";
+    REQUIRE_XVFB();
     testing_support::TempDir dir;
     const e2e::XvfbServer server;
     const std::string& display = server.display();
@@ -373,8 +371,8 @@ double meanLevel(const std::string& path) {
 // menu drawn whole in it, and a second F11 changes nothing either. The menu's own capture is the
 // control: it is not black.
 TEST(Binary, FullScreenKeyWithoutWindowManagerKeepsTheWindow) {
-    if (!haveCommand("Xvfb") || !haveCommand("xdotool") || !haveCommand("import"))
-        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import missing";
+    REQUIRE_XVFB();
+    REQUIRE_TOOL("import", "imagemagick");
     testing_support::TempDir dir;
     const e2e::XvfbServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
@@ -443,4 +441,59 @@ TEST(Binary, ASecondGameOnTheSameRecordsFolderSaysItKeepsNothing) {
     CommandResult alone = run(binary + args + " --frames 2");
     EXPECT_EQ(alone.status, 0) << alone.output;
     EXPECT_EQ(alone.output.find("another Jigsaw"), std::string::npos) << alone.output;
+}
+
+// The headless demo on damaged content, case by case: a round it cannot play ends the run within
+// its frame limit, with one line saying why and a failing status; a round it can play despite
+// the damage ends as usual. Never a run that goes on for ever.
+TEST(Binary, HeadlessDemoOnDamagedContentAlwaysEnds) {
+    const std::string content = JIGSAW_CONTENT_DIR;
+    const std::string fixtures = std::string(JIGSAW_TEST_DATA_DIR) + "/data/fixtures/";
+    struct Case {
+        const char* name;
+        const char* file;     // the content entry replaced (or left out)
+        const char* text;     // its new text; null: left out
+        const char* fixture;  // or a copy of this data fixture
+        int status;           // -1: either a played round (0) or a given-up one (3)
+    };
+    const Case cases[] = {
+        {"no catalogue", "package.json", nullptr, nullptr, 3},
+        {"damaged catalogue", "package.json", nullptr, "package_damaged.json", -1},
+        {"damaged star limits", "score.json", nullptr, "score_damaged.json", 0},
+        {"no menu scene", "MainScene.csb", nullptr, nullptr, 3},
+        {"no puzzle scene", "PuzzleScene.csb", nullptr, nullptr, -1},
+        {"broken puzzle scene", "PuzzleScene.csb", "{\"root\": [", nullptr, -1},
+        {"no panel scene", "GameOVer.csb", nullptr, nullptr, 3},
+        {"broken panel scene", "GameOVer.csb", "not json", nullptr, 3},
+        {"no mask", "alpha.png", nullptr, nullptr, -1},
+        {"no pictures", "pictures", nullptr, nullptr, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        std::filesystem::create_directory(dir.path() + "content");
+        for (const auto& entry : std::filesystem::directory_iterator(content)) {
+            const std::string name = entry.path().filename().string();
+            if (name != c.file)
+                std::filesystem::create_symlink(entry.path(), dir.path() + "content/" + name);
+            else if (c.text)
+                dir.write("content/" + name, c.text);
+            else if (c.fixture)
+                std::filesystem::copy_file(fixtures + c.fixture, dir.path() + "content/" + name);
+        }
+        // A run that does not end is stopped after five minutes (status 124).
+        const CommandResult r =
+            run("timeout 300 " + binary + " --offscreen --demo --seed 2 " + "--content " +
+                dir.path() + "content --data-dir " + dir.path() + "data");
+        ASSERT_NE(r.status, 124) << "the demo did not end\n" << r.output;
+        const std::string line = "the demo cannot play this round and stops";
+        const size_t lines = r.output.find(line) == std::string::npos      ? 0
+                             : r.output.find(line) == r.output.rfind(line) ? 1
+                                                                           : 2;
+        if (c.status >= 0) {
+            EXPECT_EQ(r.status, c.status) << r.output;
+        }
+        EXPECT_TRUE(r.status == 0 || r.status == 3) << r.output;
+        EXPECT_EQ(lines, r.status == 3 ? 1u : 0u) << r.output;
+    }
 }

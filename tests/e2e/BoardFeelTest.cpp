@@ -83,8 +83,7 @@ TEST(BoardFeelBinary, SeedRepeatsTheBoardAndNoEffectsDrawsTheSameBoardPlain) {
 // Over a piece the pointer is an open hand, while dragging a closed hand, and outside the board
 // the arrow again.
 TEST(BoardFeelBinary, PointerIsAHandOverAPieceAndClosedWhileDragging) {
-    if (!e2e::haveCommand("Xvfb") || !e2e::haveCommand("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool missing";
+    REQUIRE_XVFB();
     const e2e::XvfbServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     testing_support::TempDir dir;

@@ -85,8 +85,8 @@ TEST(BrowseBinary, OpenOptionOpensAScreenOrSaysWhatIsWrong) {
 }
 
 TEST(BrowseBinary, RealMouseSwipesToTheSecondPageOpensThePackageAndAPicture) {
-    if (!e2e::haveCommand("Xvfb") || !e2e::haveCommand("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool missing";
+    REQUIRE_XVFB();
+    REQUIRE_TOOL("import", "imagemagick");
     testing_support::TempDir dir;
     const std::string content = fixtureContent(dir);
     const e2e::XvfbServer server;
@@ -107,17 +107,12 @@ TEST(BrowseBinary, RealMouseSwipesToTheSecondPageOpensThePackageAndAPicture) {
     CommandResult moved = window.drag(kListMiddle + Vec2(200, 0), kListMiddle - Vec2(200, 0));
     ASSERT_EQ(moved.status, 0) << moved.output;
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const bool canCapture = e2e::haveCommand("import");
-    if (canCapture) {
-        EXPECT_EQ(window.capture("browse-packages-page2-xvfb.png").status, 0);
-    }
+    EXPECT_EQ(window.capture("browse-packages-page2-xvfb.png").status, 0);
     ASSERT_EQ(window.click(kFirstPackage).status, 0);
     ASSERT_TRUE(waitForLog(dir, "I/screen: package \"Mixed\" at level 0, 5 pictures"))
         << dir.read("log.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (canCapture) {
-        EXPECT_EQ(window.capture("browse-package-xvfb.png").status, 0);
-    }
+    EXPECT_EQ(window.capture("browse-package-xvfb.png").status, 0);
 
     // Its first picture in the catalogue's order starts the puzzle; Escape comes back.
     ASSERT_EQ(window.click(kFirstPicture).status, 0);

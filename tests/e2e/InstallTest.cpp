@@ -15,7 +15,6 @@
 namespace {
 
 using e2e::CommandResult;
-using e2e::haveCommand;
 using e2e::run;
 
 const std::string kAppId = "org.jigsawgame.Jigsaw";
@@ -77,15 +76,13 @@ TEST_F(InstallTest, FilesLandWhereTheDesktopLooksAndPassTheirValidators) {
         EXPECT_EQ(picture.height, size) << icon;
     }
 
-    ASSERT_TRUE(haveCommand("desktop-file-validate"))
-        << "desktop-file-validate is missing: bash tools/deps.sh test installs it";
+    REQUIRE_TOOL("desktop-file-validate", "desktop-file-utils");
     CommandResult entry =
         run("desktop-file-validate " + share + "applications/" + kAppId + ".desktop");
     EXPECT_EQ(entry.status, 0) << entry.output;
     EXPECT_EQ(entry.output, "") << entry.output;
 
-    ASSERT_TRUE(haveCommand("appstreamcli"))
-        << "appstreamcli is missing: bash tools/deps.sh test installs it";
+    REQUIRE_TOOL("appstreamcli", "appstream");
     CommandResult metainfo =
         run("appstreamcli validate --no-net " + share + "metainfo/" + kAppId + ".metainfo.xml");
     EXPECT_EQ(metainfo.status, 0) << metainfo.output;

@@ -96,8 +96,8 @@ protected:
 };
 
 TEST_F(MenuPlay, MouseAndKeysPlayAMediumPuzzleFromTheMenuToTheRecordsAndOut) {
-    if (!e2e::haveXvfb() || !e2e::haveCommand("import"))
-        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import missing";
+    REQUIRE_XVFB();
+    REQUIRE_TOOL("import", "imagemagick");
     ASSERT_NO_FATAL_FAILURE(game.launch({}));
     ASSERT_TRUE(game.waitForLog("I/screen: launch scene")) << game.log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

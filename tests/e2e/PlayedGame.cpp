@@ -69,10 +69,6 @@ bool parseBoard(const std::string& log, LoggedBoard& board) {
     return board.n > 0 && static_cast<int>(board.pieces.size()) == board.n * board.n;
 }
 
-bool haveXvfb() {
-    return haveCommand("Xvfb") && haveCommand("xdotool");
-}
-
 PlayedGame::PlayedGame() : env("env DISPLAY=" + server.display() + " ") {}
 
 PlayedGame::~PlayedGame() {
@@ -170,7 +166,7 @@ bool PlayedGame::waitForLog(const std::string& text, size_t seen, double seconds
 }
 
 bool PlayedGame::screenshot(const std::string& file) const {
-    return haveCommand("import") && window.capture(file).status == 0;
+    return window.capture(file).status == 0;
 }
 
 int PlayedGame::waitForExit(double seconds) {

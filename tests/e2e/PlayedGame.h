@@ -31,9 +31,6 @@ struct LoggedBoard {
 // The last board of `log`; false when no board was logged in full.
 bool parseBoard(const std::string& log, LoggedBoard& board);
 
-// Whether Xvfb and xdotool are there.
-bool haveXvfb();
-
 class PlayedGame {
 public:
     PlayedGame();
@@ -59,7 +56,7 @@ public:
     // Waits until the log holds `text` more than `seen` times (up to `seconds`).
     bool waitForLog(const std::string& text, size_t seen = 0, double seconds = 10.0) const;
     size_t countInLog(const std::string& text) const;
-    // Writes the window's picture to `file`; false without ImageMagick's import.
+    // Writes the window's picture to `file` (ImageMagick's import); false when it cannot.
     bool screenshot(const std::string& file) const;
     // Waits for the game to end: its exit status, or -1 when it did not end well in time.
     int waitForExit(double seconds = 5.0);

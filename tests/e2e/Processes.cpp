@@ -27,10 +27,6 @@ CommandResult run(const std::string& command) {
     return result;
 }
 
-bool haveCommand(const char* name) {
-    return run(std::string("command -v ") + name + " >/dev/null").status == 0;
-}
-
 void stopProcess(pid_t pid) {
     kill(pid, SIGTERM);
     // A child that does not end on SIGTERM (a server caught while starting, on a loaded machine)

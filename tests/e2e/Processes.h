@@ -8,6 +8,14 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "tests/support/RequiredTool.h"
+
+// Ends the test when the X server or xdotool is missing (see REQUIRE_TOOL).
+#define REQUIRE_XVFB()                      \
+    do {                                    \
+        REQUIRE_TOOL("Xvfb", "xvfb");       \
+        REQUIRE_TOOL("xdotool", "xdotool"); \
+    } while (false)
 
 namespace e2e {
 
@@ -18,8 +26,6 @@ struct CommandResult {
 
 // Runs a shell command and collects its exit status and combined output.
 CommandResult run(const std::string& command);
-// Whether the shell finds `name`.
-bool haveCommand(const char* name);
 // Sends SIGTERM to a child and waits for it.
 void stopProcess(pid_t pid);
 

@@ -147,8 +147,7 @@ void launchTwoByTwo(e2e::PlayedGame& game) {
 }
 
 TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
-    if (!e2e::haveXvfb())
-        GTEST_SKIP() << "Xvfb or xdotool missing";
+    REQUIRE_XVFB();
     e2e::PlayedGame game;
     ASSERT_NO_FATAL_FAILURE(launchTwoByTwo(game));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -175,8 +174,7 @@ TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
 // wins and the height follows until the 1024-pixel screen is full), and the mouse still lands
 // where it should on the larger window.
 TEST(PuzzleBinary, ResizedWindowKeepsItsShapeAndDragsStillLand) {
-    if (!e2e::haveXvfb())
-        GTEST_SKIP() << "Xvfb or xdotool missing";
+    REQUIRE_XVFB();
     e2e::PlayedGame game;
     ASSERT_NO_FATAL_FAILURE(launchTwoByTwo(game));
     ASSERT_EQ(game.window.width, 450);

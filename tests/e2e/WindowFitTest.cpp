@@ -268,16 +268,19 @@ void checkWindow(Manager manager, Screen screen, bool fullScreenInDrag) {
         << released.y;
 }
 
-bool haveTools() {
-    return e2e::haveCommand("Xvfb") && e2e::haveCommand("xdotool") && e2e::haveCommand("import") &&
-           e2e::haveCommand("xprop") && e2e::haveCommand("matchbox-window-manager");
-}
+// Ends the test when a tool it uses is missing (see REQUIRE_TOOL).
+#define REQUIRE_WINDOW_TOOLS()                                              \
+    do {                                                                    \
+        REQUIRE_XVFB();                                                     \
+        REQUIRE_TOOL("import", "imagemagick");                              \
+        REQUIRE_TOOL("xprop", "x11-utils");                                 \
+        REQUIRE_TOOL("matchbox-window-manager", "matchbox-window-manager"); \
+    } while (false)
 
 }  // namespace
 
 TEST(WindowFit, ForcedSizeWindowDrawsTheGameBetweenBarsAndDragsLandUnderThePointer) {
-    if (!haveTools())
-        GTEST_SKIP() << "Xvfb, xdotool, xprop, ImageMagick's import or matchbox missing";
+    REQUIRE_WINDOW_TOOLS();
     for (Screen screen : {Screen{1600, 1400}, Screen{1280, 720}, Screen{720, 1280}}) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
         checkWindow(Manager::Forcing, screen, false);
@@ -285,8 +288,7 @@ TEST(WindowFit, ForcedSizeWindowDrawsTheGameBetweenBarsAndDragsLandUnderThePoint
 }
 
 TEST(WindowFit, UnmanagedWindowDrawsTheGameWholeAndDragsLandUnderThePointer) {
-    if (!haveTools())
-        GTEST_SKIP() << "Xvfb, xdotool, xprop, ImageMagick's import or matchbox missing";
+    REQUIRE_WINDOW_TOOLS();
     for (Screen screen : {Screen{1600, 1400}, Screen{1280, 720}, Screen{720, 1280}}) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
         checkWindow(Manager::None, screen, false);
@@ -295,7 +297,6 @@ TEST(WindowFit, UnmanagedWindowDrawsTheGameWholeAndDragsLandUnderThePointer) {
 
 // Full screen taken in the middle of a drag: the piece goes on following the pointer.
 TEST(WindowFit, FullScreenInTheMiddleOfADragKeepsThePieceUnderThePointer) {
-    if (!haveTools())
-        GTEST_SKIP() << "Xvfb, xdotool, xprop, ImageMagick's import or matchbox missing";
+    REQUIRE_WINDOW_TOOLS();
     checkWindow(Manager::Forcing, Screen{1280, 720}, true);
 }

@@ -122,8 +122,12 @@ TEST(ImportDurability, TheTraceCheckerFindsEachBrokenRule) {
 // folder they make could be lost or cut short by a power cut, and the steps that matter were
 // all there (the pictures put in place before the catalogue names them).
 TEST(ImportDurability, AnImportAndAFirstSaveLeaveNothingAPowerCutCouldLose) {
-    if (!e2e::haveCommand("strace") || e2e::run("strace -qq true").status != 0)
-        GTEST_SKIP() << "strace is missing or cannot trace here";
+    REQUIRE_TOOL("strace", "strace");
+    if (e2e::run("strace -qq true").status != 0) {
+        if (testing_support::underCi())
+            FAIL() << "strace cannot trace here (ptrace is not allowed)";
+        GTEST_SKIP() << "strace cannot trace here (ptrace is not allowed)";
+    }
     TempDir dir;
     writeBands(dir.path() + "pictures/sea.png", 700, 500);
     writeBands(dir.path() + "pictures/hill.png", 500, 500, 40);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "board/Puzzle.h"
@@ -16,10 +18,12 @@
 #include "engine/base/Random.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/TextWidget.h"
+#include "screens/NoticeLine.h"
 #include "screens/PuzzleScene.h"
 #include "tests/screens/ScreenFixture.h"
 
@@ -297,6 +301,57 @@ TEST_F(PuzzleSceneTest, GameOverTimeAndStarsRows) {
         for (uint32_t k = 1; k <= 3; ++k)
             EXPECT_EQ(child(card, {("star" + std::to_string(k)).c_str()})->isVisible(), k == stars);
         EXPECT_EQ(dynamic_cast<TextWidget*>(child(card, {"time"}))->getString(), "01:02:05");
+        controller->popScene();
+        stepFrames(1);
+    }
+}
+
+// A result that cannot be written is told on the panel, with the cause in words, and is written
+// by the next change; a result that is written (the control) shows no such line.
+TEST_F(PuzzleSceneTest, AResultThatCannotBeKeptIsToldOnThePanelAndSavedByTheNextChange) {
+    struct Case {
+        const char* name;
+        std::optional<engine::Files::SaveStep> failing;
+        const char* line;  // nothing: no line
+    };
+    // The terminal line stays beside the panel's.
+    expectErrorLines("files", "writing failed");
+    const Case cases[] = {
+        {"written", std::nullopt, nullptr},
+        {"write fails", engine::Files::SaveStep::Write,
+         "This result could not be kept: the disk reported an error"},
+        {"saving off", std::nullopt,
+         "This result could not be kept: another Jigsaw has the records open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((dataDir.path() + "game.json").c_str());
+        GameData::resetInstance();
+        engine::Files::failSaveStepForTesting(c.failing);
+        if (std::string(c.name) == "saving off")
+            GameData::turnSavingOff("another Jigsaw has the records open");
+        PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0);
+        scene->onGameOver(GameRecord{2, 70, kGameLevelEasy});
+        engine::Files::failSaveStepForTesting(std::nullopt);
+        GameData::turnSavingOff("");
+
+        Node* line = child(scene, {PuzzleScene::kGameOverName, kNoticeLineName});
+        ASSERT_EQ(line != nullptr, c.line != nullptr);
+        EXPECT_EQ(dataDir.exists("game.json"), c.line == nullptr);
+        if (line) {
+            auto* text = dynamic_cast<engine::Label*>(line->getChildren().at(0));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->getString(), c.line);
+            // The panel line stays inside the screen.
+            EXPECT_GE(line->convertToWorldSpace(engine::Vec2(0, 0)).x, 0.0f);
+            EXPECT_LE(line->convertToWorldSpace(engine::Vec2(line->getContentSize().width, 0)).x,
+                      720.0f);
+            // The next change saves the result too.
+            GameData::getInstance()->switchMusic();
+            EXPECT_TRUE(GameData::getInstance()->getUnsavedReason().empty());
+            EXPECT_NE(dataDir.read("game.json").find(meadow.images[0]), std::string::npos);
+            GameData::getInstance()->switchMusic();
+        }
         controller->popScene();
         stepFrames(1);
     }
