@@ -27,6 +27,11 @@ constexpr const char* kBrowseSceneFile = "PackageListScene.csb";
 // (the back key still leaves it).
 engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag, const std::string& title);
 
+// `text` on two lines, split at the space nearest its middle, when drawn at `drawnWidth` it is
+// more than 1.3 times as wide as `width` and has a space; else `text` as it is. A long name then
+// needs less shrinking to fit.
+std::string inTwoLinesIfLong(const std::string& text, float drawnWidth, float width);
+
 // Fills `area` with pages: a paged view of the area's size that turns a page after a drag of a
 // seventh of its width and clips its pages, inside a PageWithIndex of `pageCount` pages made by
 // `builder`, at the area's origin. Returns the PageWithIndex.

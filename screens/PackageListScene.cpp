@@ -1,6 +1,5 @@
 #include "screens/PackageListScene.h"
 
-#include <cmath>
 #include <string>
 
 #include "data/PackageDataManager.h"
@@ -43,8 +42,6 @@ const Vec2 kPreviewAt(0, 40);
 const Vec2 kNameAt(0, -90);
 // A name wider than this is drawn smaller, so that it never runs into the next column's.
 constexpr float kNameWidth = 260.0f;
-// A name this many times wider than that goes on two lines.
-constexpr float kTwoLinesFrom = 1.3f;
 
 // The package list's title: its difficulty.
 std::string levelTitle(GameLevel level) {
@@ -93,21 +90,8 @@ engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
                           kPreviewBox.height / previewSize.height);
         name->setAnchorPoint(Vec2(0.5f, 1.0f));
         name->setPosition(kNameAt);
-        // A long name goes on two lines, split at the space nearest its middle, before it is
-        // drawn smaller.
-        if (name->getContentSize().width > kNameWidth * kTwoLinesFrom) {
-            const std::string& text = package.name;
-            size_t best = std::string::npos;
-            for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
-                if (best == std::string::npos ||
-                    std::abs(2.0 * static_cast<double>(at) - static_cast<double>(text.size())) <
-                        std::abs(2.0 * static_cast<double>(best) -
-                                 static_cast<double>(text.size())))
-                    best = at;
-            }
-            if (best != std::string::npos)
-                name->setString(text.substr(0, best) + "\n" + text.substr(best + 1));
-        }
+        // A long name goes on two lines before it is drawn smaller.
+        name->setString(inTwoLinesIfLong(package.name, name->getContentSize().width, kNameWidth));
         if (name->getContentSize().width > kNameWidth)
             name->setScale(kNameWidth / name->getContentSize().width);
         grid->addWidget(cell);

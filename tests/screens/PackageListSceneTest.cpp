@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -263,7 +264,11 @@ TEST_F(PackageListSceneTest, TitlesSayWhereThePlayerIs) {
         stepFrames(1);
         engine::TextWidget* text = titleOf(screen);
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->getString(), package->name);
+        // A long name goes on two lines, then is drawn smaller to fit.
+        std::string shown = text->getString();
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(shown, package->name);
+        EXPECT_EQ(text->getString().find('\n') != std::string::npos, package == &longName);
         const float drawn = text->getContentSize().width * text->getScaleX();
         EXPECT_LE(drawn, 270.5f);
         EXPECT_EQ(text->getScaleX() < 1.0f, package == &longName);
