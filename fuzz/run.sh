@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Builds the loader fuzz targets with clang (ASan + UBSan + libFuzzer) in build-fuzz/ and runs
-# each for SECONDS seconds from a seed corpus made of the shipped content, the test fixtures and
-# the seeds kept in fuzz/corpus/.
+# them for six times SECONDS in all, from a seed corpus made of the shipped content, the test
+# fixtures and the seeds kept in fuzz/corpus/.
+# The time is shared by what each loader needs, not equally: the two binary decoders (font and
+# picture) run thousands of times faster than the JSON loaders and reach their depth within a
+# quarter of SECONDS and an execution budget, so they come first and stop at either; the four
+# JSON loaders (package, score, records, scene) share all the time left, each at least a fifth
+# of the whole. The executions of every loader are printed at the end.
 # Fails on any crash, leak, sanitizer report or broken loader promise.
 # Usage: bash fuzz/run.sh [SECONDS]   (default 30)
 set -euo pipefail
 
 seconds="${1:-30}"
+total=$((6 * seconds))
+# Executions at which a binary decoder stops before its time is up.
+binary_runs="${JIGSAW_FUZZ_BINARY_RUNS:-20000000}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 
@@ -16,32 +24,30 @@ cmake -S "$root" -B "$build" "${generator[@]}" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DJIGSAW_FUZZ=ON -DJIGSAW_TESTS=OFF -DJIGSAW_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_package_json fuzz_score_json fuzz_game_json \
-    fuzz_font_file fuzz_picture_file fuzz_scene_file -j"$(nproc)"
+    fuzz_font_file fuzz_picture_file fuzz_scene_file -j"${JIGSAW_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 
-# run TARGET [DICTIONARY] SEED... : fuzz TARGET for $seconds seconds from a fresh copy of the
-# seeds, with the JSON dictionary unless another (or "none") is given.
+# run TARGET SECONDS [RUNS] DICTIONARY SEED... : fuzz TARGET for SECONDS seconds (and at most RUNS
+# executions, -1 for no limit) from a fresh copy of the seeds, with DICTIONARY ("none" for none).
+summary=()
 run() {
-    local target="$1"
-    shift
-    local dictionary=(-dict="$root/fuzz/json.dict")
-    if [ "$1" = none ]; then
-        dictionary=()
-        shift
-    fi
+    local target="$1" time="$2" runs="$3" dictionary_file="$4"
+    shift 4
+    local dictionary=()
+    if [ "$dictionary_file" != none ]; then dictionary=(-dict="$dictionary_file"); fi
     local corpus="$build/corpus/$target"
     local artifacts="$build/artifacts/$target"
     mkdir -p "$corpus" "$artifacts"
     cp "$@" "$corpus/"
-    echo "== $target: ${seconds}s"
+    echo "== $target: ${time}s"
     # -close_fd_mask=2: what the loaders and the picture decoders write to stderr (libpng prints a
     # line per damaged chunk, a character at a time) is dropped; libFuzzer and the sanitizers keep
     # reporting through a copy of stderr.
-    if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-        -close_fd_mask=2 \
+    if ! "$build/fuzz/$target" -max_total_time="$time" -runs="$runs" -timeout=30 \
+        -rss_limit_mb=2048 -close_fd_mask=2 \
         "${dictionary[@]}" -artifact_prefix="$artifacts/" -print_final_stats=1 \
         "$corpus" >"$build/$target.log" 2>&1; then
         tail -n 60 "$build/$target.log"
@@ -49,16 +55,30 @@ run() {
         return 1
     fi
     grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$target.log" || true
+    local executions
+    executions=$(grep -oE "stat::number_of_executed_units: *[0-9]+" "$build/$target.log" |
+                 grep -oE "[0-9]+$" || echo "?")
+    summary+=("$target $executions executions in ${time}s at most")
 }
 
 status=0
-run fuzz_package_json "$root/content/package.json" "$root"/tests/data/fixtures/package_*.json ||
+started=$(date +%s)
+quarter=$(( seconds / 4 > 0 ? seconds / 4 : 1 ))
+run fuzz_font_file "$quarter" "$binary_runs" none "$root"/fuzz/corpus/fuzz_font_file/* || status=1
+run fuzz_picture_file "$quarter" "$binary_runs" none "$root"/fuzz/corpus/fuzz_picture_file/* ||
     status=1
-run fuzz_score_json "$root/content/score.json" "$root"/tests/data/fixtures/score_*.json ||
-    status=1
-run fuzz_game_json "$root"/tests/data/fixtures/small_store.json \
+# The JSON loaders share what is left of the whole, in equal parts.
+left=$(( total - ($(date +%s) - started) ))
+share=$(( left / 4 > seconds ? left / 4 : seconds ))
+json="$root/fuzz/json.dict"
+run fuzz_package_json "$share" -1 "$json" "$root/content/package.json" \
+    "$root"/tests/data/fixtures/package_*.json || status=1
+run fuzz_score_json "$share" -1 "$json" "$root/content/score.json" \
+    "$root"/tests/data/fixtures/score_*.json || status=1
+run fuzz_game_json "$share" -1 "$json" "$root"/tests/data/fixtures/small_store.json \
     "$root"/tests/data/fixtures/game_*.json || status=1
-run fuzz_font_file none "$root"/fuzz/corpus/fuzz_font_file/* || status=1
-run fuzz_picture_file none "$root"/fuzz/corpus/fuzz_picture_file/* || status=1
-run fuzz_scene_file "$root"/fuzz/corpus/fuzz_scene_file/* || status=1
+run fuzz_scene_file "$share" -1 "$root/fuzz/scene.dict" "$root"/fuzz/corpus/fuzz_scene_file/* ||
+    status=1
+echo "== executions per loader"
+printf '  %s\n' "${summary[@]}"
 exit "$status"

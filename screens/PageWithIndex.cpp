@@ -29,7 +29,9 @@ void PageWithIndex::initWith(engine::PageView* view, const engine::Size& size, i
     pageCount = count;
     pageView = view;
 
-    dots = CircleIndex::create(pageCount, kDotPicture, kSelectedDotPicture);
+    // Past about twenty pages the dots would run off the screen: a page number stands in.
+    dots = CircleIndex::create(pageCount, kDotPicture, kSelectedDotPicture,
+                               size.width - 2 * kDotsMargin);
     dots->setPosition(size.width / 2, kDotsHeight);
     dots->setCurIndex(0);
 

@@ -21,6 +21,8 @@ public:
 
     // Height of the dots' centre above the bottom edge, in design units.
     static constexpr float kDotsHeight = 50.0f;
+    // Room kept free of the index at either side.
+    static constexpr float kDotsMargin = 20.0f;
 
     // A new autoreleased widget of `size` around `pageView` (sized and set up by the caller)
     // with `pageCount` pages made by `builder`.

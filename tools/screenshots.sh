@@ -77,3 +77,27 @@ if [ -n "$panel" ]; then
 else
   echo "screenshots: skipped game-over: no run of the demo ended with the game-over panel open"
 fi
+
+# The page in headless Chromium at a phone's size (360 x 640 at two pixels each), when the
+# browser build is there (bash tools/web.sh --build-only; WEB_SITE picks another folder).
+site=${WEB_SITE:-build-web/site}
+if [ -f "$site/jigsaw.wasm" ] && command -v chromium >/dev/null 2>&1; then
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port" >/dev/null 2>&1 &
+  server=$!
+  sleep 1
+  sandbox=()
+  if [ "$(id -u)" -eq 0 ]; then sandbox=(--no-sandbox); fi # Chromium's sandbox refuses root
+  if chromium --headless=new "${sandbox[@]}" --use-angle=swiftshader --enable-unsafe-swiftshader \
+    --user-data-dir="$scratch/chromium" --window-size=360,640 --force-device-scale-factor=2 \
+    --hide-scrollbars --virtual-time-budget=20000 --screenshot="$scratch/web.png" \
+    "http://127.0.0.1:$port/?open=packages:0" >/dev/null 2>&1 && [ -s "$scratch/web.png" ]; then
+    mv "$scratch/web.png" "$out/web.png"
+    echo "screenshots: wrote $out/web.png"
+  else
+    echo "screenshots: skipped web: headless Chromium made no picture"
+  fi
+  kill "$server"
+else
+  echo "screenshots: skipped web: no browser build in $site (bash tools/web.sh --build-only) or no chromium"
+fi

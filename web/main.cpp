@@ -13,14 +13,17 @@
 
 #include "app/GameApplication.h"
 #include "board/GroupEffects.h"
+#include "data/PlayerPackages.h"
 #include "desktop/HostOptions.h"
 #include "desktop/OpenScreen.h"
 #include "desktop/PlayStart.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/io/Files.h"
+#include "engine/platform/Controller.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/Window.h"
+#include "importer/PictureImporter.h"
 #include "sound/Sound.h"
 
 namespace {
@@ -58,7 +61,41 @@ void showAd() {
     });
 }
 
+// The page's "add pictures" control is shown on the menu only (elsewhere it would lie over the
+// game's own controls): the menu is on top when it is the only screen.
+void showPictureControlOnTheMenu() {
+    static const int watcher = 0;
+    static int shown = -1;
+    engine::Controller::getInstance()->getScheduler()->scheduleUpdate(&watcher, [](float) {
+        const int onMenu = engine::Controller::getInstance()->getSceneCount() == 1 ? 1 : 0;
+        if (onMenu == shown)
+            return;
+        shown = onMenu;
+        EM_ASM(
+            {
+                if (Module.jigsawShowPictureControl)
+                    Module.jigsawShowPictureControl($0);
+            },
+            onMenu);
+    });
+}
+
 }  // namespace
+
+// The page's "add pictures": the chosen files, written to `folder`, become one of the player's
+// packages, as --add-pictures makes one on the desktop; the page reloads the game once the
+// package is stored. What happened goes to the console, one line each. 1 when a package was made.
+extern "C" EMSCRIPTEN_KEEPALIVE int jigsawAddPictures(const char* folder, int level) {
+    importer::ImportRequest request;
+    request.sourceFolder = folder;
+    request.level = level;
+    request.target = {engine::Files::getInstance()->saveFolder(), kPlayerPrefix, kPlayerCatalogue};
+    const importer::ImportReport report = importer::importPictures(request);
+    for (const std::string& line : report.lines) std::printf("jigsaw: %s\n", line.c_str());
+    if (report.made)
+        storeInBrowser(request.target.root);
+    return report.made ? 1 : 0;
+}
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -103,6 +140,7 @@ int main(int argc, char** argv) {
     if (openScreen)
         app.setOpenScreen(std::move(*openScreen));
     logScreenChanges();
+    showPictureControlOnTheMenu();
     const int status = app.run();
     if (status != 0) {
         EM_ASM({

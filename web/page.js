@@ -87,6 +87,41 @@
     }
   }
 
+  // ---- the player's own pictures ----------------------------------------------------------------
+  // The chosen files go to a folder of their own, the game's importer makes a package of them (the
+  // same as --add-pictures on the desktop), and once it is stored the game starts again with it.
+  const chooser = document.getElementById('pictures');
+  function whenStored() {
+    return new Promise(function (done) {
+      (function wait() {
+        if (!store.running && store.stored === store.asked) done(); else setTimeout(wait, 50);
+      })();
+    });
+  }
+  async function addPictures() {
+    const files = Array.from(chooser.files || []);
+    chooser.value = '';
+    if (!files.length) return;
+    const folder = '/import/My pictures';
+    FS.mkdirTree(folder);
+    try {
+      for (const [i, file] of files.entries()) {
+        const name = String(i).padStart(3, '0') + '-' + file.name.replace(/[^A-Za-z0-9._-]/g, '_');
+        FS.writeFile(folder + '/' + name, new Uint8Array(await file.arrayBuffer()));
+      }
+      const made = Module.ccall('jigsawAddPictures', 'number', ['string', 'number'], [folder, 0]);
+      if (made) {
+        await whenStored();
+        location.reload();
+      }
+    } finally {
+      for (const name of FS.readdir(folder)) if (name !== '.' && name !== '..') FS.unlink(folder + '/' + name);
+    }
+  }
+  chooser.addEventListener('change', function () {
+    addPictures().catch(function (error) { console.error('jigsaw: the pictures could not be added (' + error + ')'); });
+  });
+
   // ---- loading ----------------------------------------------------------------------------------
   function setStatus(text) {
     const numbers = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
@@ -110,6 +145,9 @@
     jigsawStore: function () { store.asked += 1; writeThrough(); },
     // How many saves the browser's storage holds so far, of how many asked.
     jigsawSaves: function () { return { asked: store.asked, stored: store.stored }; },
+    jigsawShowPictureControl: function (shown) {
+      document.getElementById('add').style.display = shown ? 'block' : 'none';
+    },
     jigsawFailed: function () { showMessage('Jigsaw could not start; the browser console says why.'); },
     onRuntimeInitialized: function () {
       loading.classList.add('hidden');
@@ -126,13 +164,14 @@
   document.addEventListener('dblclick', function (e) { e.preventDefault(); }, still);
   document.addEventListener('wheel', function (e) { if (e.ctrlKey) e.preventDefault(); }, still);
 
-  // Browsers keep sound off until the player touches the page; the first touch starts it.
+  // Browsers keep sound off until the player touches the page; the first touch starts it. (A
+  // finger counts as a touch for this when it lifts, a mouse button or key when it goes down.)
   function startSound() {
     const context = Module.SDL2 && Module.SDL2.audioContext;
     if (context && context.state === 'suspended') context.resume();
     canvas.focus();
   }
-  for (const type of ['touchstart', 'pointerdown', 'keydown'])
+  for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown'])
     document.addEventListener(type, startSound, { capture: true });
 
   // The advertisement after a solve: a page that shows ads defines jigsawShowAd(); ours logs it.

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <cstring>
+
 #include <SDL.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -16,6 +18,32 @@
 
 namespace engine {
 namespace {
+
+// What is wrong with the chunk sizes of a RIFF/WAVE file, checked before the decoder sees it
+// (a header that claims gigabytes of sound in a file of a few hundred bytes would have the
+// decoder reserve them); empty for a sound file of any other kind or a sound one.
+std::string wavHeaderProblem(const std::vector<uint8_t>& data) {
+    auto read32 = [&data](size_t at) {
+        return static_cast<uint64_t>(data[at]) | static_cast<uint64_t>(data[at + 1]) << 8 |
+               static_cast<uint64_t>(data[at + 2]) << 16 |
+               static_cast<uint64_t>(data[at + 3]) << 24;
+    };
+    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
+        std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
+        return {};
+    }
+    for (size_t at = 12; at + 8 <= data.size();) {
+        const uint64_t size = read32(at + 4);
+        const uint64_t left = data.size() - at - 8;
+        if (size > left) {
+            return "its \"" + std::string(reinterpret_cast<const char*>(&data[at]), 4) +
+                   "\" chunk claims " + std::to_string(size) + " bytes where the file holds " +
+                   std::to_string(left);
+        }
+        at += 8 + static_cast<size_t>(size) + (size & 1);  // chunks are padded to even sizes
+    }
+    return {};
+}
 
 constexpr int kSampleRate = 44100;
 constexpr int kOutputChannels = 2;
@@ -215,6 +243,12 @@ bool AudioEngine::loadTrack(const std::string& path) {
         badTracks.insert(path);
         return false;
     }
+    if (const std::string problem = wavHeaderProblem(*data); !problem.empty()) {
+        ENGINE_LOG_WARN("audio", "music %s is damaged: %s; not played", path.c_str(),
+                        problem.c_str());
+        badTracks.insert(path);
+        return false;
+    }
     track.data = std::move(*data);
     SDL_RWops* source = SDL_RWFromConstMem(track.data.data(), static_cast<int>(track.data.size()));
     Mix_Music* music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
@@ -287,8 +321,12 @@ Mix_Chunk* AudioEngine::effectFor(const std::string& path) {
 
     Mix_Chunk* chunk = nullptr;
     std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(path);
+    const std::string problem = data ? wavHeaderProblem(*data) : std::string();
     if (!data || data->empty()) {
         ENGINE_LOG_WARN("audio", "cannot read sound %s; not played", path.c_str());
+    } else if (!problem.empty()) {
+        ENGINE_LOG_WARN("audio", "sound %s is damaged: %s; not played", path.c_str(),
+                        problem.c_str());
     } else {
         SDL_RWops* source = SDL_RWFromConstMem(data->data(), static_cast<int>(data->size()));
         chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;

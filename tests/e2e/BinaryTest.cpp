@@ -27,6 +27,15 @@ using e2e::run;
 
 const std::string binary = JIGSAW_BINARY;
 
+// How many times `text` is in `log`.
+size_t countLines(const std::string& log, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+}
+
+const char* const kRefused = "full screen needs a window manager";
+
 }  // namespace
 
 TEST(Binary, HeadlessRunWritesADesignSizedScreenshot) {
@@ -232,12 +241,13 @@ TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
         SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight));
         testing_support::TempDir dir;
         const e2e::XvfbServer server(c.screenWidth, c.screenHeight);
-        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        ASSERT_FALSE(server.display().empty()) << server.failure();
         const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + server.display() + " ";
-        CommandResult r = run(env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
-                              "log.txt 2>&1 & pid=$!; " + env +
-                              "xdotool search --sync --name Jigsaw getwindowgeometry; kill $pid; "
-                              "wait $pid");
+        CommandResult r =
+            run(env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
+                "log.txt 2>&1 & pid=$!; " + env +
+                "timeout 20 xdotool search --sync --name Jigsaw getwindowgeometry; kill $pid; "
+                "wait $pid");
         int width = 0, height = 0;
         const size_t at = r.output.find("Geometry: ");
         ASSERT_NE(at, std::string::npos) << r.output << dir.read("log.txt");
@@ -256,11 +266,12 @@ TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
     REQUIRE_TOOL("matchbox-window-manager", "matchbox-window-manager");
     testing_support::TempDir dir;
     const e2e::XvfbServer server(1280, 800);
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(server.display().empty()) << server.failure();
     const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + server.display() + " ";
     // The close button's middle is at (70, 1155) in design units: on a 1280 x 800 screen the
     // 450 x 800 design area starts 415 pixels from the left, at 0.625 pixels a unit.
-    const std::string click = env + "xdotool search --name Jigsaw mousemove --window %1 ";
+    const std::string click =
+        env + "timeout 20 xdotool search --name Jigsaw mousemove --window %1 ";
     // Waits (up to 20 s: a sanitizer build starts slowly) until the game logs `screen` on top
     // after the puzzle was opened (or, for the puzzle itself, at all).
     auto waitFor = [&](const std::string& screen) {
@@ -268,15 +279,15 @@ TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
                "log.txt | grep -q 'I/screen: " + screen +
                "' && break; sleep 0.1; done; sleep 0.3; ";
     };
-    CommandResult r =
-        run(env + "matchbox-window-manager -use_titlebar no >/dev/null 2>&1 & wm=$!; sleep 0.5; " +
-            env + "JIGSAW_LOG=info SDL_AUDIODRIVER=dummy " + binary + " --data-dir " + dir.path() +
-            "data --play pictures/meadow/1.jpg > " + dir.path() + "log.txt 2>&1 & pid=$!; " + env +
-            "xdotool search --sync --name Jigsaw getwindowgeometry; " + waitFor("puzzle of") +
-            click + "300 78 click 1; sleep 0.5; cp " + dir.path() + "log.txt " + dir.path() +
-            "bar.txt; " + click + "459 78 click 1; " + waitFor("launch scene") +
-            "kill $pid; "
-            "wait $pid; kill $wm");
+    CommandResult r = run(
+        env + "matchbox-window-manager -use_titlebar no >/dev/null 2>&1 & wm=$!; sleep 0.5; " +
+        env + "JIGSAW_LOG=info SDL_AUDIODRIVER=dummy " + binary + " --data-dir " + dir.path() +
+        "data --play pictures/meadow/1.jpg > " + dir.path() + "log.txt 2>&1 & pid=$!; " + env +
+        "timeout 20 xdotool search --sync --name Jigsaw getwindowgeometry; " +
+        waitFor("puzzle of") + click + "300 78 click 1; sleep 0.5; cp " + dir.path() + "log.txt " +
+        dir.path() + "bar.txt; " + click + "459 78 click 1; " + waitFor("launch scene") +
+        "kill $pid; "
+        "wait $pid; kill $wm");
     int width = 0, height = 0;
     const size_t at = r.output.find("Geometry: ");
     ASSERT_NE(at, std::string::npos) << r.output << dir.read("log.txt");
@@ -298,18 +309,18 @@ TEST(Binary, RealWindowQuitsOnBackKeys) {
     testing_support::TempDir dir;
     const e2e::XvfbServer server;
     const std::string& display = server.display();
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    ASSERT_FALSE(display.empty()) << server.failure();
     for (const char* key : {"Escape", "BackSpace", "Return"}) {
         SCOPED_TRACE(key);
         std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + display + " ";
         std::string command =
             env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
             "log.txt 2>&1 & pid=$!; " + "for i in $(seq 50); do " + env +
-            "xdotool search --name Jigsaw >/dev/null 2>&1 && break; sleep 0.2; done; " +
+            "timeout 20 xdotool search --name Jigsaw >/dev/null 2>&1 && break; sleep 0.2; done; " +
             // A key that comes while the game is still starting may be lost on a busy machine:
             // pressed again every second until the game is gone.
             "for k in $(seq 5); do sleep 0.5; " + env +
-            "xdotool search --name Jigsaw windowfocus --sync key " + key +
+            "timeout 20 xdotool search --name Jigsaw windowfocus --sync key " + key +
             " >/dev/null 2>&1; for i in $(seq 10); do kill -0 $pid 2>/dev/null || break; "
             "sleep 0.1; done; kill -0 $pid 2>/dev/null || break; done; " +
             "if kill -0 $pid 2>/dev/null; then kill $pid; exit 9; fi; wait $pid";
@@ -375,7 +386,7 @@ TEST(Binary, FullScreenKeyWithoutWindowManagerKeepsTheWindow) {
     REQUIRE_TOOL("import", "imagemagick");
     testing_support::TempDir dir;
     const e2e::XvfbServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(server.display().empty()) << server.failure();
     pid_t pid = e2e::startInWindow(binary, {"--data-dir", dir.path() + "data"}, server.display(),
                                    dir.path() + "log.txt");
     const e2e::ChildGuard guard{pid};
@@ -391,24 +402,27 @@ TEST(Binary, FullScreenKeyWithoutWindowManagerKeepsTheWindow) {
         }
     };
     waitForMenu();
-    run("sleep 0.5");
-    ASSERT_EQ(window.capture(dir.path() + "before.png").status, 0);
+    ASSERT_TRUE(window.captureStill(dir.path() + "before.png", error)) << error;
     EXPECT_GT(meanLevel(dir.path() + "before.png"), 20.0) << "the menu is drawn";
     for (const char* step : {"on", "off"}) {
         SCOPED_TRACE(step);
+        const size_t refused = countLines(dir.read("log.txt"), kRefused);
         CommandResult key =
-            run(env + "xdotool windowfocus --sync " + window.id + " key F11; sleep 0.8");
+            run(env + "timeout 20 xdotool windowfocus --sync " + window.id + " key F11");
         ASSERT_EQ(key.status, 0) << key.output;
+        // The game answers each press with its line (the window never went full screen); then
+        // the window has had its chance to change.
+        for (int i = 0; i < 200 && countLines(dir.read("log.txt"), kRefused) == refused; ++i)
+            run("sleep 0.05");
         e2e::GameWindow after;
         ASSERT_TRUE(after.find(server.display(), error)) << error;
         EXPECT_EQ(after.width, window.width);
         EXPECT_EQ(after.height, window.height);
         const std::string shot = dir.path() + step + ".png";
-        ASSERT_EQ(after.capture(shot).status, 0);
+        ASSERT_TRUE(after.captureStill(shot, error)) << error;
         EXPECT_LT(captureDifference(dir.path() + "before.png", shot), 4.0) << dir.read("log.txt");
     }
-    EXPECT_NE(dir.read("log.txt").find("full screen needs a window manager"), std::string::npos)
-        << dir.read("log.txt");
+    EXPECT_EQ(countLines(dir.read("log.txt"), kRefused), 2u) << dir.read("log.txt");
 }
 
 // A second game on a records folder that a running game holds says so in one line, shows the

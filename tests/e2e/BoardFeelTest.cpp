@@ -85,7 +85,7 @@ TEST(BoardFeelBinary, SeedRepeatsTheBoardAndNoEffectsDrawsTheSameBoardPlain) {
 TEST(BoardFeelBinary, PointerIsAHandOverAPieceAndClosedWhileDragging) {
     REQUIRE_XVFB();
     const e2e::XvfbServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(server.display().empty()) << server.failure();
     testing_support::TempDir dir;
     const std::string logPath = dir.path() + "log.txt";
     pid_t game = e2e::startInWindow(binary,
@@ -119,7 +119,7 @@ TEST(BoardFeelBinary, PointerIsAHandOverAPieceAndClosedWhileDragging) {
         }
         return lines;
     };
-    const std::string xdotool = "env DISPLAY=" + server.display() + " xdotool ";
+    const std::string xdotool = "env DISPLAY=" + server.display() + " timeout 20 xdotool ";
     const std::string at = " mousemove --window " + window.id + " ";
     run(xdotool + at + window.pixel(piece));
     EXPECT_EQ(pointerLines(1), std::vector<std::string>({"I/pointer: open hand"}));

@@ -90,7 +90,7 @@ TEST(BrowseBinary, RealMouseSwipesToTheSecondPageOpensThePackageAndAPicture) {
     testing_support::TempDir dir;
     const std::string content = fixtureContent(dir);
     const e2e::XvfbServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(server.display().empty()) << server.failure();
 
     pid_t game = e2e::startInWindow(
         JIGSAW_BINARY,
@@ -101,25 +101,23 @@ TEST(BrowseBinary, RealMouseSwipesToTheSecondPageOpensThePackageAndAPicture) {
     e2e::GameWindow window;
     std::string error;
     ASSERT_TRUE(window.find(server.display(), error)) << error;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(window.captureStill(dir.path() + "still.png", error)) << error;
 
     // A swipe to the left shows the second page, where the fifth package, "Mixed", is first.
     CommandResult moved = window.drag(kListMiddle + Vec2(200, 0), kListMiddle - Vec2(200, 0));
     ASSERT_EQ(moved.status, 0) << moved.output;
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(window.capture("browse-packages-page2-xvfb.png").status, 0);
+    ASSERT_TRUE(window.captureStill("browse-packages-page2-xvfb.png", error)) << error;
     ASSERT_EQ(window.click(kFirstPackage).status, 0);
     ASSERT_TRUE(waitForLog(dir, "I/screen: package \"Mixed\" at level 0, 5 pictures"))
         << dir.read("log.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(window.capture("browse-package-xvfb.png").status, 0);
+    ASSERT_TRUE(window.captureStill("browse-package-xvfb.png", error)) << error;
 
     // Its first picture in the catalogue's order starts the puzzle; Escape comes back.
     ASSERT_EQ(window.click(kFirstPicture).status, 0);
     ASSERT_TRUE(waitForLog(dir, "I/screen: puzzle of \"pictures/forest/3.jpg\""))
         << dir.read("log.txt");
     run("env DISPLAY=" + server.display() +
-        " xdotool search --name Jigsaw windowfocus --sync key Escape");
+        " timeout 20 xdotool search --name Jigsaw windowfocus --sync key Escape");
     EXPECT_TRUE(waitForLog(dir, "I/screen: package \"Mixed\"", 2)) << dir.read("log.txt");
 }
 

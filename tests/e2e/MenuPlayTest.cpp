@@ -71,11 +71,18 @@ int brightness(Rgb c) {
 
 class MenuPlay : public ::testing::Test {
 protected:
-    // Takes the screenshot `name` of the window as it is now.
+    // Takes the screenshot `name` of the window once it stands still.
     std::string shot(const char* name) {
         ::mkdir("menu-e2e", 0755);
         const std::string file = std::string("menu-e2e/") + name + ".png";
-        EXPECT_TRUE(game.screenshot(file)) << "no screenshot " << file;
+        game.screenshot(file);
+        return file;
+    }
+    // The same, once the window no longer shows the screenshot `before`.
+    std::string shotChangedFrom(const char* name, const std::string& before) {
+        ::mkdir("menu-e2e", 0755);
+        const std::string file = std::string("menu-e2e/") + name + ".png";
+        game.screenshotChangedFrom(file, before);
         return file;
     }
     // Clicks `p` and waits for the screen log to name `screen` once more than before.
@@ -83,13 +90,13 @@ protected:
         const size_t seen = game.countInLog("I/screen: " + screen);
         ASSERT_NO_FATAL_FAILURE(game.click(p));
         ASSERT_TRUE(game.waitForLog("I/screen: " + screen, seen)) << screen << "\n" << game.log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(game.waitUntilStill());
     }
     void keyInto(const char* key, const std::string& screen) {
         const size_t seen = game.countInLog("I/screen: " + screen);
         ASSERT_NO_FATAL_FAILURE(game.key(key));
         ASSERT_TRUE(game.waitForLog("I/screen: " + screen, seen)) << screen << "\n" << game.log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(game.waitUntilStill());
     }
 
     e2e::PlayedGame game;
@@ -98,9 +105,8 @@ protected:
 TEST_F(MenuPlay, MouseAndKeysPlayAMediumPuzzleFromTheMenuToTheRecordsAndOut) {
     REQUIRE_XVFB();
     REQUIRE_TOOL("import", "imagemagick");
-    ASSERT_NO_FATAL_FAILURE(game.launch({}));
+    ASSERT_NO_FATAL_FAILURE(game.launch({"--seed", "1"}));
     ASSERT_TRUE(game.waitForLog("I/screen: launch scene")) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string firstMenu = shot("01-menu");
     const Rgb locked = colourAt(firstMenu, kInsaneFace);
     EXPECT_LT(std::abs(locked.r - locked.g), 30) << "insane should be grey at first";
@@ -119,7 +125,7 @@ TEST_F(MenuPlay, MouseAndKeysPlayAMediumPuzzleFromTheMenuToTheRecordsAndOut) {
         const size_t boards = game.countInLog(" board, piece size ");
         ASSERT_NO_FATAL_FAILURE(game.click(kFirstPicture));
         ASSERT_TRUE(game.waitForLog(" board, piece size ", boards)) << game.log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(game.waitUntilStill());
         e2e::LoggedBoard board;
         ASSERT_TRUE(e2e::parseBoard(game.log(), board)) << game.log();
         ASSERT_GE(board.n, 4);
@@ -137,7 +143,6 @@ TEST_F(MenuPlay, MouseAndKeysPlayAMediumPuzzleFromTheMenuToTheRecordsAndOut) {
     }
     ASSERT_TRUE(solved) << "no board of four could be planned\n" << game.log();
     ASSERT_TRUE(game.waitForLog("an advertisement would be shown here")) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shot("05-solved");
 
     // "back" on the panel: the package screen, with the new stars on the picture.
@@ -158,12 +163,10 @@ TEST_F(MenuPlay, MouseAndKeysPlayAMediumPuzzleFromTheMenuToTheRecordsAndOut) {
 
     // Enlarge: the corner dims; a tap on the picture brings it back.
     ASSERT_NO_FATAL_FAILURE(game.click(kFirstPicture));
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    const std::string enlarged = shot("09-records-enlarged");
+    const std::string enlarged = shotChangedFrom("09-records-enlarged", records);
     EXPECT_LT(brightness(colourAt(enlarged, kCorner)), brightness(corner) - 20);
     ASSERT_NO_FATAL_FAILURE(game.click(Vec2(360, 640)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    const std::string returned = shot("10-records-returned");
+    const std::string returned = shotChangedFrom("10-records-returned", enlarged);
     EXPECT_NEAR(brightness(colourAt(returned, kCorner)), brightness(corner), 6);
     EXPECT_TRUE(isStarGold(colourAt(returned, kFirstStar)));
 

@@ -92,27 +92,22 @@ void PlayedGame::measure() {
 }
 
 void PlayedGame::launch(const std::vector<std::string>& args) {
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(server.display().empty()) << server.failure();
     game = start(args);
     ASSERT_NO_FATAL_FAILURE(findWindow());
 }
 
-void PlayedGame::launchUntilBoardOf(int n, const std::vector<std::string>& args) {
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    for (int attempt = 0; attempt < 12 && game < 0; ++attempt) {
-        pid_t pid = start(args);
-        ChildGuard attemptGuard{pid};
-        bool parsed = false;
-        for (int i = 0; i < 100 && !parsed; ++i) {
-            sleepSeconds(0.1);
-            parsed = parseBoard(log(), board);
-        }
-        ASSERT_TRUE(parsed) << log();
-        if (board.n == n)
-            std::swap(game, pid);
+void PlayedGame::launchBoardOf(int n, const std::vector<std::string>& args) {
+    ASSERT_NO_FATAL_FAILURE(launch(args));
+    bool parsed = false;
+    for (int i = 0; i < 200 && !parsed; ++i) {
+        sleepSeconds(0.1);
+        parsed = parseBoard(log(), board);
     }
-    ASSERT_GT(game, 0) << "never drew a " << n << " x " << n << " board";
-    ASSERT_NO_FATAL_FAILURE(findWindow());
+    ASSERT_TRUE(parsed) << "no board was logged\n" << log();
+    ASSERT_EQ(board.n, n) << "the seed of this test no longer draws a " << n << " x " << n
+                          << " board: choose another\n"
+                          << log();
 }
 
 void PlayedGame::click(Vec2 p) {
@@ -122,7 +117,7 @@ void PlayedGame::click(Vec2 p) {
 
 void PlayedGame::key(const char* name) {
     CommandResult pressed =
-        run(env + "xdotool search --name Jigsaw windowfocus --sync key " + name);
+        run(env + "timeout 20 xdotool search --name Jigsaw windowfocus --sync key " + name);
     ASSERT_EQ(pressed.status, 0) << pressed.output;
 }
 
@@ -146,7 +141,6 @@ void PlayedGame::solve(const LoggedBoard& startBoard) {
         EXPECT_GT(drops, 0) << "no drop was logged\n" << log();
     }
     ASSERT_EQ(plan.groupCount(), 1);
-    sleepSeconds(0.8);
 }
 
 size_t PlayedGame::countInLog(const std::string& text) const {
@@ -166,7 +160,29 @@ bool PlayedGame::waitForLog(const std::string& text, size_t seen, double seconds
 }
 
 bool PlayedGame::screenshot(const std::string& file) const {
-    return window.capture(file).status == 0;
+    std::string error;
+    const bool still = window.captureStill(file, error);
+    EXPECT_TRUE(still) << file << ": " << error;
+    return still;
+}
+
+bool PlayedGame::screenshotChangedFrom(const std::string& file, const std::string& before) const {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        CommandResult captured = window.capture(file);
+        if (captured.status != 0) {
+            ADD_FAILURE() << file << ": " << captured.output;
+            return false;
+        }
+        if (!samePicture(file, before))
+            return screenshot(file);
+        sleepSeconds(0.05);
+    }
+    ADD_FAILURE() << file << ": the window still shows " << before;
+    return false;
+}
+
+bool PlayedGame::waitUntilStill() const {
+    return screenshot(dir.path() + "still.png");
 }
 
 int PlayedGame::waitForExit(double seconds) {

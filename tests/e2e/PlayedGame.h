@@ -41,8 +41,9 @@ public:
     // Starts the game with `--data-dir <dir>/data` and `args`, its log going to log(), and
     // finds its window.
     void launch(const std::vector<std::string>& args);
-    // Starts the game with `args` again and again until the board it logs is n x n.
-    void launchUntilBoardOf(int n, const std::vector<std::string>& args);
+    // Starts the game with `args` (with a --seed that draws an n x n board) and waits until the
+    // board is logged; fails when it is not n x n.
+    void launchBoardOf(int n, const std::vector<std::string>& args);
     // Measures the window again (after a resize).
     void measure();
 
@@ -56,8 +57,14 @@ public:
     // Waits until the log holds `text` more than `seen` times (up to `seconds`).
     bool waitForLog(const std::string& text, size_t seen = 0, double seconds = 10.0) const;
     size_t countInLog(const std::string& text) const;
-    // Writes the window's picture to `file` (ImageMagick's import); false when it cannot.
+    // Writes the window's picture to `file` (ImageMagick's import) once what it shows has
+    // stopped moving; false (and a failure of the test) when it cannot.
     bool screenshot(const std::string& file) const;
+    // screenshot(), once the window no longer shows the screenshot `before` (after a click
+    // whose effect no log line tells).
+    bool screenshotChangedFrom(const std::string& file, const std::string& before) const;
+    // Waits until what the window shows has stopped moving (a screenshot of it is not kept).
+    bool waitUntilStill() const;
     // Waits for the game to end: its exit status, or -1 when it did not end well in time.
     int waitForExit(double seconds = 5.0);
 

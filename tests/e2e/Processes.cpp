@@ -1,15 +1,22 @@
 #include "tests/e2e/Processes.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace e2e {
 
@@ -75,14 +82,13 @@ pid_t startInWindow(const std::string& binary, const std::vector<std::string>& a
 
 bool GameWindow::find(const std::string& displayName, std::string& error) {
     display = displayName;
-    const std::string env = "env DISPLAY=" + display + " ";
-    CommandResult found = run(env + "xdotool search --sync --name Jigsaw");
+    CommandResult found = run(xdotool(display) + "search --sync --name Jigsaw");
     if (found.status != 0) {
         error = "no window: " + found.output;
         return false;
     }
     id = found.output.substr(0, found.output.find('\n'));
-    CommandResult geometry = run(env + "xdotool getwindowgeometry " + id);
+    CommandResult geometry = run(xdotool(display) + "getwindowgeometry " + id);
     const size_t at = geometry.output.find("Geometry: ");
     if (at == std::string::npos ||
         std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &width, &height) != 2) {
@@ -99,8 +105,8 @@ std::string GameWindow::pixel(engine::Vec2 p) const {
 }
 
 CommandResult GameWindow::drag(engine::Vec2 from, engine::Vec2 to, int steps) const {
-    std::string command = "env DISPLAY=" + display + " xdotool mousemove --window " + id + " " +
-                          pixel(from) + " sleep 0.1 mousedown 1 sleep 0.1";
+    std::string command = xdotool(display) + "mousemove --window " + id + " " + pixel(from) +
+                          " sleep 0.1 mousedown 1 sleep 0.1";
     for (int step = 1; step <= steps; ++step) {
         engine::Vec2 p =
             from + (to - from) * (static_cast<float>(step) / static_cast<float>(steps));
@@ -110,7 +116,7 @@ CommandResult GameWindow::drag(engine::Vec2 from, engine::Vec2 to, int steps) co
 }
 
 CommandResult GameWindow::click(engine::Vec2 point) const {
-    return run("env DISPLAY=" + display + " xdotool mousemove --window " + id + " " + pixel(point) +
+    return run(xdotool(display) + "mousemove --window " + id + " " + pixel(point) +
                " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1 sleep 0.2");
 }
 
@@ -118,17 +124,137 @@ CommandResult GameWindow::capture(const std::string& path) const {
     return run("env DISPLAY=" + display + " import -window " + id + " " + path);
 }
 
+std::string xdotool(const std::string& display, double seconds) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    return "env DISPLAY=" + display + " timeout " + limit + " xdotool ";
+}
+
+namespace {
+
+// Reads one line from `fd` within `seconds`; false when none came (the writer gone or late).
+bool readLineWithin(int fd, double seconds, std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    char c;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        if (read(fd, &c, 1) != 1)
+            return false;
+        if (c == '\n')
+            return true;
+        line += c;
+    }
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a picture file as RGBA rows; empty when it cannot be read.
+std::vector<uint8_t> picturePixels(const std::string& path, int& width, int& height) {
+    std::vector<uint8_t> pixels;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded)
+        return pixels;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba)
+        return pixels;
+    width = rgba->w;
+    height = rgba->h;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        pixels.insert(pixels.end(), row, row + rgba->w * 4);
+    }
+    SDL_FreeSurface(rgba);
+    return pixels;
+}
+
+}  // namespace
+
+bool samePicture(const std::string& a, const std::string& b) {
+    int widthA = 0, heightA = 0, widthB = 0, heightB = 0;
+    const std::vector<uint8_t> first = picturePixels(a, widthA, heightA);
+    const std::vector<uint8_t> second = picturePixels(b, widthB, heightB);
+    return !first.empty() && first == second && widthA == widthB && heightA == heightB;
+}
+
+bool GameWindow::captureStill(const std::string& path, std::string& error, double seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<uint8_t> previous;
+    int previousWidth = 0, previousHeight = 0;
+    int captures = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        CommandResult captured = capture(path);
+        if (captured.status != 0) {
+            error = "cannot capture the window: " + captured.output;
+            return false;
+        }
+        ++captures;
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels = picturePixels(path, width, height);
+        if (pixels.empty()) {
+            error = "cannot read the capture " + path + ": " + IMG_GetError();
+            return false;
+        }
+        if (pixels == previous && width == previousWidth && height == previousHeight)
+            return true;
+        previous = std::move(pixels);
+        previousWidth = width;
+        previousHeight = height;
+        // About two frames apart, so that a frame on its way has time to land.
+        usleep(40 * 1000);
+    }
+    error = "the window never stood still in " + std::to_string(captures) + " captures";
+    return false;
+}
+
 XvfbServer::XvfbServer(int width, int height) {
-    // Xvfb picks a free display itself and writes its number to the pipe once it takes
-    // connections, so servers of test binaries running side by side never meet.
-    int ready[2];
-    if (pipe(ready) != 0)
+    char folder[] = "/tmp/jigsaw-xvfb-XXXXXX";
+    if (!mkdtemp(folder)) {
+        why = "no temporary folder for the Xvfb log";
         return;
+    }
+    logPath = std::string(folder) + "/xvfb.log";
+    // A second server when the first cannot be used: Xvfb may pick a display whose sockets
+    // another X server of the machine (another container, another user's lock folder) holds.
+    std::string first;
+    if (start(width, height))
+        return;
+    first = why;
+    if (!start(width, height))
+        why = "first server: " + first + "\nsecond server: " + why;
+}
+
+bool XvfbServer::start(int width, int height) {
+    int ready[2];
+    if (pipe(ready) != 0) {
+        why = "no pipe";
+        return false;
+    }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid = fork();
     if (pid == 0) {
         unblockSignals();
         close(ready[0]);
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
         const std::string fd = std::to_string(ready[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", static_cast<char*>(nullptr));
@@ -136,16 +262,38 @@ XvfbServer::XvfbServer(int width, int height) {
     }
     close(ready[1]);
     std::string number;
-    char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    const bool told = readLineWithin(ready[0], 30, number);
     close(ready[0]);
-    if (!number.empty())
-        name = ":" + number;
+    if (!told || number.empty()) {
+        why = "Xvfb named no display within 30 s:\n" + readFile(logPath);
+        stop();
+        return false;
+    }
+    // The server took the display: a client connects to it as the game will.
+    const std::string display = ":" + number;
+    CommandResult probe = run(xdotool(display, 10) + "getdisplaygeometry");
+    if (probe.status != 0) {
+        why = "Xvfb named display " + display + " but a client could not connect to it (" +
+              probe.output + "); Xvfb said:\n" + readFile(logPath);
+        stop();
+        return false;
+    }
+    name = display;
+    return true;
+}
+
+void XvfbServer::stop() {
+    if (pid > 0)
+        stopProcess(pid);
+    pid = -1;
 }
 
 XvfbServer::~XvfbServer() {
-    if (pid > 0)
-        stopProcess(pid);
+    stop();
+    if (!logPath.empty()) {
+        unlink(logPath.c_str());
+        rmdir(logPath.substr(0, logPath.rfind('/')).c_str());
+    }
 }
 
 }  // namespace e2e

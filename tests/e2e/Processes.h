@@ -61,10 +61,16 @@ struct GameWindow {
     CommandResult click(engine::Vec2 point) const;
     // Writes what the X server shows of the window to `path` (needs ImageMagick's import).
     CommandResult capture(const std::string& path) const;
+    // Captures the window to `path` until two captures in a row are the same picture (what is
+    // on screen has stopped moving), for up to `seconds`; false when it never stood still or
+    // could not be captured, and `error` then says which.
+    bool captureStill(const std::string& path, std::string& error, double seconds = 15) const;
 };
 
 // An Xvfb server (1024 x 1024 unless told) on a free display of its own for the life of the
-// object; the display name is empty when the server could not start.
+// object. Xvfb chooses the display (-displayfd); before the server is handed out a client must
+// connect to it, and a server that does not take the connection is stopped and one more is
+// started. The display name is empty when no server could be used; failure() then says why.
 class XvfbServer {
 public:
     explicit XvfbServer(int width = 1024, int height = 1024);
@@ -73,10 +79,23 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     const std::string& display() const { return name; }
+    const std::string& failure() const { return why; }
 
 private:
+    // One server started and connected to; false (the server stopped, `why` told) otherwise.
+    bool start(int width, int height);
+    void stop();
+
     std::string name;
+    std::string why;
+    std::string logPath;
     pid_t pid = -1;
 };
+
+// Whether two picture files hold the same pixels (false when either cannot be read).
+bool samePicture(const std::string& a, const std::string& b);
+
+// The xdotool command line for `display`; every wait of xdotool ends within `seconds`.
+std::string xdotool(const std::string& display, double seconds = 20);
 
 }  // namespace e2e

@@ -141,19 +141,21 @@ TEST(PuzzleBinary, PlayOptionOpensThePictureOrNamesWhatIsWrong) {
     }
 }
 
-// The game's developer start of a meadow picture, in a window, started until its board is 2 x 2.
+// The game's developer start of a meadow picture, in a window, with a seed that draws a 2 x 2
+// board.
 void launchTwoByTwo(e2e::PlayedGame& game) {
-    game.launchUntilBoardOf(2, {"--play", "pictures/meadow/1.jpg", "--level", "0"});
+    game.launchBoardOf(2, {"--play", "pictures/meadow/1.jpg", "--level", "0", "--seed", "1"});
 }
 
 TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
     REQUIRE_XVFB();
     e2e::PlayedGame game;
     ASSERT_NO_FATAL_FAILURE(launchTwoByTwo(game));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(game.waitUntilStill());
     ASSERT_NO_FATAL_FAILURE(game.solve(game.board));
 
     // The game-over panel as the X server shows it (kept next to the test binary to look at).
+    ASSERT_TRUE(game.waitForLog("an advertisement would be shown here")) << game.log();
     game.screenshot("puzzle-solved-xvfb.png");
     const std::string log = game.log();
     const std::string records = game.dir.read("data/game.json");
@@ -163,10 +165,10 @@ TEST(PuzzleBinary, RealMouseSolvesATwoByTwoPuzzleUnderXvfb) {
     EXPECT_EQ(log.find("an advertisement would be shown here", adAt + 1), std::string::npos);
 
     // Escape leaves the puzzle for the main menu, and a second one leaves the game.
-    for (int i = 0; i < 2; ++i) {
-        game.key("Escape");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    game.key("Escape");
+    ASSERT_TRUE(game.waitForLog("I/screen: launch scene")) << game.log();
+    ASSERT_TRUE(game.waitUntilStill());
+    game.key("Escape");
     EXPECT_EQ(game.waitForExit(), 0) << "the game did not end well on Escape\n" << game.log();
 }
 
@@ -180,7 +182,7 @@ TEST(PuzzleBinary, ResizedWindowKeepsItsShapeAndDragsStillLand) {
     ASSERT_EQ(game.window.width, 450);
     ASSERT_EQ(game.window.height, 800);
 
-    Result resized = run(game.env + "xdotool windowsize " + game.window.id + " 900 800");
+    Result resized = run(game.env + "timeout 20 xdotool windowsize " + game.window.id + " 900 800");
     ASSERT_EQ(resized.status, 0) << resized.output;
     for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -188,7 +190,7 @@ TEST(PuzzleBinary, ResizedWindowKeepsItsShapeAndDragsStillLand) {
         if (game.window.width != 900)
             break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(game.waitUntilStill());
     ASSERT_NO_FATAL_FAILURE(game.measure());
     EXPECT_NEAR(game.window.height, game.window.width * 16.0 / 9.0, 3.0)
         << game.window.width << " x " << game.window.height;
@@ -196,6 +198,7 @@ TEST(PuzzleBinary, ResizedWindowKeepsItsShapeAndDragsStillLand) {
     EXPECT_LE(game.window.height, 1024);
 
     ASSERT_NO_FATAL_FAILURE(game.solve(game.board));
+    ASSERT_TRUE(game.waitForLog("an advertisement would be shown here")) << game.log();
     const std::string records = game.dir.read("data/game.json");
     EXPECT_NE(records.find("pictures/meadow/1.jpg"), std::string::npos) << records << game.log();
 }

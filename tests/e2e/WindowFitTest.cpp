@@ -169,7 +169,7 @@ struct Screen {
 void checkWindow(Manager manager, Screen screen, bool fullScreenInDrag) {
     testing_support::TempDir dir;
     const e2e::XvfbServer server(screen.width, screen.height);
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(server.display().empty()) << server.failure();
     const std::string env = "env DISPLAY=" + server.display() + " ";
     std::unique_ptr<Background> wm;
     if (manager == Manager::Forcing) {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Layout.h"
@@ -161,6 +164,44 @@ TEST_F(PageWithIndexTest, DotsAreCentredOnTheOriginFiveApart) {
     EXPECT_TRUE(selected().empty());
     cache->removeTextureForKey("test/dot20.png");
     cache->removeTextureForKey("test/dot20-on.png");
+}
+
+// However many pages there are, the index stays inside the room it is given: dots while they
+// fit, a page number when they do not, which follows the page shown.
+TEST_F(PageWithIndexTest, TooManyDotsBecomeAPageNumberThatStaysOnTheScreen) {
+    constexpr float kWidth = 680;
+    for (int count : {3, 20, 27, 500}) {
+        SCOPED_TRACE(count);
+        CircleIndex* index =
+            CircleIndex::create(count, "img/Dot.png", "img/Dot_selected.png", kWidth);
+        index->setPosition(360, 50);
+        // Each dot's or the page number's box, in screen units.
+        float left = 1e9f, right = -1e9f;
+        for (engine::Node* child : index->getChildren()) {
+            const engine::Size size = child->getContentSize();
+            const Vec2 low = child->convertToWorldSpace(Vec2(0, 0));
+            const Vec2 high = child->convertToWorldSpace(Vec2(size.width, 0));
+            left = std::min(left, low.x);
+            right = std::max(right, high.x);
+        }
+        ASSERT_GT(index->getChildrenCount(), 0u);
+        EXPECT_GE(left, 360 - kWidth / 2);
+        EXPECT_LE(right, 360 + kWidth / 2);
+        if (!index->isCompact()) {
+            EXPECT_EQ(index->getChildrenCount(), static_cast<size_t>(count));
+            continue;
+        }
+        EXPECT_GT(count, 20);
+        auto* number =
+            dynamic_cast<engine::Label*>(index->getChildByName(CircleIndex::kCompactName));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->getString(), "page 1 / " + std::to_string(count));
+        index->setCurIndex(2);
+        EXPECT_EQ(number->getString(), "page 3 / " + std::to_string(count));
+        index->setCurIndex(count - 1);
+        EXPECT_EQ(number->getString(),
+                  "page " + std::to_string(count) + " / " + std::to_string(count));
+    }
 }
 
 TEST_F(PageWithIndexTest, MissingDotPicturesLeaveTheRowEmpty) {

@@ -29,6 +29,7 @@ DESIGN_W, DESIGN_H = 720.0, 1280.0
 
 # Where things are, in design units with y up (the scene files' layout).
 EASY = (360, 622)
+SOUND = (250, 150)
 FIRST_PACKAGE = (225, 835)
 FIRST_PICTURE = (202.5, 805)
 FIRST_STAR = (202.5 + 127.5 - 35, 805 - 127.5 + 45)
@@ -87,9 +88,9 @@ class Checks:
         path = os.path.join(self.shots, name + '.png')
         return devtools.read_png(browser.screenshot(path))
 
-    def start(self, site=None):
+    def start(self, site=None, flags=()):
         server = devtools.Server(site or self.site)
-        browser = devtools.Browser(WIDTH, HEIGHT, SCALE)
+        browser = devtools.Browser(WIDTH, HEIGHT, SCALE, flags=flags)
         return server, browser
 
     def wait_for_menu(self, browser):
@@ -143,7 +144,13 @@ class Checks:
         try:
             browser.open(server.url('?log=info&seed=7'))
             self.wait_for_menu(browser)
+            # The browser keeps the sound off until the first touch, which starts it.
+            sound = 'Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state'
+            self.check(browser.evaluate(sound) == 'suspended',
+                       f'the sound is {browser.evaluate(sound)} before any touch')
             self.tap_into(browser, EASY, 'package list')
+            self.check(browser.wait_until(f'({sound}) == "running"', seconds=5),
+                       f'the first touch did not start the sound ({browser.evaluate(sound)})')
             self.shot(browser, '02-packages')
             self.tap_into(browser, FIRST_PACKAGE, 'package "')
             self.shot(browser, '03-package')
@@ -221,9 +228,89 @@ class Checks:
             self.check(is_gold(pixel(records, FIRST_STAR)),
                        f'no gold star on the records screen after the reload '
                        f'({pixel(records, FIRST_STAR)})')
+
+            # A save the page is reloaded in the middle of (the music switch, then the reload at
+            # once): the records come back whole, with the result, whichever way it went.
+            browser.open(server.url('?log=info'))
+            self.wait_for_menu(browser)
+            browser.tap(*css(SOUND))
+            browser.evaluate('setTimeout(() => location.reload(), 0)')
+            browser.console.clear()
+            self.check(browser.wait_for('I/screen: launch scene', seconds=60),
+                       'no menu after the reload in the middle of a save')
+            kept = browser.evaluate('FS.readFile("/data/game.json", {encoding: "utf8"})')
+            self.check('"items"' in kept and 'meadow' in kept and 'game.json' not in browser.console_text(),
+                       f'the records were not kept whole through the reload: {kept!r}\n'
+                       + browser.console_text())
         finally:
             browser.close()
             server.stop()
+
+    # ---- the music switch, the player's pictures, offline -----------------------------------------
+    def music_pictures_offline(self):
+        server, browser = self.start()
+        try:
+            browser.open(server.url('?log=info'))
+            self.wait_for_menu(browser)
+            game_json = ('(() => { try { return FS.readFile("/data/game.json", {encoding: "utf8"}); }'
+                         ' catch (e) { return ""; } })()')
+            browser.tap(*css(SOUND))
+            self.check(browser.wait_until(f'/"music"\\s*:\\s*false/.test({game_json})', seconds=10),
+                       f'the music switch did not save "off": {browser.evaluate(game_json)!r}')
+            browser.tap(*css(SOUND))
+            self.check(browser.wait_until(f'/"music"\\s*:\\s*true/.test({game_json})', seconds=10),
+                       f'the music switch did not save "on": {browser.evaluate(game_json)!r}')
+
+            # "add pictures": shown on the menu, the files chosen become a package after a reload.
+            shown = 'getComputedStyle(document.getElementById("add")).display != "none"'
+            self.check(browser.evaluate(shown), 'no "add pictures" control on the menu')
+            document = browser.call('DOM.getDocument')
+            chooser = browser.call('DOM.querySelector', nodeId=document['root']['nodeId'],
+                                   selector='#pictures')
+            content = os.path.join(self.site, '..', '..', 'content', 'pictures', 'harbour')
+            pictures = sorted(os.path.join(content, name) for name in os.listdir(content)
+                              if name.endswith('.jpg') and name[0].isdigit())[:3]
+            launches = browser.count('I/screen: launch scene')
+            browser.call('DOM.setFileInputFiles', nodeId=chooser['nodeId'],
+                         files=[os.path.abspath(p) for p in pictures])
+            self.check(browser.wait_for('I/screen: launch scene', launches, seconds=60),
+                       'the game did not start again after adding pictures\n' + browser.console_text())
+            browser.pump(0.5)
+            catalogue = browser.evaluate(
+                '(() => { try { return FS.readFile("/data/player/package.json", {encoding: "utf8"}); }'
+                ' catch (e) { return ""; } })()')
+            self.check('My pictures' in catalogue and catalogue.count('.jpg') >= len(pictures),
+                       f'the player\'s package is not in the stored catalogue: {catalogue!r}\n'
+                       + browser.console_text())
+            self.tap_into(browser, EASY, 'package list')
+            self.check(not browser.evaluate(shown), '"add pictures" lies over the package list')
+            # Escape goes back, as the phone's back key does.
+            seen = browser.count('I/screen: launch scene')
+            browser.call('Input.dispatchKeyEvent', type='rawKeyDown', key='Escape', code='Escape',
+                         windowsVirtualKeyCode=27)
+            browser.call('Input.dispatchKeyEvent', type='keyUp', key='Escape', code='Escape',
+                         windowsVirtualKeyCode=27)
+            self.check(browser.wait_for('I/screen: launch scene', seen, seconds=20),
+                       'Escape did not go back to the menu\n' + browser.console_text())
+            browser.pump(0.5)
+            self.tap_into(browser, EASY, 'package list')
+            # The player's package comes after the four shipped ones: on the second page.
+            browser.drag(css((600, 700)), css((100, 700)))
+            browser.pump(1.0)
+            self.shot(browser, '09-player-package')
+
+            # Offline: with the server gone, the kept copy starts the game.
+            self.check(browser.wait_until('navigator.serviceWorker.controller != null', seconds=20),
+                       'no service worker controls the page')
+            server.stop()
+            server = None
+            browser.reload()
+            self.check(browser.wait_for('I/screen: launch scene', seconds=60),
+                       'the page did not start offline\n' + browser.console_text())
+        finally:
+            browser.close()
+            if server:
+                server.stop()
 
     # ---- bad input ---------------------------------------------------------------------------------
     def bad_content(self):
@@ -263,6 +350,56 @@ class Checks:
                 browser.close()
                 server.stop()
 
+    def touch_cancel(self):
+        """A touch the browser cancels ends the drag where the finger last was."""
+        server, browser = self.start()
+        try:
+            browser.open(server.url('?log=info&seed=7&play=pictures/meadow/1.jpg&level=0'))
+            if not browser.wait_for(' board, piece size ', seconds=60):
+                raise AssertionError('no board\n' + browser.console_text())
+            browser.pump(0.8)
+            starts = {int(i): (float(x), float(y)) for i, x, y in
+                      re.findall(r'piece (\d+) at ([-\d.]+) ([-\d.]+)', browser.console_text())}
+            # The last piece laid is drawn over the others: a press on its centre takes it.
+            index = max(starts)
+            start = starts[index]
+            shift = (60.0, -40.0)
+            end = (start[0] + shift[0], start[1] + shift[1])
+            browser.touch('touchStart', [(0, *css(start))])
+            for step in range(1, 11):
+                t = step / 10
+                browser.touch('touchMove', [(0, *css((start[0] + shift[0] * t, start[1] + shift[1] * t)))])
+                browser.pump(0.016)
+            drops = browser.count(' dropped at ')
+            browser.touch('touchCancel', [])
+            self.check(browser.wait_for(' dropped at ', drops, seconds=10),
+                       'the cancelled touch did not end the drag\n' + browser.console_text())
+            dropped = re.findall(r'piece (\d+) dropped at ([-\d.]+) ([-\d.]+)', browser.console_text())
+            moved = {int(i): (float(x), float(y)) for i, x, y in dropped}
+            self.check(index in moved and abs(moved[index][0] - end[0]) < 3 and
+                       abs(moved[index][1] - end[1]) < 3,
+                       f'piece {index} from {start} should lie at {end} after the cancel: {dropped}')
+        finally:
+            browser.close()
+            server.stop()
+
+    def no_webgl(self):
+        """Without WebGL the page says so, in words and in one console line, and loads nothing."""
+        server, browser = self.start(flags=('--disable-webgl', '--disable-3d-apis'))
+        try:
+            browser.open(server.url('?log=info'))
+            browser.pump(3.0)
+            message = browser.evaluate('document.getElementById("status").textContent')
+            self.shot(browser, '10-no-webgl')
+            self.check('needs WebGL' in message, f'no message without WebGL: {message!r}')
+            lines = [line for line in browser.console_text().split('\n') if 'WebGL' in line]
+            self.check(len(lines) == 1, f'not one console line without WebGL: {lines}')
+            self.check(not browser.evaluate('typeof Module == "object" && !!Module.calledRun'),
+                       'the game started without WebGL')
+        finally:
+            browser.close()
+            server.stop()
+
     def damaged_store(self):
         """Records damaged in the browser's storage: one line, no records, and the game goes on."""
         server, browser = self.start()
@@ -298,7 +435,8 @@ def main():
     parser.add_argument('--only', help='run only the check of this name')
     args = parser.parse_args()
     checks = Checks(args)
-    names = ['menu_matches_desktop', 'play_by_touch', 'bad_content', 'damaged_store']
+    names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline', 'bad_content',
+             'damaged_store', 'no_webgl', 'touch_cancel']
     for name in names:
         if args.only and args.only != name:
             continue

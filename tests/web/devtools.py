@@ -120,13 +120,13 @@ class Server:
 class Browser:
     """Headless Chromium with SwiftShader's WebGL, one page, its console collected."""
 
-    def __init__(self, width=360, height=640, scale=2.0, chromium=None):
+    def __init__(self, width=360, height=640, scale=2.0, chromium=None, flags=()):
         self.profile = tempfile.mkdtemp(prefix='jigsaw-chromium-')
         command = [chromium or shutil.which('chromium') or 'chromium', '--headless=new',
                    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                    '--remote-debugging-port=0', f'--user-data-dir={self.profile}',
                    '--no-first-run', '--no-default-browser-check', '--mute-audio',
-                   '--autoplay-policy=no-user-gesture-required', f'--window-size={width},{height}',
+                   f'--window-size={width},{height}', *flags,
                    'about:blank']
         if os.geteuid() == 0:
             command.insert(1, '--no-sandbox')  # Chromium refuses to run as root with its sandbox

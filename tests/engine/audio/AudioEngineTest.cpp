@@ -162,13 +162,19 @@ TEST_F(AudioEngineTest, EffectsLoadOnFirstPlayAndStayCached) {
 TEST_F(AudioEngineTest, BadSoundFilesPlayNothingAndAreReportedOnce) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     content.write("music/garbage.wav", "RIFF not really a wave file");
+    // 244 bytes of a good sound whose header claims a data chunk of 4 GB: refused before the
+    // decoder would reserve it.
+    std::string huge = testing_support::makeToneWav(0.1).substr(0, 244);
+    huge.replace(40, 4, std::string("\xf0\xff\xff\xff", 4));
+    content.write("music/huge.wav", huge);
     struct Case {
         const char* name;
         bool music;
     };
     const Case cases[] = {
         {"music/missing.wav", false}, {"music/garbage.wav", false}, {"../outside.wav", false},
-        {"music/missing.mp3", true},  {"music/garbage.wav", true},
+        {"music/missing.mp3", true},  {"music/garbage.wav", true},  {"music/huge.wav", false},
+        {"music/huge.wav", true},
     };
     for (const Case& c : cases) {
         warnings.clear();
@@ -182,6 +188,12 @@ TEST_F(AudioEngineTest, BadSoundFilesPlayNothingAndAreReportedOnce) {
         }
         ASSERT_EQ(warnings.size(), 1u) << c.name;
         EXPECT_NE(warnings[0].find(c.name), std::string::npos) << warnings[0];
+        if (std::string(c.name) == "music/huge.wav") {
+            EXPECT_NE(warnings[0].find("\"data\" chunk claims 4294967280 bytes where the file "
+                                       "holds 200"),
+                      std::string::npos)
+                << warnings[0];
+        }
     }
     // A good file still plays after the bad ones.
     EXPECT_NE(audio()->playEffect("music/blip.wav"), 0u);
