@@ -2,6 +2,9 @@
 // Applies one side of a piece to the piece image: lays the side's mask picture over a diamond
 // centred on the node's position (one cell wide and high) and scales what the target holds by
 // the mask's alpha (keep) or by one minus it (erase). A side without a mask draws nothing.
+// PieceImageBatch draws the board's sides from the diamond, the placement and the blends given
+// here, many in one draw; a node draws one side on its own, the plain form the batch must match
+// pixel for pixel.
 
 #include <cstdint>
 #include <memory>

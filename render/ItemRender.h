@@ -2,6 +2,9 @@
 // The first layer of a piece image: the part of the puzzle picture one piece may cover (its cell
 // plus a triangle half a cell deep beyond every inner side), drawn as one triangle fan that
 // replaces what the target holds. The edge masks drawn over it cut the jigsaw outline.
+// The board's pieces are drawn by PieceImageBatch, many in one draw, from the fan meshCorners
+// makes; a node draws one piece image on its own, the plain form the batch must match pixel for
+// pixel.
 
 #include <cstdint>
 #include <memory>

@@ -169,6 +169,12 @@ bool AudioEngine::openDevice(std::string& cause) {
 }
 
 bool AudioEngine::openMixer() {
+    // The game plays WAV, Ogg and MP3 only. The mixer's MIDI synthesisers are never loaded: a
+    // file that looks like MIDI is refused like any other bad file, and none of their start-up
+    // work (sound font searches, synthesiser state) is done.
+    for (const char* midi : {"SDL_MIXER_DISABLE_FLUIDSYNTH", "SDL_MIXER_DISABLE_TIMIDITY",
+                             "SDL_MIXER_DISABLE_NATIVEMIDI"})
+        SDL_SetHintWithPriority(midi, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     if (Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkSize) != 0) {
@@ -329,7 +335,11 @@ Mix_Chunk* AudioEngine::effectFor(const std::string& path) {
                         problem.c_str());
     } else {
         SDL_RWops* source = SDL_RWFromConstMem(data->data(), static_cast<int>(data->size()));
-        chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+        // Closed here, not by the mixer: it forgets to for a file whose kind it recognises but
+        // has no decoder for.
+        chunk = source ? Mix_LoadWAV_RW(source, 0) : nullptr;
+        if (source)
+            SDL_RWclose(source);
         if (!chunk) {
             ENGINE_LOG_WARN("audio", "cannot decode sound %s (%s); not played", path.c_str(),
                             Mix_GetError());

@@ -1,6 +1,8 @@
 #pragma once
 // The controller: the one object that runs the game. It owns the window, the frame loop, the
-// scene stack and the engine's services (scheduler, actions, input dispatch, renderer, textures).
+// scene stack (SceneStack, whose calls it passes on) and the engine's services (scheduler,
+// actions, input dispatch, renderer, textures), which it hands to the nodes as their
+// NodeServices.
 //
 // Frame order: poll platform events -> dispatch touches and keys -> per-frame updates -> actions
 // -> apply a pending scene change (exit handlers of the old scene, then enter handlers of the new
@@ -16,6 +18,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/Types.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/platform/SceneStack.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 
@@ -39,19 +42,16 @@ public:
     void setFrameInterval(double seconds) { animationInterval = seconds; }
     double getFrameInterval() const { return animationInterval; }
 
-    // ---- scene stack --------------------------------------------------------------------------
-    void runWithScene(Scene* scene);
-    void pushScene(Scene* scene);
-    // Pops the top scene; popping the last one ends the game.
-    void popScene();
-    void replaceScene(Scene* scene);
-    // Asks the frame loop to end after this frame.
-    void end();
-    bool isEnding() const { return ending; }
-    // The scene that is entered and drawn now.
-    Scene* getRunningScene() const { return runningScene.get(); }
-    size_t getSceneCount() const { return stack.size(); }
-    Scene* getSceneAt(size_t index) const { return stack.at(index); }
+    // ---- scene stack (see SceneStack) ---------------------------------------------------------
+    void runWithScene(Scene* scene) { scenes.runWithScene(scene); }
+    void pushScene(Scene* scene) { scenes.pushScene(scene); }
+    void popScene() { scenes.popScene(); }
+    void replaceScene(Scene* scene) { scenes.replaceScene(scene); }
+    void end() { scenes.end(); }
+    bool isEnding() const { return scenes.isEnding(); }
+    Scene* getRunningScene() const { return scenes.getRunningScene(); }
+    size_t getSceneCount() const { return scenes.getSceneCount(); }
+    Scene* getSceneAt(size_t index) const { return scenes.getSceneAt(index); }
 
     // ---- frame loop ---------------------------------------------------------------------------
     // Stops and restarts updates and drawing; events are still polled while stopped.
@@ -80,16 +80,12 @@ private:
     Controller();
     // Hands the scene and input layers the services of this controller and its window.
     void shareServices();
-    void applyPendingScene();
     void drawScene();
 
     RefPtr<Window> window;
     double animationInterval = 1.0 / 60.0;
 
-    RefVector<Scene> stack;
-    RefPtr<Scene> runningScene;
-    RefPtr<Scene> nextScene;
-    bool ending = false;
+    SceneStack scenes;
     bool animating = true;
 
     Scheduler scheduler;

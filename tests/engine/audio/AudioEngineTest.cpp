@@ -1,6 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,9 +160,14 @@ TEST_F(AudioEngineTest, EffectsLoadOnFirstPlayAndStayCached) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// A MIDI file (here one of one empty track) is a format the game never plays: the mixer's MIDI
+// synthesisers are never loaded, so it is refused like any other bad file.
+const char kMidiFile[] = "MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0";
+
 TEST_F(AudioEngineTest, BadSoundFilesPlayNothingAndAreReportedOnce) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     content.write("music/garbage.wav", "RIFF not really a wave file");
+    content.write("music/tune.mid", std::string(kMidiFile, sizeof kMidiFile - 1));
     // 244 bytes of a good sound whose header claims a data chunk of 4 GB: refused before the
     // decoder would reserve it.
     std::string huge = testing_support::makeToneWav(0.1).substr(0, 244);
@@ -173,8 +179,8 @@ TEST_F(AudioEngineTest, BadSoundFilesPlayNothingAndAreReportedOnce) {
     };
     const Case cases[] = {
         {"music/missing.wav", false}, {"music/garbage.wav", false}, {"../outside.wav", false},
-        {"music/missing.mp3", true},  {"music/garbage.wav", true},  {"music/huge.wav", false},
-        {"music/huge.wav", true},
+        {"music/tune.mid", false},    {"music/missing.mp3", true},  {"music/garbage.wav", true},
+        {"music/tune.mid", true},     {"music/huge.wav", false},    {"music/huge.wav", true},
     };
     for (const Case& c : cases) {
         warnings.clear();
@@ -197,6 +203,14 @@ TEST_F(AudioEngineTest, BadSoundFilesPlayNothingAndAreReportedOnce) {
     }
     // A good file still plays after the bad ones.
     EXPECT_NE(audio()->playEffect("music/blip.wav"), 0u);
+    // The decoders the mixer offers: the game's, and no MIDI one.
+    std::string decoders;
+    for (int i = 0; i < Mix_GetNumMusicDecoders(); ++i)
+        decoders += std::string(Mix_GetMusicDecoder(i)) + " ";
+    EXPECT_NE(decoders.find("OGG"), std::string::npos) << decoders;
+    EXPECT_NE(decoders.find("MP3"), std::string::npos) << decoders;
+    for (const char* midi : {"MIDI", "FLUIDSYNTH", "TIMIDITY", "NATIVEMIDI"})
+        EXPECT_EQ(decoders.find(midi), std::string::npos) << decoders;
 }
 
 TEST_F(AudioEngineTest, EffectsTakeFreeChannelsUntilNoneIsLeft) {
