@@ -58,6 +58,16 @@ FillFloor::FillFloor(Texture* picture, int sideIn)
     quad->setBlendFunc(BlendFunc::replace());
 }
 
+FillFloor::FillFloor(int sideIn)
+    : side(sideIn),
+      target(RenderTexture::create(sideIn, sideIn)),
+      quad(Sprite::createWithTexture(Controller::getInstance()->getRenderer()->getWhiteTexture())) {
+    quad->setAnchorPoint(Vec2(0, 0));
+    quad->setScale(static_cast<float>(side), static_cast<float>(side));
+    quad->setBlendFunc(BlendFunc::replace());
+    quad->setColor(RgbColor{90, 140, 200});
+}
+
 double FillFloor::measure() {
     Renderer* renderer = Controller::getInstance()->getRenderer();
     const Clock::time_point start = Clock::now();

@@ -34,6 +34,8 @@ engine::Texture* makeNoisePicture(int size);
 class FillFloor {
 public:
     FillFloor(engine::Texture* picture, int side);
+    // The plain fill: the same pixels of one colour, no picture sampled.
+    explicit FillFloor(int side);
     // Seconds for one fill.
     double measure();
     double pixels() const { return static_cast<double>(side) * side; }

@@ -10,11 +10,15 @@
 // walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own: each run times
 // kDropsPerRun drops through the engine's touch dispatch (`drop_us`) and handed to the board
 // directly (`board_us`); `ratio` is dispatch against board, run by run.
+// `boardCreate` also measures a second floor beside each creation, a plain GL fill of the same
+// pixels (the target cleared and one quad of a solid colour written over it, no picture sampled):
+// `raw_fill_ms` and `ratio_raw_fill` (the median of the per-run ratios, with `_min` and `_max`).
 // Run: `boardBench` (every case runs kRuns times).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,7 +70,7 @@ double processCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// Args: picture size, grid size. Iteration time is the board's creation; the floor rides along.
+// Args: picture size, grid size. Iteration time is the board's creation; the floors ride along.
 void boardCreate(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(1));
@@ -78,9 +82,10 @@ void boardCreate(benchmark::State& state) {
     // Every piece image is trunc(2 x cell) square; the floor fills as many pixels at once.
     const int image = static_cast<int>(2.0f * size / n);
     FillFloor floor(picture.get(), image * n);
+    FillFloor rawFill(image * n);
     Renderer* renderer = Controller::getInstance()->getRenderer();
 
-    std::vector<double> boardTimes, floorTimes, cpuTimes;
+    std::vector<double> boardTimes, floorTimes, cpuTimes, rawTimes, rawRatios;
     unsigned binds = 0, draws = 0;
     for (auto _ : state) {
         resetFramebufferBindCount();
@@ -101,6 +106,8 @@ void boardCreate(benchmark::State& state) {
         }
 
         floorTimes.push_back(floor.measure());
+        rawTimes.push_back(rawFill.measure());
+        rawRatios.push_back(rawTimes.back() > 0 ? boardSeconds / rawTimes.back() : 0.0);
 
         // The board goes with its screen; free it outside the timing.
         board.reset();
@@ -108,6 +115,14 @@ void boardCreate(benchmark::State& state) {
     }
     reportAgainstFloor(state, "create_ms", boardTimes, floorTimes, floor.pixels());
     state.counters["cpu_ms"] = median(cpuTimes) * 1e3;
+    if (!rawRatios.empty()) {
+        state.counters["raw_fill_ms"] = median(rawTimes) * 1e3;
+        state.counters["ratio_raw_fill"] = median(rawRatios);
+        state.counters["ratio_raw_fill_min"] =
+            *std::min_element(rawRatios.begin(), rawRatios.end());
+        state.counters["ratio_raw_fill_max"] =
+            *std::max_element(rawRatios.begin(), rawRatios.end());
+    }
     state.counters["binds"] = binds;
     state.counters["draws"] = draws;
 }

@@ -6,6 +6,12 @@
 // and the share spent on the screen's own art (both measured on their own beside it), and drawing
 // the first frame; `later_frame_ms` is a frame of the screen once it is shown, the cost of
 // drawing it at all.
+// The figures: `first_visit_frames` (the first visit in frames of 16.7 ms, with `_min`/
+// `_max`), `steady_vs_menu` (a later frame of the screen against a frame of the main menu
+// measured beside it in every visit, median of the visits' ratios, with `_min`/`_max`), and
+// `overdraw` and `menu_overdraw` (fragments drawn per pixel of the screen in a later frame, counted
+// by the renderer's overdraw switch). Benchmarks: `packageList/list` (the shipped catalogue),
+// `packageList/list_eight_packages` and `packageScreen/package`.
 // Run: `screenBench` (each benchmark runs its own 15 visits and reports medians and spreads).
 
 #include <benchmark/benchmark.h>
@@ -25,13 +31,16 @@
 #include "bench/BenchSupport.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
+#include "data/Thumbnails.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
+#include "screens/MainScene.h"
 #include "screens/PackageListScene.h"
 #include "screens/PackageScene.h"
 
@@ -103,10 +112,12 @@ double emptyFrame() {
     return secondsSince(start);
 }
 
+double overdraw();
+
 // Seconds from making and pushing a screen to the end of its first frame on the GPU; with
 // `steadySeconds`, also the seconds of a later frame of the same screen.
 double visit(const std::function<engine::Scene*()>& make, double* buildSeconds = nullptr,
-             double* steadySeconds = nullptr) {
+             double* steadySeconds = nullptr, double* fragments = nullptr) {
     Controller* controller = Controller::getInstance();
     const Clock::time_point start = Clock::now();
     engine::Scene* scene = make();
@@ -121,10 +132,41 @@ double visit(const std::function<engine::Scene*()>& make, double* buildSeconds =
         for (int i = 0; i < 3; ++i) later.push_back(emptyFrame());
         *steadySeconds = median(later);
     }
+    if (fragments)
+        *fragments = overdraw();
     controller->popScene();
     controller->runFrame(static_cast<float>(kFrameSeconds));
     engine::Renderer::finishGpuWork();
     return seconds;
+}
+
+// Fragments drawn per pixel of the screen in one frame of whatever is on top.
+double overdraw() {
+    Controller* controller = Controller::getInstance();
+    engine::Renderer::setOverdrawCounting(true);
+    controller->runFrame(static_cast<float>(kFrameSeconds));
+    engine::Renderer::finishGpuWork();
+    engine::Renderer::setOverdrawCounting(false);
+    const engine::Renderer::Target& screen = controller->getRenderer()->getScreenTarget();
+    const std::vector<uint8_t> pixels = engine::readFramebufferPixels(
+        0, screen.originX, screen.originY, screen.pixelWidth, screen.pixelHeight);
+    double sum = 0;
+    for (size_t k = 0; k < pixels.size(); k += 4) sum += pixels[k];
+    return pixels.empty() ? 0.0 : sum / static_cast<double>(pixels.size() / 4);
+}
+
+// A later frame of the main menu (the median of three), and its overdraw.
+double menuFrame(double* fragments = nullptr) {
+    Controller* controller = Controller::getInstance();
+    controller->pushScene(MainScene::create());
+    for (int i = 0; i < 2; ++i) emptyFrame();
+    std::vector<double> frames;
+    for (int i = 0; i < 3; ++i) frames.push_back(emptyFrame());
+    if (fragments)
+        *fragments = overdraw();
+    controller->popScene();
+    emptyFrame();
+    return median(frames);
 }
 
 // The pictures a screen shows, decoded and uploaded on their own: the share of a first visit
@@ -178,7 +220,7 @@ void measureScreen(benchmark::State& state, const std::function<engine::Scene*()
     Controller* controller = Controller::getInstance();
     engine::TextureCache* cache = controller->getTextureCache();
     std::vector<double> first, second, floors, builds, draws, secondBuilds, decodes, fileDecodes,
-        arts, steady;
+        arts, steady, menus, steadyVsMenu, fragments, menuFragments;
     for (auto _ : state) {
         for (int v = 0; v < kVisits; ++v) {
             // Nothing cached: the first visit loads the pictures and the screen's art.
@@ -191,10 +233,14 @@ void measureScreen(benchmark::State& state, const std::function<engine::Scene*()
             first.push_back(visit(make, &build));
             builds.push_back(build);
             draws.push_back(first.back() - build);
-            double secondBuild = 0, steadyFrame = 0;
-            second.push_back(visit(make, &secondBuild, &steadyFrame));
+            double secondBuild = 0, steadyFrame = 0, drawn = 0, menuDrawn = 0;
+            second.push_back(visit(make, &secondBuild, &steadyFrame, &drawn));
             secondBuilds.push_back(secondBuild);
             steady.push_back(steadyFrame);
+            fragments.push_back(drawn);
+            menus.push_back(menuFrame(&menuDrawn));
+            menuFragments.push_back(menuDrawn);
+            steadyVsMenu.push_back(steadyFrame / menus.back());
             engine::AutoreleasePool::getInstance()->clear();
         }
     }
@@ -209,18 +255,30 @@ void measureScreen(benchmark::State& state, const std::function<engine::Scene*()
     state.counters["later_frame_ms"] = median(steady) * 1000;
     state.counters["empty_frame_ms"] = median(floors) * 1000;
     state.counters["pictures"] = static_cast<double>(pictures.size());
+    state.counters["first_visit_frames"] = state.counters["first_frames"];
+    state.counters["first_visit_frames_min"] = state.counters["first_frames_min"];
+    state.counters["first_visit_frames_max"] = state.counters["first_frames_max"];
+    state.counters["menu_frame_ms"] = median(menus) * 1000;
+    state.counters["steady_vs_menu"] = median(steadyVsMenu);
+    state.counters["steady_vs_menu_min"] =
+        *std::min_element(steadyVsMenu.begin(), steadyVsMenu.end());
+    state.counters["steady_vs_menu_max"] =
+        *std::max_element(steadyVsMenu.begin(), steadyVsMenu.end());
+    state.counters["overdraw"] = median(fragments);
+    state.counters["menu_overdraw"] = median(menuFragments);
 }
 
 // The pictures the package list of `level` loads at once: up to three of each package on its
-// first two pages.
+// first two pages (the small copies the cells show).
 std::vector<std::string> listPictures(GameLevel level) {
     PackageDataManager* catalogue = PackageDataManager::getInstance();
     std::vector<std::string> pictures;
     for (int p = 0; p < catalogue->getPackageCount(level) && p < 8; ++p) {
         const Package& package = catalogue->getPackage(level, p);
         for (size_t i = 0; i < package.images.size() && i < 3; ++i) {
-            if (std::find(pictures.begin(), pictures.end(), package.images[i]) == pictures.end())
-                pictures.push_back(package.images[i]);
+            const std::string shown = cellPicture(package.images[i]);
+            if (std::find(pictures.begin(), pictures.end(), shown) == pictures.end())
+                pictures.push_back(shown);
         }
     }
     return pictures;
@@ -241,14 +299,14 @@ void packageList(benchmark::State& state, bool full) {
         listPictures(kGameLevelEasy), kScreenArt);
 }
 
-void packageScreen(benchmark::State& state) {
+void packageScreen(benchmark::State& state, bool) {
     useContent(JIGSAW_CONTENT_DIR);
     Controller::getInstance()->reset();
     Controller::getInstance()->runWithScene(engine::Scene::create());
     const Package package = PackageDataManager::getInstance()->getPackage(kGameLevelEasy, 0);
-    std::vector<std::string> pictures(
-        package.images.begin(),
-        package.images.begin() + static_cast<long>(std::min<size_t>(8, package.images.size())));
+    std::vector<std::string> pictures;
+    for (size_t i = 0; i < package.images.size() && i < 8; ++i)
+        pictures.push_back(cellPicture(package.images[i]));
     std::vector<std::string> art = kScreenArt;
     art.push_back("img/white.png");
     art.push_back("img/star.png");
@@ -258,9 +316,11 @@ void packageScreen(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(packageList, shipped, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(packageList, eightPackages, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(packageScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packageList, list, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packageList, list_eight_packages, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packageScreen, package, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const int status = bench_support::runHeadless(argc, argv, "screenBench");

@@ -23,7 +23,9 @@
 #include "data/JsonText.h"
 #include "data/PlayerPackages.h"
 #include "data/RecordsLock.h"
+#include "data/Thumbnails.h"
 #include "engine/io/Files.h"
+#include "importer/Thumbnail.h"
 
 namespace importer {
 namespace {
@@ -631,6 +633,10 @@ ImportReport importPictures(const ImportRequest& request) {
         }
         written.push_back(number);
         report.pictures.push_back(relative + number);
+        // The cells of the browsing screens show a small copy; without one they show the picture.
+        const std::string small = thumbnailName(relative + number);
+        if (!small.empty() && !writeThumbnail(staging + number, target.root + small, why))
+            report.lines.push_back("no small copy of " + file + ": " + why);
         if (!first)
             first = std::move(square);
     }

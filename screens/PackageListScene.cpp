@@ -1,8 +1,10 @@
 #include "screens/PackageListScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "data/PackageDataManager.h"
+#include "data/Thumbnails.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Label.h"
@@ -23,10 +25,18 @@ namespace {
 constexpr const char* kTag = "packages";
 constexpr const char* kFont = "fonts/puzzle.fnt";
 
-// The white border around every framed picture, on each side.
+// The white border around every framed picture, on each side, and how much further right and up
+// each picture behind the front one lies, for a picture of kPictureSide pixels; a picture of
+// another size (a cell's small copy) gets them in proportion, so that every stack looks the same.
+constexpr float kPictureSide = 640.0f;
 constexpr float kBorder = 10.0f;
-// Each picture behind the front one lies this much further right and up.
 constexpr float kStackStep = 30.0f;
+
+// kPictureSide over the longer side of `size` (1 for an empty size).
+float pictureUnit(const Size& size) {
+    const float side = std::max(size.width, size.height);
+    return side > 0.0f ? side / kPictureSide : 1.0f;
+}
 // Pictures in a stack, the front one included.
 constexpr int kStackDepth = 3;
 
@@ -99,6 +109,19 @@ engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
     return grid;
 }
 
+// Whether `widget` shows a JPEG picture, which has no alpha.
+bool isOpaquePicture(engine::Widget* widget) {
+    std::string name;
+    if (auto* button = dynamic_cast<engine::Button*>(widget)) {
+        name = button->getNormalFile();
+    } else if (auto* image = dynamic_cast<engine::ImageView*>(widget)) {
+        name = image->getTextureFile();
+    }
+    const size_t dot = name.rfind('.');
+    const std::string ending = dot == std::string::npos ? "" : name.substr(dot);
+    return ending == ".jpg" || ending == ".jpeg" || ending == ".JPG" || ending == ".JPEG";
+}
+
 }  // namespace
 
 PackageListScene* PackageListScene::create(GameLevel level) {
@@ -120,12 +143,16 @@ void PackageListScene::initWith(GameLevel level) {
 
 Layout* createWithWhiteBorder(engine::Widget* widget) {
     const Size& size = widget->getContentSize();
+    const float border = kBorder * pictureUnit(size);
     Layout* frame = Layout::create();
-    frame->setContentSize(Size(size.width + 2 * kBorder, size.height + 2 * kBorder));
+    frame->setContentSize(Size(size.width + 2 * border, size.height + 2 * border));
     frame->setAnchorPoint(Vec2(0.5f, 0.5f));
     frame->addChild(widget, 0, 0);
     widget->setPosition(frame->getContentSize().width / 2, frame->getContentSize().height / 2);
     frame->setBackgroundColor(engine::RgbColor{255, 255, 255});
+    // A picture without alpha covers the middle: only the border is drawn under it.
+    if (size.width > 0 && size.height > 0 && isOpaquePicture(widget))
+        frame->setBackgroundFrame(border);
     return frame;
 }
 
@@ -138,11 +165,14 @@ Layout* createPreview(const Package& package) {
         empty->setAnchorPoint(Vec2(0.5f, 0.5f));
         return empty;
     }
-    Layout* preview = createWithWhiteBorder(engine::Button::create(package.images[0], "", ""));
+    Layout* preview =
+        createWithWhiteBorder(engine::Button::create(cellPicture(package.images[0]), "", ""));
     const Size stack = preview->getContentSize();
+    const float unit = pictureUnit(preview->getChildByTag(0)->getContentSize());
     for (int i = 1; i < kStackDepth && i < static_cast<int>(package.images.size()); ++i) {
-        Layout* behind = createWithWhiteBorder(engine::ImageView::create(package.images[i]));
-        const float step = kStackStep * static_cast<float>(i);
+        Layout* behind =
+            createWithWhiteBorder(engine::ImageView::create(cellPicture(package.images[i])));
+        const float step = kStackStep * unit * static_cast<float>(i);
         behind->setPosition(stack.width / 2 + step, stack.height / 2 + step);
         preview->addChild(behind, -i, i);
     }

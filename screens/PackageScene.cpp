@@ -1,6 +1,7 @@
 #include "screens/PackageScene.h"
 
 #include "data/GameData.h"
+#include "data/Thumbnails.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -59,7 +60,8 @@ engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
     const auto first = static_cast<unsigned>(kPicturesPerPage * page);
     for (unsigned i = first; i < count && i < first + kPicturesPerPage; ++i) {
         const std::string& name = package.images[i];
-        engine::Button* button = engine::Button::create(name, name, "");
+        const std::string shown = cellPicture(name);
+        engine::Button* button = engine::Button::create(shown, shown, "");
         button->setAnchorPoint(Vec2(0.5f, 0.5f));
         // The handler refers to the screen's own copy of the package, which lives as long as
         // the screen and so as long as the puzzle screen above it.

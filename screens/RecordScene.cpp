@@ -6,6 +6,7 @@
 
 #include "data/GameData.h"
 #include "data/ImageItem.h"
+#include "data/Thumbnails.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -69,15 +70,16 @@ private:
 
         // A picture that is gone leaves its backing empty: there is nothing to scale to the
         // thumbnail or to enlarge.
+        const std::string shown = cellPicture(picture);
         engine::Texture* texture =
-            engine::Controller::getInstance()->getTextureCache()->getOrLoad(picture);
+            engine::Controller::getInstance()->getTextureCache()->getOrLoad(shown);
         if (!texture || texture->getPixelWidth() == 0 || texture->getPixelHeight() == 0) {
             ENGINE_LOG_WARN(kTag,
                             "picture \"%s\" of the records cannot be loaded; its cell stays empty",
                             picture.c_str());
             return cell;
         }
-        Button* thumbnail = Button::create(picture, picture, "");
+        Button* thumbnail = Button::create(shown, shown, "");
         thumbnail->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         thumbnail->setPosition(RecordScene::kThumbnailOffsetX, RecordScene::kThumbnailOffsetY);
         const Size size = thumbnail->getContentSize();

@@ -21,7 +21,7 @@ photos=${PHOTOS:-/usr/share/backgrounds/mate/nature}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DJIGSAW_TESTS=OFF -DJIGSAW_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target make_mask make_pictures import_pictures make_ui_art make_font make_sounds mask_preview -j8
+cmake --build "$build" --target make_mask make_pictures import_pictures make_ui_art make_font make_sounds mask_preview make_thumbnails -j8
 
 tools="$build/tools"
 scratch=$(mktemp -d)
@@ -45,6 +45,9 @@ import_photos() {  # folder title level photo...
 }
 import_photos blossoms Blossoms 0 FreshFlower.jpg Garden.jpg LadyBird.jpg TwoWings.jpg YellowFlower.jpg
 import_photos wilds Wilds 2 Blinds.jpg Dune.jpg GreenMeadow.jpg RainDrops.jpg
+# The small copies the browsing screens' cells show, made after every picture is there.
+rm -rf "$content/pictures/~thumbnails"
+"$tools/make_thumbnails" "$content"
 
 # Effects go straight to content/music; the loops are rendered to a scratch folder as WAV and
 # encoded to mono MP3 there, so no intermediate file lands in content/.

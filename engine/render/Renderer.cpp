@@ -197,6 +197,40 @@ void Renderer::popTarget() {
 
 // ---- executing ------------------------------------------------------------------------------
 
+namespace {
+
+bool countingOverdraw = false;
+
+// Every fragment adds one level of red.
+constexpr const char* kOverdrawVertexSource = R"(
+attribute vec4 a_position;
+uniform mat4 u_projection;
+void main() {
+    gl_Position = u_projection * a_position;
+}
+)";
+constexpr const char* kOverdrawFragmentSource = R"(
+precision mediump float;
+void main() {
+    gl_FragColor = vec4(1.0 / 255.0, 0.0, 0.0, 0.0);
+}
+)";
+
+ShaderProgram* overdrawProgram() {
+    return ShaderProgram::getKept("engine.overdraw", kOverdrawVertexSource,
+                                  kOverdrawFragmentSource);
+}
+
+}  // namespace
+
+void Renderer::setOverdrawCounting(bool counting) {
+    countingOverdraw = counting;
+}
+
+bool Renderer::isCountingOverdraw() {
+    return countingOverdraw;
+}
+
 void Renderer::execute(Queue& queue) {
     assert(executing == nullptr && "targets are executed one at a time");
     if (!vertexBuffer)
@@ -209,7 +243,7 @@ void Renderer::execute(Queue& queue) {
     bindFramebuffer(queue.target.framebuffer);
     const Target& t = queue.target;
     ENGINE_GL_CHECK(glViewport(t.originX, t.originY, t.pixelWidth, t.pixelHeight));
-    if (t.clear) {
+    if (t.clear || countingOverdraw) {
         // A clear ignores the viewport: the scissor keeps it to the target's rectangle.
         glEnable(GL_SCISSOR_TEST);
         if (t.clipped) {
@@ -217,7 +251,11 @@ void Renderer::execute(Queue& queue) {
         } else {
             glScissor(t.originX, t.originY, t.pixelWidth, t.pixelHeight);
         }
-        glClearColor(t.clearColor.r, t.clearColor.g, t.clearColor.b, t.clearColor.a);
+        if (countingOverdraw) {
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        } else {
+            glClearColor(t.clearColor.r, t.clearColor.g, t.clearColor.b, t.clearColor.a);
+        }
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
@@ -319,7 +357,10 @@ void Renderer::issue(const Draw& draw, const Queue& queue) {
     }
     if (draw.indexCount == 0)
         return;
-    ShaderProgram* program = draw.key.program;
+    ShaderProgram* counting = countingOverdraw ? overdrawProgram() : nullptr;
+    ShaderProgram* program = counting ? counting : draw.key.program;
+    const BlendFunc blend =
+        counting ? BlendFunc{BlendFactor::One, BlendFactor::One} : draw.key.blend;
     const bool fresh = !bound.valid;
     if (fresh || bound.program != program->getProgram()) {
         ENGINE_GL_CHECK(glUseProgram(program->getProgram()));
@@ -332,8 +373,9 @@ void Renderer::issue(const Draw& draw, const Queue& queue) {
         glBindTexture(GL_TEXTURE_2D, draw.key.texture);
         bound.texture = draw.key.texture;
     }
-    if (draw.inputs >= 0 && (fresh || bound.inputsProgram != program->getProgram() ||
-                             !sameInputs(queue, bound.inputs, draw.inputs))) {
+    if (!counting && draw.inputs >= 0 &&
+        (fresh || bound.inputsProgram != program->getProgram() ||
+         !sameInputs(queue, bound.inputs, draw.inputs))) {
         const ProgramInputs& inputs = queue.inputs[static_cast<size_t>(draw.inputs)];
         if (program->getSecondTextureLocation() >= 0) {
             glUniform1i(program->getSecondTextureLocation(), 1);
@@ -349,9 +391,9 @@ void Renderer::issue(const Draw& draw, const Queue& queue) {
         bound.inputs = draw.inputs;
         bound.inputsProgram = program->getProgram();
     }
-    if (fresh || bound.blend != draw.key.blend) {
-        glBlendFunc(glBlendFactor(draw.key.blend.src), glBlendFactor(draw.key.blend.dst));
-        bound.blend = draw.key.blend;
+    if (fresh || bound.blend != blend) {
+        glBlendFunc(glBlendFactor(blend.src), glBlendFactor(blend.dst));
+        bound.blend = blend;
     }
     if (fresh || bound.baseVertex != draw.baseVertex) {
         if (fresh) {

@@ -109,6 +109,13 @@ public:
     // it was noticed; true when there was none.
     static bool reportGlErrors(const char* where);
 
+    // Overdraw counting, a debug switch for the whole process: while it is on, every target is
+    // cleared to black before its commands and every fragment drawn adds 1 to the red channel
+    // (of 255) whatever its program and blend, so that reading the screen back after a frame
+    // tells how many times each pixel was drawn. Off by default.
+    static void setOverdrawCounting(bool counting);
+    static bool isCountingOverdraw();
+
     // Draw calls issued since the last reset (a debug counter for tests and benchmarks).
     unsigned getDrawCallCount() const { return drawCalls; }
     void resetDrawCallCount() { drawCalls = 0; }

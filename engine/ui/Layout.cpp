@@ -1,5 +1,7 @@
 #include "engine/ui/Layout.h"
 
+#include <algorithm>
+
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -50,8 +52,21 @@ void Layout::draw(Renderer* renderer, const Mat4& transform) {
     const Size& size = getContentSize();
     const RgbaColor color{backgroundColor.r, backgroundColor.g, backgroundColor.b,
                           backgroundOpacity};
-    submitSolid(renderer, transform, Rect(0, 0, size.width, size.height), color,
-                getGlobalDrawOrder(), backgroundQuad, backgroundCommand);
+    const float edge = std::min({backgroundFrame, size.width / 2, size.height / 2});
+    if (edge <= 0.0f) {
+        submitSolid(renderer, transform, Rect(0, 0, size.width, size.height), color,
+                    getGlobalDrawOrder(), backgroundQuad, backgroundCommand);
+        return;
+    }
+    // The four edges; the renderer copies each quad as it is submitted.
+    const Rect edges[4] = {Rect(0, 0, size.width, edge),
+                           Rect(0, size.height - edge, size.width, edge),
+                           Rect(0, edge, edge, size.height - 2 * edge),
+                           Rect(size.width - edge, edge, edge, size.height - 2 * edge)};
+    for (const Rect& r : edges) {
+        submitSolid(renderer, transform, r, color, getGlobalDrawOrder(), backgroundQuad,
+                    backgroundCommand);
+    }
 }
 
 }  // namespace engine

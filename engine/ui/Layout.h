@@ -26,6 +26,10 @@ public:
     RgbColor getBackgroundColor() const { return backgroundColor; }
     void setBackgroundOpacity(uint8_t value) { backgroundOpacity = value; }
     uint8_t getBackgroundOpacity() const { return backgroundOpacity; }
+    // With a width above 0, a solid background is drawn only along the box's edges, that wide:
+    // for a layout whose middle an opaque child covers, so that the middle is not drawn twice.
+    void setBackgroundFrame(float width) { backgroundFrame = width; }
+    float getBackgroundFrame() const { return backgroundFrame; }
 
     // ---- clipping -------------------------------------------------------------------------------
     void setClippingEnabled(bool value) { clippingEnabled = value; }
@@ -38,6 +42,7 @@ private:
     BackgroundKind backgroundKind = BackgroundKind::None;
     RgbColor backgroundColor{255, 255, 255};
     uint8_t backgroundOpacity = 255;
+    float backgroundFrame = 0.0f;
     bool clippingEnabled = false;
 
     VertexQuad backgroundQuad;

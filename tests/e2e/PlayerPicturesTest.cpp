@@ -11,6 +11,7 @@
 
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
+#include "data/Thumbnails.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/ui/Button.h"
@@ -97,7 +98,8 @@ TEST_F(PlayerPicturesTest, AddedPicturesArePlayedAndKeepTheirRecords) {
     // The played picture now comes after the two unplayed ones of its package.
     EXPECT_EQ(catalogue->getPackage(0, shippedEasy).images.back(), picture);
 
-    // The package screen shows the three copied pictures, with the stars on the played one.
+    // The package screen shows the three copied pictures' small copies, with the stars on the
+    // played one.
     PackageScene* packageScreen = PackageScene::create(catalogue->getPackage(0, shippedEasy), 0);
     engine::Controller::getInstance()->pushScene(packageScreen);
     stepFrames(1);
@@ -105,7 +107,10 @@ TEST_F(PlayerPicturesTest, AddedPicturesArePlayedAndKeepTheirRecords) {
     ASSERT_EQ(buttons.size(), 3u);
     for (size_t i = 0; i < buttons.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(buttons[i]->getContentSize().width, 640.0f) << "the picture itself was loaded";
+        // The small copy the import made, from the save folder like the picture.
+        EXPECT_EQ(buttons[i]->getNormalFile(),
+                  thumbnailName(catalogue->getPackage(0, shippedEasy).images[i]));
+        EXPECT_EQ(buttons[i]->getContentSize().width, 320.0f) << "the small copy was loaded";
         EXPECT_EQ(buttons[i]->getChildrenCount(), i == 2 ? size_t{stored->stars} : size_t{0});
     }
 

@@ -431,3 +431,41 @@ TEST_F(RendererTest, AtlasRefusesSlotsLargerThanAPage) {
     ASSERT_NE(one, nullptr);
     EXPECT_NE(one->createRenderTexture(), nullptr);
 }
+
+// Overdraw counting: each fragment adds one level of red, whatever its blend and colour, and the
+// target starts from black; off again, the same draws show their colours.
+TEST_F(RendererTest, OverdrawCountingAddsOnePerFragment) {
+    Texture* white = testing_support::makeSolidTexture(2, 2, {255, 255, 255, 255});
+    Sprite* under = Sprite::createWithTexture(white);
+    Sprite* over = Sprite::createWithTexture(white);
+    for (Sprite* sprite : {under, over}) {
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setScale(2.0f, 1.0f);  // 4 x 2 pixels
+    }
+    under->setColor(RgbColor{0, 255, 0});
+    over->setBlendFunc(BlendFunc::replace());
+    under->setPosition(0, 0);
+    over->setPosition(2, 0);
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(8, 2);
+    for (const bool counting : {true, false}) {
+        SCOPED_TRACE(counting ? "counting" : "not counting");
+        Renderer::setOverdrawCounting(counting);
+        rt->beginWithClear(0, 0, 1, 1);
+        under->visit(renderer, Mat4::identity());
+        over->visit(renderer, Mat4::identity());
+        rt->end();
+        Renderer::setOverdrawCounting(false);
+        const testing_support::Pixels pixels = testing_support::readPixels(rt);
+        if (counting) {
+            EXPECT_EQ(pixels.at(1, 1), (RgbaColor{1, 0, 0, 0}));
+            EXPECT_EQ(pixels.at(3, 1), (RgbaColor{2, 0, 0, 0}));
+            EXPECT_EQ(pixels.at(5, 1), (RgbaColor{1, 0, 0, 0}));
+            EXPECT_EQ(pixels.at(7, 1), (RgbaColor{0, 0, 0, 0}));
+        } else {
+            EXPECT_EQ(pixels.at(1, 1), (RgbaColor{0, 255, 0, 255}));
+            EXPECT_EQ(pixels.at(3, 1), (RgbaColor{255, 255, 255, 255}));
+            EXPECT_EQ(pixels.at(7, 1), (RgbaColor{0, 0, 255, 255}));
+        }
+    }
+}

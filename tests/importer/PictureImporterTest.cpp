@@ -6,20 +6,24 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <gtest/gtest.h>
-#include <json/json.h>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "data/Thumbnails.h"
+#include "engine/io/Files.h"
+#include "importer/Thumbnail.h"
 #include "tests/support/TempDir.h"
 
 using testing_support::TempDir;
@@ -371,12 +375,90 @@ TEST_F(PictureImporterTest, ImportingAFolderAgainUpdatesItsPackage) {
     EXPECT_TRUE(target.exists("player/" + first.folder + "/03.jpg"));
     EXPECT_EQ(readPicture(target.path() + "player/" + first.folder + "/03.jpg").w,
               importer::kPictureSize);
-    // Nothing but the package's folder and the catalogue.
-    EXPECT_EQ(listFolder(target.path() + "player"),
-              std::vector<std::string>({"package.json", first.folder}));
+    // No second package folder and nothing an import leaves while it works.
+    for (const std::string& entry : listFolder(target.path() + "player")) {
+        EXPECT_EQ(entry.rfind(".import-", 0), std::string::npos) << entry;
+        EXPECT_EQ(entry.rfind(first.folder + "-", 0), std::string::npos) << entry;
+    }
+    EXPECT_TRUE(target.exists("player/" + first.folder + "/01.jpg"));
 
     // Again at another level: the package moves there.
     ASSERT_TRUE(import("", 2).made);
     EXPECT_EQ(catalogue()["levels"][0].size(), 0u);
     EXPECT_EQ(catalogue()["levels"][2].size(), 1u);
+}
+
+// A copy keeps the picture's shape, is never enlarged, and a file that is no picture gives none.
+TEST_F(PictureImporterTest, SmallCopiesKeepTheShapeAndRefuseWhatIsNoPicture) {
+    struct Case {
+        int w, h;
+        int expectedW, expectedH;
+    };
+    for (const Case& c :
+         {Case{640, 480, 320, 240}, Case{300, 900, 107, 320}, Case{200, 100, 200, 100}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        writePicture(source.path() + "p.png", c.w, c.h, thirds(c.w, true));
+        std::string why;
+        ASSERT_TRUE(importer::writeThumbnail(source.path() + "p.png",
+                                             target.path() + "deep/folder/p.jpg", why))
+            << why;
+        const Picture picture = readPicture(target.path() + "deep/folder/p.jpg");
+        EXPECT_EQ(picture.w, c.expectedW);
+        EXPECT_EQ(picture.h, c.expectedH);
+    }
+    source.write("no.png", "this is no picture");
+    std::string why;
+    EXPECT_FALSE(importer::writeThumbnail(source.path() + "no.png", target.path() + "no.jpg", why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(target.exists("no.jpg"));
+}
+
+// A cell shows the small copy when it is there and not older than its picture; otherwise, and for
+// names that have no copy, the picture itself.
+TEST_F(PictureImporterTest, CellsShowTheSmallCopyOnlyWhenItIsThereAndCurrent) {
+    engine::Files* files = engine::Files::getInstance();
+    const std::string oldRoot = files->getContentRoot();
+    files->setContentRoot(target.path());
+    const std::string picture = "player/cells/01.jpg";
+    const std::string small = thumbnailName(picture);
+    EXPECT_EQ(small, "player/~thumbnails/cells/01.jpg");
+    ASSERT_TRUE(engine::Files::createDirectories(target.path() + "player/cells"));
+    writePicture(target.path() + picture, 400, 400, thirds(400, true), true);
+    EXPECT_EQ(cellPicture(picture), picture) << "no copy yet";
+    std::string why;
+    ASSERT_TRUE(importer::writeThumbnail(target.path() + picture, target.path() + small, why))
+        << why;
+    EXPECT_EQ(cellPicture(picture), small);
+
+    // The picture changed well after its copy was made: the copy is stale.
+    const std::string picturePath = target.path() + picture;
+    struct timespec later[2];
+    clock_gettime(CLOCK_REALTIME, &later[0]);
+    later[0].tv_sec += 60;
+    later[1] = later[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, picturePath.c_str(), later, 0), 0);
+    EXPECT_EQ(cellPicture(picture), picture);
+
+    ASSERT_EQ(std::remove((target.path() + small).c_str()), 0);
+    EXPECT_EQ(cellPicture(picture), picture);
+    EXPECT_EQ(cellPicture("/abs/olute.jpg"), "/abs/olute.jpg");
+    EXPECT_EQ(thumbnailName("loose.jpg"), "");
+    EXPECT_EQ(thumbnailName("/abs/olute.jpg"), "");
+    files->setContentRoot(oldRoot);
+}
+
+// Every imported picture gets its small copy for the browsing screens' cells: at most
+// kThumbnailSize a side, the same picture scaled down (the thirds keep their colours).
+TEST_F(PictureImporterTest, ImportWritesASmallCopyOfEveryPicture) {
+    writePicture(source.path() + "a.png", 900, 300, thirds(900, true));
+    const importer::ImportReport report = import("Small");
+    ASSERT_TRUE(report.made);
+    ASSERT_EQ(report.pictures.size(), 1u);
+    const std::string small = thumbnailName(report.pictures[0]);
+    EXPECT_EQ(small, "player/~thumbnails/small/01.jpg");
+    const Picture picture = readPicture(target.path() + small);
+    EXPECT_EQ(picture.w, kThumbnailSize);
+    EXPECT_EQ(picture.h, kThumbnailSize);
+    EXPECT_TRUE(isGreen(picture.corner) && isGreen(picture.centre));
+    EXPECT_EQ(linesWith(report, "no small copy"), 0);
 }

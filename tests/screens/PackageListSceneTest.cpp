@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/PackageDataManager.h"
+#include "data/Thumbnails.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Label.h"
@@ -130,22 +131,24 @@ TEST_F(PackageListSceneTest, StacksShowUpToThreeFramedPicturesBehindTheFrontButt
             package.images.push_back("pictures/meadow/" + std::to_string(i % 4 + 1) + ".jpg");
         Layout* preview = createPreview(package);
         EXPECT_EQ(static_cast<int>(preview->getChildrenCount()), c.framed);
-        // The front picture: a button in a white border of 10, at the frame's middle.
+        // The front picture: a button showing the picture's small copy (320 pixels) in a white
+        // border of 5 (10 for the whole 640-pixel picture), at the frame's middle.
         auto* front = dynamic_cast<engine::Button*>(preview->getChildByTag(0));
         ASSERT_NE(front, nullptr);
-        EXPECT_EQ(front->getNormalFile(), package.images[0]);
-        EXPECT_EQ(preview->getContentSize(), engine::Size(660, 660));
+        EXPECT_EQ(front->getNormalFile(), thumbnailName(package.images[0]));
+        EXPECT_EQ(preview->getContentSize(), engine::Size(330, 330));
         EXPECT_EQ(preview->getBackgroundColor(), (engine::RgbColor{255, 255, 255}));
+        EXPECT_EQ(preview->getBackgroundFrame(), 5.0f) << "the picture covers the middle";
         EXPECT_EQ(preview->getAnchorPoint(), Vec2(0.5f, 0.5f));
-        EXPECT_EQ(front->getPosition(), Vec2(330, 330));
+        EXPECT_EQ(front->getPosition(), Vec2(165, 165));
         for (int i = 1; i < c.framed; ++i) {
             Node* behind = preview->getChildByTag(i);
             ASSERT_NE(behind, nullptr);
             EXPECT_EQ(behind->getDrawOrder(), -i);
-            EXPECT_EQ(behind->getPosition(), Vec2(330.0f + 30 * i, 330.0f + 30 * i));
+            EXPECT_EQ(behind->getPosition(), Vec2(165.0f + 15 * i, 165.0f + 15 * i));
             auto* picture = dynamic_cast<engine::ImageView*>(behind->getChildByTag(0));
             ASSERT_NE(picture, nullptr);
-            EXPECT_EQ(picture->getTextureFile(), package.images[i]);
+            EXPECT_EQ(picture->getTextureFile(), thumbnailName(package.images[i]));
         }
     }
     // A package without pictures: no preview to tap, and no crash.

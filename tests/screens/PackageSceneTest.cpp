@@ -10,6 +10,7 @@
 #include "board/Puzzle.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
+#include "data/Thumbnails.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Scene.h"
@@ -109,9 +110,11 @@ TEST_F(PackageSceneTest, PicturesArePagedFourToAPageAsButtonsOnCards) {
 
     swipePages(-300);
     ASSERT_EQ(scene->getImageButtons().size(), 9u);
+    // Each cell shows the small copy of its picture.
     for (size_t i = 0; i < 9; ++i) {
-        EXPECT_EQ(scene->getImageButtons()[i]->getNormalFile(), nine.images[i]) << i;
-        EXPECT_EQ(scene->getImageButtons()[i]->getPressedFile(), nine.images[i]) << i;
+        EXPECT_EQ(scene->getImageButtons()[i]->getNormalFile(), thumbnailName(nine.images[i])) << i;
+        EXPECT_EQ(scene->getImageButtons()[i]->getPressedFile(), thumbnailName(nine.images[i]))
+            << i;
     }
     // The ninth picture is top left on its page, the only one there.
     Node* lastCell = scene->getImageButtons()[8]->getParent();
@@ -186,7 +189,7 @@ TEST_F(PackageSceneTest, SolvedPictureShowsItsStarsOnReturnAndTheButtonsKeepThei
     ASSERT_EQ(Controller::getInstance()->getRunningScene(), scene);
     EXPECT_EQ(scene->getPackage().images, order);
     for (size_t i = 0; i < order.size(); ++i)
-        EXPECT_EQ(scene->getImageButtons()[i]->getNormalFile(), order[i]) << i;
+        EXPECT_EQ(scene->getImageButtons()[i]->getNormalFile(), thumbnailName(order[i])) << i;
     EXPECT_EQ(starCounts(scene), (std::vector<size_t>{stored->stars, 0, 0, 2}));
 
     // The next tap on the same button still opens the same picture.

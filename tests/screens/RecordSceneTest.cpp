@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/GameData.h"
+#include "data/Thumbnails.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -139,7 +140,7 @@ TEST_F(RecordSceneTest, FivePicturesMakeTwoPagesInNameOrderWithTheFirstResultsSt
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(first[i].picture);
         Button* thumbnail = onFirst[i];
-        EXPECT_EQ(thumbnail->getNormalFile(), first[i].picture);
+        EXPECT_EQ(thumbnail->getNormalFile(), cellPicture(first[i].picture));
         EXPECT_FALSE(thumbnail->isPressedZoomEnabled());
         // Square on screen whatever the picture's proportions.
         const Vec2 low = worldOf(thumbnail, Vec2(0, 0));
@@ -164,7 +165,7 @@ TEST_F(RecordSceneTest, FivePicturesMakeTwoPagesInNameOrderWithTheFirstResultsSt
     // The fifth picture is alone on page two, in the top-left cell.
     std::vector<Button*> onSecond = thumbnailsOf(built.at(1));
     ASSERT_EQ(onSecond.size(), 1u);
-    EXPECT_EQ(onSecond[0]->getNormalFile(), "pictures/nebula/1.jpg");
+    EXPECT_EQ(onSecond[0]->getNormalFile(), "pictures/~thumbnails/nebula/1.jpg");
     const Vec2 topLeft = onFirst[0]->getParent()->getPosition();
     EXPECT_EQ(onSecond[0]->getParent()->getPosition(), topLeft);
     EXPECT_LT(topLeft.x, onFirst[1]->getParent()->getPosition().x);
@@ -230,7 +231,7 @@ TEST_F(RecordSceneTest, PictureThatIsGoneLeavesAnEmptyCellWithOneLogLine) {
     ASSERT_NE(pages, nullptr);
     std::vector<Button*> thumbnails = thumbnailsOf(pages->getPageView()->getPage(0));
     ASSERT_EQ(thumbnails.size(), 1u);
-    EXPECT_EQ(thumbnails[0]->getNormalFile(), "pictures/meadow/2.jpg");
+    EXPECT_EQ(thumbnails[0]->getNormalFile(), "pictures/~thumbnails/meadow/2.jpg");
     size_t named = 0;
     for (const std::string& line : warnings)
         named += line.find("records: picture \"pictures/gone.jpg\"") != std::string::npos;

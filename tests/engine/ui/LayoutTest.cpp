@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/RenderTexture.h"
@@ -55,6 +57,19 @@ TEST_F(LayoutTest, SolidBackgroundCoversTheBoxWithItsOpacity) {
 
     layout->setBackgroundKind(Layout::BackgroundKind::None);
     EXPECT_EQ(render(layout).at(20, 30).a, 0);
+}
+
+// A background drawn as a frame covers the box's edges, that wide, and leaves the middle alone.
+TEST_F(LayoutTest, BackgroundFrameDrawsOnlyTheEdges) {
+    Layout* layout = solid(10, 20, 30, 20, {0, 255, 0});
+    layout->setBackgroundFrame(4);
+    const Pixels pixels = render(layout);
+    for (const auto& [x, y] : {std::pair{10, 20}, {39, 39}, {13, 30}, {36, 30}, {25, 21}, {25, 38}})
+        EXPECT_TRUE(isGreen(pixels.at(x, y))) << x << ", " << y;
+    EXPECT_EQ(pixels.at(14, 24).a, 0);
+    EXPECT_EQ(pixels.at(25, 30).a, 0);
+    EXPECT_EQ(pixels.at(35, 35).a, 0);
+    EXPECT_EQ(pixels.at(40, 30).a, 0);
 }
 
 TEST_F(LayoutTest, ClippingCutsChildrenAtTheBoxAndNestsAsTheOverlap) {
