@@ -1,6 +1,8 @@
 #include "board/Puzzle.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "board/PuzzleContainer.h"
@@ -37,6 +39,37 @@ int starsForTime(float seconds, const std::vector<int>& limits) {
     return 1;
 }
 
+namespace {
+
+// The smallest mask side, and how far from square a mask may be, that still shape a joint: the
+// mask is stretched over a diamond as wide as the cell, so a thin or tiny one only blurs.
+constexpr int kSmallestMaskSide = 16;
+constexpr float kLongestMaskProportion = 1.25f;
+
+// Why `mask` cannot shape the joints, or empty.
+std::string maskShapeProblem(const engine::Texture* mask) {
+    const int w = mask->getPixelWidth(), h = mask->getPixelHeight();
+    if (std::min(w, h) < kSmallestMaskSide ||
+        static_cast<float>(std::max(w, h)) >
+            kLongestMaskProportion * static_cast<float>(std::min(w, h))) {
+        return "is " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels; the cut needs a square picture of at least " +
+               std::to_string(kSmallestMaskSide) + " pixels a side";
+    }
+    return {};
+}
+
+// Says once per mask (or once for a missing one) why the pieces are cut straight.
+void warnOfUnusableMask(const engine::Texture* mask, const std::string& problem) {
+    static std::set<const engine::Texture*> warned;
+    if (!warned.insert(mask).second)
+        return;
+    ENGINE_LOG_WARN("board", "the mask \"%s\" %s; the pieces are cut straight", kMaskPicture,
+                    problem.c_str());
+}
+
+}  // namespace
+
 Puzzle* Puzzle::create(const std::string& picturePath, int gridSize, engine::Size boardSize) {
     Puzzle* board = engine::makeAutoreleased<Puzzle>();
     board->initWith(picturePath, gridSize, boardSize);
@@ -64,15 +97,18 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
                         n);
         return false;
     }
+    // A mask that cannot shape a joint (missing, or not the square it is stretched to) gives
+    // straight cuts: the puzzle can still be played.
     engine::Texture* mask = cache->getOrLoad(kMaskPicture);
-    if (!mask) {
-        ENGINE_LOG_WARN("board", "cannot load the mask \"%s\"; the board stays empty",
-                        kMaskPicture);
-        return false;
+    const std::string maskProblem = mask ? maskShapeProblem(mask) : "cannot be loaded";
+    if (!maskProblem.empty()) {
+        warnOfUnusableMask(mask, maskProblem);
+        mask = nullptr;
     }
     source->setNearestFiltering();
     picture = source;
-    maskAlpha = cache->getAlphaCopy(kMaskPicture);
+    if (mask)
+        maskAlpha = cache->getAlphaCopy(kMaskPicture);
 
     // ---- the pieces, row by row, each in a group of its own scattered over the board
     const float w = static_cast<float>(source->getPixelWidth()) / static_cast<float>(n);
@@ -98,8 +134,9 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
             const Edge above = i > 0 ? cuts[(i - 1) * n + j].sides.bottom : Edge{};
             const Edge before = j > 0 ? cuts[i * n + j - 1].sides.right : Edge{};
             // The draws come in this order: bottom coin, right coin, y, x.
-            const PieceSides sides =
-                cutPieceSides(i, j, n, above, before, mask, [] { return engine::randomInt(0, 1); });
+            const PieceSides sides = mask ? cutPieceSides(i, j, n, above, before, mask,
+                                                          [] { return engine::randomInt(0, 1); })
+                                          : PieceSides{};  // every side flat
             const size_t image =
                 images.addImageMadeInRender(j, i, sides.top, sides.bottom, sides.left, sides.right);
             const float y = engine::randomFloat(-halfH, halfH);

@@ -24,6 +24,7 @@
 #include "data/PlayerPackages.h"
 #include "data/RecordsLock.h"
 #include "data/Thumbnails.h"
+#include "engine/base/DecoderOutput.h"
 #include "engine/io/Files.h"
 #include "importer/Thumbnail.h"
 
@@ -346,9 +347,14 @@ SurfacePtr loadPicture(const std::string& path, std::string& why) {
         return nullptr;
     }
     SDL_RWops* source = SDL_RWFromConstMem(data->data(), static_cast<int>(data->size()));
-    SurfacePtr decoded(
-        source ? IMG_LoadTyped_RW(source, 1, header->format == Format::Png ? "PNG" : "JPG")
-               : nullptr);
+    SurfacePtr decoded;
+    {
+        // The decoder's own warnings go to the debug log, not beside the import's lines.
+        engine::DecoderOutput quiet("import");
+        decoded.reset(
+            source ? IMG_LoadTyped_RW(source, 1, header->format == Format::Png ? "PNG" : "JPG")
+                   : nullptr);
+    }
     if (!decoded) {
         why = std::string("cannot be decoded (") + IMG_GetError() + ")";
         return nullptr;

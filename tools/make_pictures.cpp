@@ -3,8 +3,9 @@
 // each region of the picture looks different and a player can tell where a piece belongs; skies
 // carry wisps of cloud and every picture a faint mottled grain, so no piece is one flat colour.
 //
-// Usage: make_pictures [output-folder] [catalogue]
-//   writes <folder>/<package>/<k>.jpg, and the catalogue (package.json) when it is named
+// Usage: make_pictures [output-folder] [catalogue] [package/k]
+//   writes <folder>/<package>/<k>.jpg, and the catalogue (package.json) when it is named; with
+//   package/k only that picture (drawn as in the whole run), to check the tool quickly
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -2234,22 +2235,34 @@ bool writeCatalogue(const std::string& path, const std::vector<Scene>& scenes) {
 int main(int argc, char** argv) {
     const std::string root = argc > 1 ? argv[1] : "pictures";
     const std::string catalogue = argc > 2 ? argv[2] : "";
+    const std::string only = argc > 3 ? argv[3] : "";
     mkdir(root.c_str(), 0755);
     const std::vector<Scene> scenes = allScenes();
     int failures = 0;
     uint32_t seed = 1;
+    int drawn = 0;
     for (const Scene& scene : scenes) {
+        // Every picture keeps its own seed, whichever are drawn.
+        const uint32_t pictureSeed = seed++;
+        if (!only.empty() &&
+            only != std::string(scene.package) + "/" + std::to_string(scene.number))
+            continue;
+        ++drawn;
         const std::string folder = root + "/" + scene.package;
         mkdir(folder.c_str(), 0755);
         Canvas canvas(scene.width, scene.height);
         scene.draw(canvas, scene.variant);
         const std::string path = folder + "/" + std::to_string(scene.number) + ".jpg";
-        if (canvas.save(path, seed++)) {
+        if (canvas.save(path, pictureSeed)) {
             std::printf("make_pictures: wrote %s (%d x %d)\n", path.c_str(), scene.width,
                         scene.height);
         } else {
             ++failures;
         }
+    }
+    if (drawn == 0) {
+        std::fprintf(stderr, "make_pictures: no picture %s\n", only.c_str());
+        ++failures;
     }
     if (!catalogue.empty()) {
         if (writeCatalogue(catalogue, scenes))

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/base/DecoderOutput.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -138,9 +139,14 @@ SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& na
         return nullptr;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SurfacePtr decoded(!stream                                    ? nullptr
-                       : header->kind == PictureHeader::Kind::Png ? IMG_LoadPNG_RW(stream)
-                                                                  : IMG_LoadJPG_RW(stream));
+    SurfacePtr decoded;
+    {
+        // The decoder's own warnings go to the debug log, not the terminal.
+        DecoderOutput quiet(kTag);
+        decoded.reset(!stream                                    ? nullptr
+                      : header->kind == PictureHeader::Kind::Png ? IMG_LoadPNG_RW(stream)
+                                                                 : IMG_LoadJPG_RW(stream));
+    }
     if (stream)
         SDL_RWclose(stream);
     if (!decoded) {

@@ -18,7 +18,7 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
 
     std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
     if (!data) {
-        ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
+        reportMissing(pathOrName);
         return nullptr;
     }
     SurfacePtr picture =
@@ -32,6 +32,12 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
         return nullptr;
     textures[pathOrName] = texture;
     return texture;
+}
+
+void TextureCache::reportMissing(const std::string& pathOrName) {
+    // Every screen and board that asks for a missing picture would repeat the line.
+    if (reportedMissing.insert(pathOrName).second)
+        ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
 }
 
 void TextureCache::addTexture(const std::string& key, Texture* texture) {
@@ -59,6 +65,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 void TextureCache::removeAllTextures() {
     textures.clear();
     alphaCopies.clear();
+    reportedMissing.clear();
 }
 
 std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& pathOrName) {
@@ -67,7 +74,7 @@ std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& p
         return found->second;
     std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
     if (!data) {
-        ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
+        reportMissing(pathOrName);
         return nullptr;
     }
     SurfacePtr picture =

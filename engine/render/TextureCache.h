@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,12 @@ public:
     size_t size() const { return textures.size(); }
 
 private:
+    // Logs that a picture cannot be read, once per name (until removeAllTextures).
+    void reportMissing(const std::string& pathOrName);
+
     std::map<std::string, RefPtr<Texture>> textures;
     std::map<std::string, std::shared_ptr<const AlphaCopy>> alphaCopies;
+    std::set<std::string> reportedMissing;
 };
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/FramebufferBinds.h"
 #include "engine/render/Renderer.h"
@@ -691,5 +692,62 @@ TEST_F(PuzzleTest, OpaqueMaskIsReportedOnceAndTheGameMaskNotAtAll) {
     removeLogHook(hook);
     ASSERT_EQ(maskLines.size(), 1u);
     EXPECT_NE(maskLines[0].find("\"alpha.png\""), std::string::npos) << maskLines[0];
+    cache->removeTextureForKey("alpha.png");
+}
+
+// A mask that cannot shape a joint (too thin, too far from square, missing) is named once with
+// what is wrong, and the board is still built, every side cut straight; the game's own mask
+// (the control) shapes the inner sides and says nothing.
+TEST_F(PuzzleTest, AMaskOfTheWrongShapeGivesStraightCutsAndOneLine) {
+    std::vector<std::string> maskLines;
+    const int hook =
+        addLogHook([&maskLines](LogLevel level, const std::string& tag, const std::string& text) {
+            if (level >= LogLevel::Warning && tag == "board" &&
+                text.find("the mask") != std::string::npos)
+                maskLines.push_back(text);
+        });
+    TextureCache* cache = Controller::getInstance()->getTextureCache();
+    const std::string picture = writePicture(300, 300);
+    struct Case {
+        const char* name;
+        int w, h;  // 0: no mask at all
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the game's mask", -1, -1, nullptr},
+        {"7 x 3", 7, 3, "is 7 x 3 pixels; the cut needs a square picture"},
+        {"4096 x 64", 4096, 64, "is 4096 x 64 pixels"},
+        {"missing", 0, 0, "cannot be loaded; the pieces are cut straight"},
+    };
+    const std::string contentRoot = Files::getInstance()->getContentRoot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        maskLines.clear();
+        cache->removeTextureForKey("alpha.png");
+        if (c.w > 0) {
+            cache->addTexture("alpha.png", testing_support::makeSolidTexture(
+                                               c.w, c.h, RgbaColor{255, 255, 255, 128}));
+        } else if (c.w == 0) {
+            // The content folder's mask is out of reach for this case.
+            Files::getInstance()->setContentRoot(dataDir.path());
+        }
+        for (int board = 0; board < 2; ++board) {
+            Puzzle* made = makeBoard(picture, 3);
+            ASSERT_TRUE(made->isBuilt());
+            const PuzzleItem* middle = made->getPuzzleItem(4);
+            const bool straight = middle->topEdge().kind == kEdgeFlat &&
+                                  middle->bottomEdge().kind == kEdgeFlat &&
+                                  middle->leftEdge().kind == kEdgeFlat;
+            EXPECT_EQ(straight, c.line != nullptr);
+            made->removeFromParent();
+            stepFrames(1);
+        }
+        Files::getInstance()->setContentRoot(contentRoot);
+        ASSERT_EQ(maskLines.size(), c.line ? 1u : 0u);
+        if (c.line) {
+            EXPECT_NE(maskLines[0].find(c.line), std::string::npos) << maskLines[0];
+        }
+    }
+    removeLogHook(hook);
     cache->removeTextureForKey("alpha.png");
 }

@@ -112,4 +112,40 @@ TEST_F(InstallTest, InstalledBinaryPlaysFromAnyFolder) {
     EXPECT_GT(shot.colours, 1000u) << "the screenshot is (nearly) blank";
 }
 
+// The Debian package that `cpack` makes of the build: its control fields name the game and the
+// libraries it needs, it unpacks into a scratch root with everything under /usr, and the game
+// unpacked there plays on its own content.
+TEST(DebianPackage, BuildsUnpacksAndTheUnpackedGamePlays) {
+    REQUIRE_TOOL("file", "file");  // CPack's Debian generator needs it
+    REQUIRE_TOOL("dpkg-deb", "dpkg");
+    testing_support::TempDir dir;
+    CommandResult packed = run(std::string(JIGSAW_CPACK) + " --config " + JIGSAW_BUILD_DIR +
+                               "/CPackConfig.cmake -B " + dir.path() + "out");
+    ASSERT_EQ(packed.status, 0) << packed.output;
+    CommandResult listed = run("ls " + dir.path() + "out/*.deb");
+    ASSERT_EQ(listed.status, 0) << packed.output;
+    const std::string deb = listed.output.substr(0, listed.output.find('\n'));
+
+    CommandResult fields = run("dpkg-deb --field " + deb + " Package Depends");
+    ASSERT_EQ(fields.status, 0) << fields.output;
+    EXPECT_NE(fields.output.find("Package: jigsaw"), std::string::npos) << fields.output;
+    for (const char* library : {"libsdl2-2.0-0", "libsdl2-image", "libsdl2-mixer", "libjsoncpp"})
+        EXPECT_NE(fields.output.find(library), std::string::npos) << fields.output;
+
+    const std::string root = dir.path() + "root";
+    CommandResult unpacked = run("dpkg-deb -x " + deb + " " + root);
+    ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+    const std::string binary = root + "/usr/bin/jigsaw";
+    const std::string start = "cd " + dir.path() + " && " + binary + " --data-dir data ";
+    CommandResult listedPictures = run(start + "--list");
+    ASSERT_EQ(listedPictures.status, 0) << listedPictures.output;
+    EXPECT_NE(listedPictures.output.find("Pictures of " + root + "/usr/share/jigsaw,"),
+              std::string::npos)
+        << listedPictures.output;
+    CommandResult played =
+        run(start + "--offscreen --frames 5 --play pictures/meadow/1.jpg --screenshot shot.png");
+    ASSERT_EQ(played.status, 0) << played.output;
+    EXPECT_GT(summarise(dir.path() + "shot.png").colours, 1000u) << "the screenshot is blank";
+}
+
 }  // namespace

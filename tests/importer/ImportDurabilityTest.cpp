@@ -48,11 +48,13 @@ Json::Value readJson(const std::string& text) {
     return root;
 }
 
-// The faults of a trace, leaving out the lock file: it holds no data, only who has the folder.
+// The faults of a trace, leaving out the lock file (it holds no data, only who has the folder)
+// and the small copies of the pictures (a cell shows the picture when its copy is missing).
 std::vector<std::string> dataFaults(const testing_support::DurabilityReport& report) {
     std::vector<std::string> faults;
     for (const std::string& fault : report.faults) {
-        if (fault.find("jigsaw.lock") == std::string::npos)
+        if (fault.find("jigsaw.lock") == std::string::npos &&
+            fault.find("~thumbnails") == std::string::npos)
             faults.push_back(fault);
     }
     return faults;

@@ -1,0 +1,56 @@
+#include "engine/base/DecoderOutput.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+DecoderOutput::DecoderOutput(std::string tagIn) : tag(std::move(tagIn)) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/decoder-XXXXXX";
+    captured = ::mkstemp(pattern.data());
+    if (captured < 0)
+        return;  // the decoder's lines stay where they were going
+    ::unlink(pattern.c_str());
+    std::fflush(stderr);
+    savedStream = ::dup(STDERR_FILENO);
+    if (savedStream < 0 || ::dup2(captured, STDERR_FILENO) < 0) {
+        if (savedStream >= 0)
+            ::close(savedStream);
+        ::close(captured);
+        savedStream = captured = -1;
+    }
+}
+
+DecoderOutput::~DecoderOutput() {
+    if (captured < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(savedStream, STDERR_FILENO);
+    ::close(savedStream);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    ::lseek(captured, 0, SEEK_SET);
+    while ((got = ::read(captured, buffer, sizeof buffer)) > 0 && text.size() < 65536)
+        text.append(buffer, static_cast<size_t>(got));
+    ::close(captured);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start) {
+            ENGINE_LOG_DEBUG(tag.c_str(), "decoder said: %s",
+                             text.substr(start, end - start).c_str());
+        }
+        start = end + 1;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+// Keeps what a third-party decoder prints on its own (libpng and libjpeg write warnings straight
+// to the standard error stream) out of the player's terminal: while a DecoderOutput lives, the
+// stream goes to a temporary file, and what was written there comes back as debug log lines
+// under `tag` when it ends. Only for the main thread's short decode calls: another thread's
+// lines written meanwhile land in the same place.
+
+#include <string>
+
+namespace engine {
+
+class DecoderOutput {
+public:
+    explicit DecoderOutput(std::string tag);
+    ~DecoderOutput();
+    DecoderOutput(const DecoderOutput&) = delete;
+    DecoderOutput& operator=(const DecoderOutput&) = delete;
+
+private:
+    std::string tag;
+    int savedStream = -1;
+    int captured = -1;
+};
+
+}  // namespace engine
