@@ -13,6 +13,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -121,7 +122,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     // the thumbnail, which would only show nothing.
     engine::Texture* texture = nullptr;
     if (!picturePath.empty()) {
-        texture = Controller::getInstance()->getTextureCache()->getOrLoad(picturePath);
+        texture = engine::nodeServices().textureCache->getOrLoad(picturePath);
         if (!texture) {
             ENGINE_LOG_WARN(kTag, "picture \"%s\" cannot be loaded; no board", picturePath.c_str());
         }
@@ -269,13 +270,8 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
                 });
             }));
         } else {
+            // Only "goon" goes: "reload" and "back" stay where the scene file puts them.
             next->setVisible(false);
-            // The two buttons left of a row of three would hang to one side: centre them.
-            if (reload && back) {
-                const float shift = (next->getPositionX() - back->getPositionX()) / 2;
-                reload->setPositionX(reload->getPositionX() + shift);
-                back->setPositionX(back->getPositionX() + shift);
-            }
         }
     }
 

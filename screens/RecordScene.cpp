@@ -8,9 +8,10 @@
 #include "data/ImageItem.h"
 #include "data/Thumbnails.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -30,6 +31,7 @@ constexpr const char* kBackingPicture = "img/white.png";
 constexpr float kTopMargin = 20.0f;
 constexpr float kRowSpacing = 10.0f;
 constexpr float kColumnSpacing = 5.0f;
+constexpr const char* kFont = "fonts/puzzle.fnt";
 
 using Records = std::map<std::string, ImageItem>;
 
@@ -69,8 +71,7 @@ private:
         // A picture that is gone leaves its backing empty: there is nothing to scale to the
         // thumbnail or to enlarge.
         const std::string shown = cellPicture(picture);
-        engine::Texture* texture =
-            engine::Controller::getInstance()->getTextureCache()->getOrLoad(shown);
+        engine::Texture* texture = engine::nodeServices().textureCache->getOrLoad(shown);
         if (!texture || texture->getPixelWidth() == 0 || texture->getPixelHeight() == 0) {
             ENGINE_LOG_WARN(kTag,
                             "picture \"%s\" of the records cannot be loaded; its cell stays empty",
@@ -111,10 +112,19 @@ RecordScene* RecordScene::create() {
 bool RecordScene::init() {
     if (!Scene::init())
         return false;
-    engine::Node* area = loadBrowseScreen(this, kTag);
+    engine::Node* area = loadBrowseScreen(this, kTag, "Records");
     if (!area)
         return true;  // logged; the back key still closes the screen
     Records records = GameData::getInstance()->getAllRecords();
+    if (records.empty()) {
+        // An empty box would look broken: say why it is empty.
+        engine::Label* empty = engine::Label::createWithFont(kFont, kNoRecordsText);
+        empty->setColor(engine::RgbColor{255, 255, 255});
+        empty->setName(kNoRecordsName);
+        empty->setPosition(
+            engine::Vec2(area->getContentSize().width / 2, area->getContentSize().height / 2));
+        area->addChild(empty);
+    }
     const auto pageCount =
         static_cast<int>((records.size() + kPicturesPerPage - 1) / kPicturesPerPage);
     addPagedView(area, pageCount,
