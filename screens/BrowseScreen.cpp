@@ -4,6 +4,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -55,8 +56,7 @@ PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::Pa
 }
 
 void addResultStars(engine::Node* picture, uint32_t stars) {
-    engine::Texture* star =
-        engine::Controller::getInstance()->getTextureCache()->getOrLoad(kStarPicture);
+    engine::Texture* star = engine::nodeServices().textureCache->getOrLoad(kStarPicture);
     if (!star || stars == 0)
         return;  // a missing star picture is logged by the texture cache
     // Stars keep their own pixel size on screen: positions and scales undo the picture's.

@@ -1,9 +1,9 @@
 #include "screens/CircleIndex.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
@@ -32,7 +32,7 @@ void CircleIndex::initWith(int count, const std::string& dot, const std::string&
     dotCount = count;
     if (count <= 1)
         return;
-    engine::TextureCache* cache = engine::Controller::getInstance()->getTextureCache();
+    engine::TextureCache* cache = engine::nodeServices().textureCache;
     dotTexture = cache->getOrLoad(dot);
     selectedTexture = cache->getOrLoad(selected);
     if (!dotTexture || !selectedTexture) {

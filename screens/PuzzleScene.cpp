@@ -13,6 +13,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -121,7 +122,7 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     // the thumbnail, which would only show nothing.
     engine::Texture* texture = nullptr;
     if (!picturePath.empty()) {
-        texture = Controller::getInstance()->getTextureCache()->getOrLoad(picturePath);
+        texture = engine::nodeServices().textureCache->getOrLoad(picturePath);
         if (!texture) {
             ENGINE_LOG_WARN(kTag, "picture \"%s\" cannot be loaded; no board", picturePath.c_str());
         }

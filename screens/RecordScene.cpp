@@ -8,9 +8,9 @@
 #include "data/ImageItem.h"
 #include "data/Thumbnails.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -69,8 +69,7 @@ private:
         // A picture that is gone leaves its backing empty: there is nothing to scale to the
         // thumbnail or to enlarge.
         const std::string shown = cellPicture(picture);
-        engine::Texture* texture =
-            engine::Controller::getInstance()->getTextureCache()->getOrLoad(shown);
+        engine::Texture* texture = engine::nodeServices().textureCache->getOrLoad(shown);
         if (!texture || texture->getPixelWidth() == 0 || texture->getPixelHeight() == 0) {
             ENGINE_LOG_WARN(kTag,
                             "picture \"%s\" of the records cannot be loaded; its cell stays empty",

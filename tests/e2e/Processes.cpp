@@ -185,6 +185,24 @@ std::vector<uint8_t> picturePixels(const std::string& path, int& width, int& hei
 
 }  // namespace
 
+namespace {
+
+// Whether two captures of one size show the same thing: fewer than 1 pixel in 400 differs. The
+// puzzle's clock ticks every second, and on a loaded machine two captures may be a second apart;
+// anything that moves (a piece, a page, a panel) changes far more.
+bool nearlySame(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty())
+        return false;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2])
+            ++differing;
+    }
+    return differing * 400 < a.size() / 4;
+}
+
+}  // namespace
+
 bool samePicture(const std::string& a, const std::string& b) {
     int widthA = 0, heightA = 0, widthB = 0, heightB = 0;
     const std::vector<uint8_t> first = picturePixels(a, widthA, heightA);
@@ -210,7 +228,7 @@ bool GameWindow::captureStill(const std::string& path, std::string& error, doubl
             error = "cannot read the capture " + path + ": " + IMG_GetError();
             return false;
         }
-        if (pixels == previous && width == previousWidth && height == previousHeight)
+        if (width == previousWidth && height == previousHeight && nearlySame(pixels, previous))
             return true;
         previous = std::move(pixels);
         previousWidth = width;

@@ -61,10 +61,10 @@ struct GameWindow {
     CommandResult click(engine::Vec2 point) const;
     // Writes what the X server shows of the window to `path` (needs ImageMagick's import).
     CommandResult capture(const std::string& path) const;
-    // Captures the window to `path` until two captures in a row are the same picture (what is
-    // on screen has stopped moving), for up to `seconds`; false when it never stood still or
-    // could not be captured, and `error` then says which.
-    bool captureStill(const std::string& path, std::string& error, double seconds = 15) const;
+    // Captures the window to `path` until two captures in a row are the same picture but for a
+    // few pixels (what is on screen has stopped moving; a clock may tick), for up to `seconds`;
+    // false when it never stood still or could not be captured, and `error` then says which.
+    bool captureStill(const std::string& path, std::string& error, double seconds = 30) const;
 };
 
 // An Xvfb server (1024 x 1024 unless told) on a free display of its own for the life of the
