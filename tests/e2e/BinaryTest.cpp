@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -467,6 +468,11 @@ struct DamagedContent {
     const char* fixture;  // or a copy of this data fixture
     int status;           // -1: either a played round (0) or a given-up one (3)
 };
+
+// Test names show the case by its name.
+void PrintTo(const DamagedContent& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HeadlessDemo : public ::testing::TestWithParam<DamagedContent> {};
 
