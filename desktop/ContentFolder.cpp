@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "data/GameLevel.h"
 #include "data/PackageDataManager.h"
@@ -66,4 +69,34 @@ void printCatalogue(std::FILE* out, const std::string& contentFolder) {
                 std::fprintf(out, "    %s\n", picture.c_str());
         }
     }
+}
+
+bool printCredits(std::FILE* out, const std::string& contentFolder) {
+    const std::string path = contentFolder + "/CREDITS";
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // Sections are a title over a line of dashes; the photographs' one runs to the next title.
+    auto isTitle = [&](size_t i) {
+        return i + 1 < lines.size() && !lines[i].empty() &&
+               lines[i + 1].find_first_not_of('-') == std::string::npos && !lines[i + 1].empty();
+    };
+    size_t begin = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (isTitle(i) && lines[i].compare(0, 11, "Photographs") == 0) {
+            begin = i;
+            break;
+        }
+    }
+    if (begin == lines.size()) {
+        std::fprintf(stderr, "jigsaw: no credits for the photographs in %s\n", path.c_str());
+        return false;
+    }
+    std::fprintf(out,
+                 "Every picture of the game is made by its own tools (see %s), except these "
+                 "photographs:\n\n",
+                 path.c_str());
+    for (size_t i = begin; i < lines.size() && (i == begin || !isTitle(i)); ++i)
+        std::fprintf(out, "%s\n", lines[i].c_str());
+    return true;
 }

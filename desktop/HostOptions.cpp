@@ -61,6 +61,8 @@ const OptionSpec kOptions[] = {
      &HostOptions::screenshot},
     {"--list", nullptr, "print the catalogue: levels, packages and picture names",
      &HostOptions::list},
+    {"--credits", nullptr, "print who made the pictures and under which licences",
+     &HostOptions::credits},
     {"--play", "PICTURE",
      "open the puzzle screen for PICTURE, a picture name as --list\n"
      "prints it (e.g. pictures/meadow/1.jpg) at the --level it is in",

@@ -19,6 +19,7 @@ struct HostOptions {
     std::string packageName;  // --name NAME (for --add-pictures)
     std::string openScreen;   // --open SCREEN
     bool list = false;        // --list
+    bool credits = false;     // --credits
     bool help = false;        // --help
     // Developer options for comparing runs and reporting bugs.
     std::optional<uint32_t> seed;  // --seed N: the same scatter and draws on every run

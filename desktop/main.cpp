@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
         printCatalogue(stdout, content);
         return 0;
     }
+    if (options->credits)
+        return printCredits(stdout, content) ? 0 : 1;
 
     engine::WindowConfig config;
     config.offscreen = options->offscreen;

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -30,7 +32,9 @@ namespace importer {
 namespace {
 
 constexpr long kLargestFileBytes = 64L * 1024 * 1024;
-constexpr size_t kLongestTitle = 14;  // what fits under a preview in the package list
+// The longest title kept: longer ones are cut at the last word that fits. The package list and
+// the package screen shrink a long title to the width they have.
+constexpr size_t kLongestTitle = 48;
 constexpr size_t kLongestFolderName = 32;
 constexpr int kDifficulties = 3;
 // Hidden folders an import writes its pictures into before they take the package's name.
@@ -150,6 +154,72 @@ std::optional<Header> readHeader(const std::vector<uint8_t>& data) {
     return std::nullopt;
 }
 
+// The CRC-32 of PNG chunks (ISO 3309, reflected, polynomial 0xedb88320).
+uint32_t pngCrc(const uint8_t* data, size_t size) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> made{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            made[n] = c;
+        }
+        return made;
+    }();
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+std::string pngTruncation(const std::vector<uint8_t>& data) {
+    size_t at = 8;
+    while (at + 12 <= data.size()) {
+        const size_t length = bigEndian(&data[at], 4);
+        if (length > data.size() - at - 12)
+            return "it ends in the middle of a chunk (cut short?)";
+        const uint32_t stored = bigEndian(&data[at + 8 + length], 4);
+        if (pngCrc(&data[at + 4], length + 4) != stored)
+            return "a chunk of it is damaged (its checksum does not match)";
+        if (std::string(data.begin() + static_cast<long>(at) + 4,
+                        data.begin() + static_cast<long>(at) + 8) == "IEND")
+            return "";
+        at += 12 + length;
+    }
+    return "it ends before its end chunk (cut short?)";
+}
+
+std::string jpegTruncation(const std::vector<uint8_t>& data) {
+    // The marker segments up to the first scan are walked by their lengths (so that the end
+    // marker of an EXIF thumbnail does not count); from there on an end marker is the only 0xff
+    // 0xd9 pair, as the coded data stuffs every 0xff it holds.
+    size_t at = 2;
+    while (at + 4 <= data.size()) {
+        if (data[at] != 0xff)
+            return "its markers are damaged";
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xff) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xd9)
+            return "it ends before its picture data";
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+            at += 2;
+            continue;
+        }
+        const size_t length = bigEndian(&data[at + 2], 2);
+        if (length < 2 || at + 2 + length > data.size())
+            return "it ends in the middle of a header (cut short?)";
+        at += 2 + length;
+        if (marker == 0xda)
+            break;
+    }
+    for (size_t i = at; i + 1 < data.size(); ++i) {
+        if (data[i] == 0xff && data[i + 1] == 0xd9)
+            return "";
+    }
+    return "it ends before its end marker (cut short?)";
+}
+
 // A copy of `source` (RGB24) turned upright by its EXIF orientation.
 SurfacePtr upright(SurfacePtr source, int orientation) {
     if (orientation == 1)
@@ -256,7 +326,9 @@ SurfacePtr loadPicture(const std::string& path, std::string& why) {
         return nullptr;
     std::optional<Header> header = readHeader(*data);
     if (!header) {
-        why = "not a JPEG or PNG picture";
+        // A JPEG or PNG cut inside its headers has no size to read.
+        const std::string cut = findTruncation(*data);
+        why = cut.empty() ? "not a JPEG or PNG picture" : "not a whole picture: " + cut;
         return nullptr;
     }
     if (header->width < kSmallestSide || header->height < kSmallestSide) {
@@ -268,6 +340,10 @@ SurfacePtr loadPicture(const std::string& path, std::string& why) {
     if (header->width * header->height > kLargestPixelCount) {
         why = "too large (" + std::to_string(header->width) + " x " +
               std::to_string(header->height) + ")";
+        return nullptr;
+    }
+    if (std::string cut = findTruncation(*data); !cut.empty()) {
+        why = "not a whole picture: " + cut;
         return nullptr;
     }
     SDL_RWops* source = SDL_RWFromConstMem(data->data(), static_cast<int>(data->size()));
@@ -346,7 +422,66 @@ std::optional<Json::Value> readCatalogue(const std::string& path, std::string& w
     return root;
 }
 
+// The member of a package entry that names the folder it was imported from.
+constexpr const char* kSourceKey = "source";
+
+// `folder` as an absolute path without links, so that one folder is known however it was named;
+// as given when it cannot be resolved.
+std::string absoluteFolder(const std::string& folder) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr),
+                                                         &std::free);
+    return resolved ? std::string(resolved.get()) : folder;
+}
+
+// A package of the catalogue imported from the same folder before.
+struct EarlierImport {
+    int level = 0;
+    Json::ArrayIndex index = 0;
+    std::string name;
+    std::string folder;  // below the target's prefix
+};
+
+std::optional<EarlierImport> findEarlierImport(const Json::Value& catalogue,
+                                               const ImportTarget& target,
+                                               const std::string& sourceKey) {
+    const Json::Value& levels = catalogue["levels"];
+    for (Json::ArrayIndex l = 0; levels.isArray() && l < levels.size(); ++l) {
+        const Json::Value& level = levels[l];
+        for (Json::ArrayIndex i = 0; level.isArray() && i < level.size(); ++i) {
+            const Json::Value& package = level[i];
+            if (!package.isObject() || !package[kSourceKey].isString() ||
+                package[kSourceKey].asString() != sourceKey || !package["images"].isArray() ||
+                package["images"].empty() || !package["images"][0].isString())
+                continue;
+            // Its folder, from its first picture's name; one of ours, or it is left alone.
+            const std::string picture = package["images"][0].asString();
+            if (picture.compare(0, target.namePrefix.size(), target.namePrefix) != 0)
+                continue;
+            const std::string rest = picture.substr(target.namePrefix.size());
+            const std::string folder = rest.substr(0, rest.find('/'));
+            if (folder.empty() || folderName(folder) != folder)
+                continue;
+            EarlierImport found;
+            found.level = static_cast<int>(l);
+            found.index = i;
+            found.name = package["name"].isString() ? package["name"].asString() : folder;
+            found.folder = folder;
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string findTruncation(const std::vector<uint8_t>& data) {
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (data.size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, data.begin()))
+        return pngTruncation(data);
+    if (data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
+        return jpegTruncation(data);
+    return "";
+}
 
 // Latin letters with accents (U+00C0 to U+00FF) as their plain letters; '\0' for the signs.
 constexpr const char kLatinLetters[] =
@@ -354,11 +489,17 @@ constexpr const char kLatinLetters[] =
 
 std::string packageTitle(const std::string& text) {
     std::string title;
-    auto append = [&title](char c) {
+    bool full = false;     // something was left out for the length
+    bool midWord = false;  // and the cut fell inside a word
+    auto append = [&](char c) {
         if (c == ' ' && (title.empty() || title.back() == ' '))
             return;
-        if (title.size() < kLongestTitle)
+        if (title.size() < kLongestTitle) {
             title += c;
+        } else if (!full) {
+            full = true;
+            midWord = c != ' ' && title.back() != ' ';
+        }
     };
     for (size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -373,6 +514,12 @@ std::string packageTitle(const std::string& text) {
             append(' ');
         }
         // Anything else (control bytes, other scripts, broken UTF-8) has no glyph: left out.
+    }
+    if (midWord) {
+        // Cut at a word's end rather than in the middle of one, when a word ends in it.
+        const size_t lastSpace = title.rfind(' ');
+        if (lastSpace != std::string::npos && lastSpace > 0)
+            title.erase(lastSpace);
     }
     while (!title.empty() && title.back() == ' ') title.pop_back();
     return title.empty() ? "My pictures" : title;
@@ -432,12 +579,22 @@ ImportReport importPictures(const ImportRequest& request) {
         return report;
     }
 
+    // A folder imported before is updated: its package keeps its folder (and so its records) and,
+    // unless a new name is given, its name.
+    const std::string sourceKey = absoluteFolder(request.sourceFolder);
+    const std::optional<EarlierImport> earlier = findEarlierImport(*catalogue, target, sourceKey);
     report.packageName =
         packageTitle(request.name.empty() ? lastPathPart(request.sourceFolder) : request.name);
-    const std::string base = folderName(report.packageName);
-    report.folder = base;
-    for (int suffix = 2; isFolder(target.root + target.namePrefix + report.folder); ++suffix) {
-        report.folder = base + "-" + std::to_string(suffix);
+    if (earlier) {
+        report.folder = earlier->folder;
+        if (request.name.empty())
+            report.packageName = earlier->name;
+    } else {
+        const std::string base = folderName(report.packageName);
+        report.folder = base;
+        for (int suffix = 2; isFolder(target.root + target.namePrefix + report.folder); ++suffix) {
+            report.folder = base + "-" + std::to_string(suffix);
+        }
     }
     const std::string relative = target.namePrefix + report.folder + "/";
     const std::string folder = target.root + relative;
@@ -502,11 +659,20 @@ ImportReport importPictures(const ImportRequest& request) {
         written.push_back("preview.jpg");
         preview = relative + "preview.jpg";
     }
-    if (!engine::Files::syncFolder(staging) || ::rename(staging.c_str(), folder.c_str()) != 0 ||
+    // An update first moves the pictures it replaces aside, under a hidden name that the clean-up
+    // of cut-short imports removes should it stop there.
+    const std::string replaced = target.root + target.namePrefix + kStagingPrefix + "replaced-" +
+                                 report.folder + "-" + std::to_string(::getpid()) + "/";
+    const bool replacing = earlier && isFolder(folder);
+    if (!engine::Files::syncFolder(staging) ||
+        (replacing && ::rename(folder.c_str(), replaced.c_str()) != 0) ||
+        ::rename(staging.c_str(), folder.c_str()) != 0 ||
         !engine::Files::syncFolder(target.root + target.namePrefix)) {
         report.lines.push_back("no package made: cannot put the pictures in place in " + folder +
                                " (" + std::strerror(errno) + ")");
-        removeFolder(isFolder(folder) ? folder : staging, written);
+        if (replacing && isFolder(replaced) && !isFolder(folder))
+            (void)::rename(replaced.c_str(), folder.c_str());
+        removeFolder(isFolder(staging) ? staging : folder, written);
         return report;
     }
 
@@ -515,6 +681,7 @@ ImportReport importPictures(const ImportRequest& request) {
     package["preview"] = preview;
     Json::Value& images = package["images"] = Json::Value(Json::arrayValue);
     for (const std::string& picture : report.pictures) images.append(picture);
+    package[kSourceKey] = sourceKey;
     Json::Value& levels = (*catalogue)["levels"];
     if (!levels.isArray())
         levels = Json::Value(Json::arrayValue);
@@ -523,7 +690,16 @@ ImportReport importPictures(const ImportRequest& request) {
     Json::Value& level = levels[static_cast<Json::ArrayIndex>(request.level)];
     if (!level.isArray())
         level = Json::Value(Json::arrayValue);
-    level.append(package);
+    if (earlier && earlier->level == request.level) {
+        level[earlier->index] = package;  // in its place among the level's packages
+    } else {
+        if (earlier) {
+            Json::Value removed;
+            levels[static_cast<Json::ArrayIndex>(earlier->level)].removeIndex(earlier->index,
+                                                                              &removed);
+        }
+        level.append(package);
+    }
 
     std::ostringstream text;
     Json::StyledStreamWriter("\t").write(text, *catalogue);
@@ -532,12 +708,16 @@ ImportReport importPictures(const ImportRequest& request) {
         !engine::Files::writeFileAtomically(cataloguePath, text.str())) {
         report.lines.push_back("no package made: cannot write the catalogue " + cataloguePath);
         removeFolder(folder, written);
+        if (replacing)
+            (void)::rename(replaced.c_str(), folder.c_str());
         return report;
     }
+    if (replacing)
+        removeFolder(replaced, listFiles(replaced));
     report.made = true;
     static const char* const kLevelNames[kDifficulties] = {"easy", "medium", "insane"};
-    report.lines.push_back("made package \"" + report.packageName + "\" (" +
-                           kLevelNames[request.level] + ") with " +
+    report.lines.push_back(std::string(earlier ? "updated" : "made") + " package \"" +
+                           report.packageName + "\" (" + kLevelNames[request.level] + ") with " +
                            std::to_string(report.pictures.size()) + " picture" +
                            (report.pictures.size() == 1 ? "" : "s") + " in " + folder);
     return report;

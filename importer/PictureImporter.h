@@ -5,6 +5,7 @@
 // format. Used by the import_pictures tool (for shipped packages and the player's) and by the
 // game's --add-pictures option (for the player's own packages in the save folder).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ struct ImportReport {
     std::vector<std::string> lines;  // what happened: one line per skipped file, then the outcome
 };
 
+// Why `data` cannot be a whole picture although its header is good: a JPEG that ends before its
+// end marker, or a PNG whose chunks do not all check out (length, checksum, an end chunk); empty
+// when it is whole. Checked before decoding, so that a cut file is refused with a line of ours
+// instead of becoming a grey picture or a decoder's message.
+std::string findTruncation(const std::vector<uint8_t>& data);
+
 // Imports the pictures of `request.sourceFolder` as described above. Never throws; every file
 // that cannot be used is skipped with one line, and a folder without a usable picture makes no
 // package (and writes nothing). Into the player's folder it takes the records folder's lock
@@ -58,8 +65,9 @@ ImportReport importPictures(const ImportRequest& request);
 std::vector<std::string> removeInterruptedImports(const ImportTarget& target);
 
 // The title shown for a package: printable ASCII of `text` (the game's font has nothing else),
-// accented Latin letters as plain ones, spaces collapsed, at most 14 characters (what fits under a
-// preview); "My pictures" when nothing is left.
+// accented Latin letters as plain ones, spaces collapsed, at most 48 characters, cut at the end of
+// a word when a longer one is cut (the screens shrink a long title to fit); "My pictures" when
+// nothing is left.
 std::string packageTitle(const std::string& text);
 // A folder name made of `text`: lower-case letters, digits and single '-', at most 32
 // characters; "pictures" when nothing is left. Never "." or "..", never a '/'.

@@ -1,5 +1,9 @@
 #include "screens/BrowseScreen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -9,6 +13,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/TextWidget.h"
 #include "screens/ChildFinder.h"
 #include "screens/GridLayout.h"
 #include "sound/Sound.h"
@@ -24,9 +29,15 @@ constexpr int kStarRight = 15;
 constexpr int kStarBottom = 25;
 constexpr int kStarGap = 5;
 
+// The widest and highest title, in design units: what its backing holds with a margin.
+constexpr float kTitleWidth = 270.0f;
+constexpr float kTitleHeight = 80.0f;
+// A text this many times wider than its room goes on two lines.
+constexpr float kTwoLinesFrom = 1.3f;
+
 }  // namespace
 
-engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
+engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag, const std::string& title) {
     engine::Node* root = engine::SceneReader::loadFile(kBrowseSceneFile);
     if (!root)
         return nullptr;  // logged by the reader
@@ -38,10 +49,36 @@ engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag) {
         close->setClickHandler(clickWithSound(
             [](engine::RefCounted*) { engine::Controller::getInstance()->popScene(); }));
     }
+    // The title is the scene file's to give or to leave out; only an empty one is filled.
+    auto* text =
+        panel ? dynamic_cast<engine::TextWidget*>(panel->getChildByName("title")) : nullptr;
+    if (text && text->getString().empty()) {
+        text->setString(title);
+        text->setString(inTwoLinesIfLong(title, text->getContentSize().width, kTitleWidth));
+        const engine::Size drawn = text->getContentSize();
+        const float scale =
+            std::min({1.0f, kTitleWidth / drawn.width, kTitleHeight / drawn.height});
+        if (scale < 1.0f)
+            text->setScale(scale);
+    }
     engine::Node* frame = finder.find<engine::Node>(panel, "Panel_1", "Panel_2");
     engine::Node* area = finder.find<engine::Node>(frame, "Panel_1/Panel_2", "packages");
     finder.report();
     return area;
+}
+
+std::string inTwoLinesIfLong(const std::string& text, float drawnWidth, float width) {
+    if (drawnWidth <= width * kTwoLinesFrom)
+        return text;
+    size_t best = std::string::npos;
+    auto offCentre = [&](size_t at) {
+        return std::abs(2.0 * static_cast<double>(at) - static_cast<double>(text.size()));
+    };
+    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+        if (best == std::string::npos || offCentre(at) < offCentre(best))
+            best = at;
+    }
+    return best == std::string::npos ? text : text.substr(0, best) + "\n" + text.substr(best + 1);
 }
 
 PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::PageBuilder builder) {

@@ -7,6 +7,7 @@
 #include "screens/PageWithIndex.h"
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 class Node;
@@ -20,9 +21,16 @@ constexpr const char* kBrowseSceneFile = "PackageListScene.csb";
 
 // Builds the tree of "PackageListScene.csb" onto `screen`, makes "Panel_1"/"close" pop the
 // screen (with the button sound) and returns the paged area "Panel_1"/"Panel_2"/"packages".
-// Missing children are named in one log line under `tag`; the area is then null, and the screen
-// shows what it has (the back key still leaves it).
-engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag);
+// Where the scene file leaves the text of "Panel_1"/"title" empty, it becomes `title` (where the
+// player is), drawn smaller when it is wider than the title's backing. Missing children are
+// named in one log line under `tag`; the area is then null, and the screen shows what it has
+// (the back key still leaves it).
+engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag, const std::string& title);
+
+// `text` on two lines, split at the space nearest its middle, when drawn at `drawnWidth` it is
+// more than 1.3 times as wide as `width` and has a space; else `text` as it is. A long name then
+// needs less shrinking to fit.
+std::string inTwoLinesIfLong(const std::string& text, float drawnWidth, float width);
 
 // Fills `area` with pages: a paged view of the area's size that turns a page after a drag of a
 // seventh of its width and clips its pages, inside a PageWithIndex of `pageCount` pages made by

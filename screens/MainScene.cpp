@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/GameData.h"
+#include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
@@ -74,8 +75,14 @@ bool MainScene::init() {
     Button* record = findButton("record");
     onClick(easy, [this](RefCounted*) { open(PackageListScene::create(kGameLevelEasy)); });
     onClick(medium, [this](RefCounted*) { open(PackageListScene::create(kGameLevelMedium)); });
-    onClick(insaneButton,
-            [this](RefCounted*) { open(PackageListScene::create(kGameLevelInsane)); });
+    // Locked, the insane button still takes a press: it shakes (with the button sound) and
+    // stays shut, so that the player sees it answer.
+    onClick(insaneButton, [this](RefCounted*) {
+        if (GameData::getInstance()->IsInsanceEnable())
+            open(PackageListScene::create(kGameLevelInsane));
+        else
+            shakeLockedButton();
+    });
     onClick(record, [this](RefCounted*) { open(RecordScene::create()); });
     if (!missing.empty()) {
         ENGINE_LOG_WARN(kTag, "%s: no button %s; the menu goes on without it", kSceneFile,
@@ -94,11 +101,22 @@ void MainScene::onEnter() {
     }
     if (insaneButton) {
         const bool unlocked = data->IsInsanceEnable();
-        insaneButton->setEnabled(unlocked);
         insaneButton->setBright(unlocked);
         if (unlocked)
             insaneButton->setPositionX(kInsaneUnlockedX);
     }
+}
+
+void MainScene::shakeLockedButton() {
+    if (!insaneButton || insaneButton->getActionCount() > 0)
+        return;  // already shaking
+    const engine::Vec2 rest = insaneButton->getPosition();
+    auto to = [rest](float dx) {
+        return engine::MoveTo::create(kShakeStepSeconds, rest + engine::Vec2(dx, 0));
+    };
+    insaneButton->runAction(
+        engine::Sequence::create({to(kShakeDistance), to(-kShakeDistance), to(kShakeDistance / 2),
+                                  to(-kShakeDistance / 2), to(0)}));
 }
 
 void MainScene::open(engine::Scene* scene) {

@@ -16,6 +16,9 @@ public:
     // The scene file of the menu, and the x (in its parent) of the insane button once unlocked.
     static constexpr const char* kSceneFile = "MainScene.csb";
     static constexpr float kInsaneUnlockedX = 146.0f;
+    // The locked insane button's shake: how far it swings each way and how long one swing takes.
+    static constexpr float kShakeDistance = 12.0f;
+    static constexpr float kShakeStepSeconds = 0.05f;
 
     // A new autoreleased menu, or null when the engine cannot set the scene up.
     static MainScene* create();
@@ -34,6 +37,9 @@ private:
     // Pushes `scene` over the menu, unless a screen was already pushed in this frame.
     void open(engine::Scene* scene);
 
-    engine::Button* voiceButton = nullptr;   // not owned: a child of the scene file's tree
+    engine::Button* voiceButton = nullptr;  // not owned: a child of the scene file's tree
+    // Shakes the locked insane button once (a press during a shake adds none).
+    void shakeLockedButton();
+
     engine::Button* insaneButton = nullptr;  // not owned: a child of the scene file's tree
 };

@@ -1,6 +1,7 @@
 #include "screens/PackageListScene.h"
 
 #include <algorithm>
+#include <string>
 
 #include "data/PackageDataManager.h"
 #include "data/Thumbnails.h"
@@ -52,6 +53,18 @@ const Vec2 kNameAt(0, -90);
 // A name wider than this is drawn smaller, so that it never runs into the next column's.
 constexpr float kNameWidth = 260.0f;
 
+// The package list's title: its difficulty.
+std::string levelTitle(GameLevel level) {
+    switch (level) {
+        case kGameLevelMedium:
+            return "Medium";
+        case kGameLevelInsane:
+            return "Insane";
+        default:
+            return "Easy";
+    }
+}
+
 // Opens the package screen of package `index` of `level`, as the catalogue has it now.
 void openPackage(GameLevel level, int index) {
     const Package& package = PackageDataManager::getInstance()->getPackage(level, index);
@@ -87,6 +100,8 @@ engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
                           kPreviewBox.height / previewSize.height);
         name->setAnchorPoint(Vec2(0.5f, 1.0f));
         name->setPosition(kNameAt);
+        // A long name goes on two lines before it is drawn smaller.
+        name->setString(inTwoLinesIfLong(package.name, name->getContentSize().width, kNameWidth));
         if (name->getContentSize().width > kNameWidth)
             name->setScale(kNameWidth / name->getContentSize().width);
         grid->addWidget(cell);
@@ -118,7 +133,7 @@ PackageListScene* PackageListScene::create(GameLevel level) {
 void PackageListScene::initWith(GameLevel level) {
     if (!Scene::init())
         return;
-    engine::Node* area = loadBrowseScreen(this, kTag);
+    engine::Node* area = loadBrowseScreen(this, kTag, levelTitle(level));
     if (!area)
         return;
     const Size areaSize = area->getContentSize();

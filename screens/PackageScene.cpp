@@ -42,7 +42,7 @@ void PackageScene::initWith(const Package& packageIn, GameLevel levelIn) {
     Scene::init();
     package = packageIn;
     level = levelIn;
-    engine::Node* area = loadBrowseScreen(this, kTag);
+    engine::Node* area = loadBrowseScreen(this, kTag, package.name);
     if (!area)
         return;
     const Size areaSize = area->getContentSize();

@@ -270,13 +270,8 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
                 });
             }));
         } else {
+            // Only "goon" goes: "reload" and "back" stay where the scene file puts them.
             next->setVisible(false);
-            // The two buttons left of a row of three would hang to one side: centre them.
-            if (reload && back) {
-                const float shift = (next->getPositionX() - back->getPositionX()) / 2;
-                reload->setPositionX(reload->getPositionX() + shift);
-                back->setPositionX(back->getPositionX() + shift);
-            }
         }
     }
 

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/NodeServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -30,6 +31,7 @@ constexpr const char* kBackingPicture = "img/white.png";
 constexpr float kTopMargin = 20.0f;
 constexpr float kRowSpacing = 10.0f;
 constexpr float kColumnSpacing = 5.0f;
+constexpr const char* kFont = "fonts/puzzle.fnt";
 
 using Records = std::map<std::string, ImageItem>;
 
@@ -110,10 +112,19 @@ RecordScene* RecordScene::create() {
 bool RecordScene::init() {
     if (!Scene::init())
         return false;
-    engine::Node* area = loadBrowseScreen(this, kTag);
+    engine::Node* area = loadBrowseScreen(this, kTag, "Records");
     if (!area)
         return true;  // logged; the back key still closes the screen
     Records records = GameData::getInstance()->getAllRecords();
+    if (records.empty()) {
+        // An empty box would look broken: say why it is empty.
+        engine::Label* empty = engine::Label::createWithFont(kFont, kNoRecordsText);
+        empty->setColor(engine::RgbColor{255, 255, 255});
+        empty->setName(kNoRecordsName);
+        empty->setPosition(
+            engine::Vec2(area->getContentSize().width / 2, area->getContentSize().height / 2));
+        area->addChild(empty);
+    }
     const auto pageCount =
         static_cast<int>((records.size() + kPicturesPerPage - 1) / kPicturesPerPage);
     addPagedView(area, pageCount,

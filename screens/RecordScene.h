@@ -20,6 +20,9 @@ public:
     static constexpr float kThumbnailOffsetY = 10.0f;
     // Name of the dimming layer while a picture is enlarged.
     static constexpr const char* kZoomLayerName = "recordZoom";
+    // The line shown in the paged area while no result is stored, and its node's name.
+    static constexpr const char* kNoRecordsText = "No records yet";
+    static constexpr const char* kNoRecordsName = "noRecords";
 
     // A new autoreleased screen, or null when the engine cannot set the scene up.
     static RecordScene* create();

@@ -403,11 +403,14 @@ Canvas pictureCard() {
     return c;
 }
 
-// One star of a picture's result: golden with a darker rim, like the stars of the result card.
+// One star of a picture's result: golden with a darker rim, like the stars of the result card,
+// inside a dark outline so that it reads on any picture, yellow ones too.
 Canvas resultStar() {
     Canvas c(40, 40);
-    Shape star = grow(polygon(starPoints({20, 21}, 15, 7)), 2.5f);
-    c.shadow(star, {0, 1.5f}, 3, 0.45f);
+    Shape star = grow(polygon(starPoints({20, 21}, 14, 6.5f)), 2.5f);
+    Shape outline = grow(star, 1.8f);
+    c.shadow(outline, {0, 1.5f}, 3, 0.45f);
+    c.fill(outline, rgb(0x2a1a06));
     c.fill(star, rgb(0xc7831a));
     c.fill(grow(star, -2.5f), vertical(rgb(0xfff19a), rgb(0xf5a623), 4, 38));
     return c;

@@ -67,14 +67,17 @@ if [ ! -f "$prefix/.complete" ]; then
   mkdir -p "$cache/src"
   if ! ls "$cache"/src/libsdl2-mixer_*.orig.tar.* >/dev/null 2>&1 ||
     ! ls "$cache"/src/libjsoncpp_*.orig.tar.* >/dev/null 2>&1; then
-    if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; then
+    if ! apt-cache showsrc libsdl2 2>/dev/null | grep -c '^Version:' >/dev/null; then
       echo "web: adding Debian's source archive (deb-src) for apt-get source"
       list=/etc/apt/sources.list.d/jigsaw-deb-src.sources
-      suites=$(grep -h '^Suites:' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1 |
-        sed 's/^Suites: *//')
+      # The archive and suites of the existing entry (a mirror or snapshot stays the same).
+      existing=/etc/apt/sources.list.d/debian.sources
+      uris=$(sed -n 's/^URIs: *//p' "$existing" 2>/dev/null | sed -n 1p)
+      suites=$(sed -n 's/^Suites: *//p' "$existing" 2>/dev/null | sed -n 1p)
+      [ -n "$uris" ] || uris=http://deb.debian.org/debian
       [ -n "$suites" ] || suites="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-      printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-        "$suites" >/tmp/jigsaw-deb-src.sources
+      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$uris" "$suites" >/tmp/jigsaw-deb-src.sources
       as_root cp /tmp/jigsaw-deb-src.sources "$list"
       as_root apt-get update -qq
     fi

@@ -6,15 +6,20 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "data/Thumbnails.h"
 #include "engine/io/Files.h"
@@ -73,15 +78,31 @@ Picture readPicture(const std::string& path) {
     return picture;
 }
 
+// The names in a folder (hidden ones too), sorted.
+std::vector<std::string> listFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool isGreen(SDL_Color c) {
     return c.g > 200 && c.r < 60 && c.b < 60;
 }
 
 class PictureImporterTest : public ::testing::Test {
 protected:
-    importer::ImportReport import(const std::string& name = "", int level = 0) {
+    importer::ImportReport import(const std::string& name = "", int level = 0,
+                                  const std::string& folder = "") {
         importer::ImportRequest request;
-        request.sourceFolder = source.path();
+        request.sourceFolder = folder.empty() ? source.path() : folder;
         request.name = name;
         request.level = level;
         request.target = {target.path(), "player/", "player/package.json"};
@@ -144,8 +165,11 @@ TEST_F(PictureImporterTest, CropsWideAndTallPicturesAndSkipsWhatItCannotUse) {
     EXPECT_EQ(package["images"][0].asString(), "player/holiday-2024/01.jpg");
     EXPECT_EQ(package["images"][1].asString(), "player/holiday-2024/02.jpg");
 
-    // A second import of the same name gets a folder of its own and joins the same catalogue.
-    const importer::ImportReport again = import("Holiday 2024", 1);
+    // Another folder imported under the same name gets a folder of its own and joins the same
+    // catalogue.
+    TempDir other;
+    writePicture(other.path() + "x.png", 100, 100, thirds(100, true));
+    const importer::ImportReport again = import("Holiday 2024", 1, other.path());
     ASSERT_TRUE(again.made);
     EXPECT_EQ(again.folder, "holiday-2024-2");
     EXPECT_EQ(catalogue()["levels"][1].size(), 2u);
@@ -191,7 +215,11 @@ TEST_F(PictureImporterTest, NamesFromThePlayersFilesStayInsideTheTarget) {
           Case{"", "My pictures", "my-pictures"},
           Case{"\xc3\x89t\xc3\xa9 \xe2\x98\x80 2024", "Ete 2024", "ete-2024"},
           Case{"..", "..", "pictures"}, Case{std::string("a\0b\x01\xff", 5), "ab", "ab"},
-          Case{"A very long name that goes on and on", "A very long na", "a-very-long-na"}}) {
+          Case{"A very long name that goes on and on", "A very long name that goes on and on",
+               "a-very-long-name-that-goes-on-an"},
+          Case{"Sunday walks along the river with grandmother and the dog",
+               "Sunday walks along the river with grandmother", "sunday-walks-along-the-river-wit"},
+          Case{std::string(60, 'x'), std::string(48, 'x'), std::string(32, 'x')}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(importer::packageTitle(c.text), c.title);
         EXPECT_EQ(importer::folderName(importer::packageTitle(c.text)), c.folder);
@@ -245,6 +273,119 @@ TEST_F(PictureImporterTest, TurnsPhotosUprightByTheirOrientation) {
     EXPECT_TRUE(isBlue(colourAt(report.pictures[0], 540, 320)));
     EXPECT_TRUE(isRed(colourAt(report.pictures[1], 320, 100)));
     EXPECT_TRUE(isBlue(colourAt(report.pictures[1], 320, 540)));
+}
+
+namespace {
+
+// The bytes of a picture file of busy colours (so that a JPEG of it is tens of kilobytes).
+std::string pictureBytes(TempDir& dir, const std::string& name, bool jpeg) {
+    const Paint busy = [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 31 + y * 17), static_cast<Uint8>(x * x + y),
+                         static_cast<Uint8>(x ^ y), 255};
+    };
+    writePicture(dir.path() + name, 300, 200, busy, jpeg);
+    return dir.read(name);
+}
+
+// What the process writes to its standard error while `work` runs.
+std::string standardErrorOf(const std::function<void()>& work, TempDir& dir) {
+    fflush(stderr);
+    const int saved = dup(2);
+    const std::string path = dir.path() + "stderr.txt";
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 2);
+    close(file);
+    work();
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    return dir.read("stderr.txt");
+}
+
+}  // namespace
+
+// Pictures whose decoder could not read them to the end are refused, each with one line of ours
+// and nothing from the decoder: JPEGs cut at several points, one that only lacks its end marker,
+// PNGs cut short or with a damaged chunk. The whole picture beside them is imported.
+TEST_F(PictureImporterTest, PicturesCutShortAreRefusedWithOneLineEach) {
+    TempDir scratch;
+    const std::string jpeg = pictureBytes(scratch, "whole.jpg", true);
+    const std::string png = pictureBytes(scratch, "whole.png", false);
+    ASSERT_GT(jpeg.size(), 20000u);
+    std::string damagedPng = png;
+    damagedPng[png.size() / 2] = static_cast<char>(damagedPng[png.size() / 2] ^ 0x55);
+    struct Cut {
+        const char* file;
+        std::string bytes;
+        const char* why;
+    };
+    const Cut cuts[] = {
+        {"cut-3000.jpg", jpeg.substr(0, 3000), "it ends before its end marker"},
+        {"cut-half.jpg", jpeg.substr(0, jpeg.size() / 2), "it ends before its end marker"},
+        {"cut-end.jpg", jpeg.substr(0, jpeg.size() - 2), "it ends before its end marker"},
+        {"cut-header.jpg", jpeg.substr(0, 120), "it ends in the middle of a header"},
+        {"cut-half.png", png.substr(0, png.size() / 2), "it ends in the middle of a chunk"},
+        {"cut-end.png", png.substr(0, png.size() - 12), "it ends before its end chunk"},
+        {"damaged.png", damagedPng, "a chunk of it is damaged"},
+    };
+    for (const Cut& cut : cuts) source.write(cut.file, cut.bytes);
+    source.write("whole.jpg", jpeg);
+
+    importer::ImportReport report;
+    const std::string decoderSaid = standardErrorOf([&] { report = import("Cuts"); }, scratch);
+    EXPECT_EQ(decoderSaid, "");
+    ASSERT_TRUE(report.made);
+    EXPECT_EQ(report.pictures.size(), 1u);
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.file);
+        EXPECT_EQ(linesWith(report, std::string("skipped ") + cut.file +
+                                        ": not a whole picture: " + cut.why),
+                  1);
+    }
+    EXPECT_EQ(linesWith(report, "skipped"), static_cast<int>(std::size(cuts)));
+    EXPECT_EQ(importer::findTruncation(std::vector<uint8_t>(jpeg.begin(), jpeg.end())), "");
+    EXPECT_EQ(importer::findTruncation(std::vector<uint8_t>(png.begin(), png.end())), "");
+}
+
+// Importing a folder again updates its package: the same folder and name, the pictures the folder
+// holds now, one entry in the catalogue, nothing left beside it; a long name is kept whole.
+TEST_F(PictureImporterTest, ImportingAFolderAgainUpdatesItsPackage) {
+    const std::string name = "Summer at the lake with all the cousins!";
+    ASSERT_EQ(name.size(), 40u);
+    writePicture(source.path() + "a.png", 100, 100, thirds(100, true));
+    writePicture(source.path() + "b.png", 100, 100, thirds(100, true));
+    const importer::ImportReport first = import(name);
+    ASSERT_TRUE(first.made);
+    EXPECT_EQ(first.packageName, name);
+    EXPECT_EQ(first.pictures.size(), 2u);
+
+    ASSERT_EQ(::unlink((source.path() + "b.png").c_str()), 0);
+    writePicture(source.path() + "c.png", 100, 100, thirds(100, true));
+    writePicture(source.path() + "d.png", 100, 100, thirds(100, true));
+    const importer::ImportReport second = import();
+    ASSERT_TRUE(second.made);
+    EXPECT_EQ(linesWith(second, "updated package \"" + name + "\" (easy) with 3 pictures"), 1);
+    EXPECT_EQ(second.folder, first.folder);
+    EXPECT_EQ(second.packageName, name);
+
+    const Json::Value levels = catalogue()["levels"];
+    ASSERT_EQ(levels[0].size(), 1u);
+    EXPECT_EQ(levels[0][0]["name"].asString(), name);
+    EXPECT_EQ(levels[0][0]["images"].size(), 3u);
+    EXPECT_TRUE(target.exists("player/" + first.folder + "/03.jpg"));
+    EXPECT_EQ(readPicture(target.path() + "player/" + first.folder + "/03.jpg").w,
+              importer::kPictureSize);
+    // No second package folder and nothing an import leaves while it works.
+    for (const std::string& entry : listFolder(target.path() + "player")) {
+        EXPECT_EQ(entry.rfind(".import-", 0), std::string::npos) << entry;
+        EXPECT_EQ(entry.rfind(first.folder + "-", 0), std::string::npos) << entry;
+    }
+    EXPECT_TRUE(target.exists("player/" + first.folder + "/01.jpg"));
+
+    // Again at another level: the package moves there.
+    ASSERT_TRUE(import("", 2).made);
+    EXPECT_EQ(catalogue()["levels"][0].size(), 0u);
+    EXPECT_EQ(catalogue()["levels"][2].size(), 1u);
 }
 
 // A copy keeps the picture's shape, is never enlarged, and a file that is no picture gives none.

@@ -80,18 +80,27 @@ TEST_F(MainSceneTest, FirstLaunchPlaysTheMenuMusicShowsTheSpeakerAndLocksInsane)
 
     Button* insane = menu->getInsaneButton();
     ASSERT_NE(insane, nullptr);
-    EXPECT_FALSE(insane->isEnabled());
     EXPECT_FALSE(insane->isBright());
     EXPECT_EQ(insane->getCurrentTexture(),
               controller->getTextureCache()->getOrLoad("ui/insane_locked.png"));
+    // Locked, a press answers with the button sound and a short shake, and opens nothing; a
+    // second press during the shake adds no second one.
+    const Vec2 rest = insane->getPosition();
     tapButton("insane");
-    stepFrames(1);
+    stepFrames(1, 0.06f);
+    EXPECT_NE(insane->getPosition().x, rest.x) << "shaking";
+    tapButton("insane");
+    stepFrames(1, 0.06f);
     EXPECT_EQ(controller->getSceneCount(), 1u);
-    EXPECT_EQ(countRequests("effect:music/button.wav"), 0);
-    // Positive control: an open difficulty reacts to the same kind of tap.
+    EXPECT_EQ(countRequests("effect:music/button.wav"), 2);
+    stepFrames(10, 0.06f);
+    EXPECT_EQ(insane->getPosition(), rest) << "back in its place";
+    EXPECT_EQ(insane->getActionCount(), 0u);
+    EXPECT_EQ(controller->getSceneCount(), 1u);
+    // An open difficulty opens its packages at the same kind of tap.
     tapButton("easy");
     EXPECT_NE(dynamic_cast<PackageListScene*>(controller->getRunningScene()), nullptr);
-    EXPECT_EQ(countRequests("effect:music/button.wav"), 1);
+    EXPECT_EQ(countRequests("effect:music/button.wav"), 3);
 }
 
 TEST_F(MainSceneTest, SolvedMediumPuzzleUnlocksInsaneWhenThePlayerWalksBack) {

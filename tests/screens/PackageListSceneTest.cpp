@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,11 +19,13 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/TextWidget.h"
 #include "screens/CircleIndex.h"
 #include "screens/GridLayout.h"
 #include "screens/PackageListScene.h"
 #include "screens/PackageScene.h"
 #include "screens/PageWithIndex.h"
+#include "screens/RecordScene.h"
 #include "tests/screens/ScreenFixture.h"
 
 using engine::Controller;
@@ -231,3 +234,53 @@ TEST_F(PackageListSceneTest, SceneFileWithoutTheAreaIsNamedInOneLineAndCloseStil
 }
 
 }  // namespace
+
+// Every browsing screen's title says where the player is: the difficulty on the package list, the
+// package's name on a package screen (a long one drawn smaller, to fit its backing), "Records" on
+// the records screen.
+TEST_F(PackageListSceneTest, TitlesSayWhereThePlayerIs) {
+    engine::Controller* controller = engine::Controller::getInstance();
+    auto titleOf = [](engine::Scene* screen) -> engine::TextWidget* {
+        if (!screen || screen->getChildren().empty())
+            return nullptr;
+        engine::Node* panel = screen->getChildren().at(0)->getChildByName("Panel_1");
+        return panel ? dynamic_cast<engine::TextWidget*>(panel->getChildByName("title")) : nullptr;
+    };
+    const std::pair<GameLevel, const char*> levels[] = {
+        {kGameLevelEasy, "Easy"}, {kGameLevelMedium, "Medium"}, {kGameLevelInsane, "Insane"}};
+    for (const auto& [level, title] : levels) {
+        SCOPED_TRACE(title);
+        engine::TextWidget* text = titleOf(openList(level));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getString(), title);
+        EXPECT_EQ(text->getScaleX(), 1.0f);
+        controller->popScene();
+        stepFrames(1);
+    }
+    const Package shortName{"Nine", "", {"pictures/forest/1.jpg"}};
+    const Package longName{
+        "Summer at the lake with all the cousins!", "", {"pictures/forest/1.jpg"}};
+    for (const Package* package : {&shortName, &longName}) {
+        SCOPED_TRACE(package->name);
+        engine::Scene* screen = PackageScene::create(*package, kGameLevelEasy);
+        controller->pushScene(screen);
+        stepFrames(1);
+        engine::TextWidget* text = titleOf(screen);
+        ASSERT_NE(text, nullptr);
+        // A long name goes on two lines, then is drawn smaller to fit.
+        std::string shown = text->getString();
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(shown, package->name);
+        EXPECT_EQ(text->getString().find('\n') != std::string::npos, package == &longName);
+        const float drawn = text->getContentSize().width * text->getScaleX();
+        EXPECT_LE(drawn, 270.5f);
+        EXPECT_EQ(text->getScaleX() < 1.0f, package == &longName);
+        controller->popScene();
+        stepFrames(1);
+    }
+    engine::Scene* records = RecordScene::create();
+    controller->pushScene(records);
+    stepFrames(1);
+    ASSERT_NE(titleOf(records), nullptr);
+    EXPECT_EQ(titleOf(records)->getString(), "Records");
+}

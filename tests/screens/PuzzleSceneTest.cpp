@@ -361,11 +361,11 @@ TEST_F(PuzzleSceneTest, NextIsHiddenOnTheLastPictureAndLeadsToTheNextOtherwise) 
     PuzzleScene* last = openPuzzle(meadow, kGameLevelEasy, 1);
     last->onGameOver(GameRecord{3, 20, kGameLevelEasy});
     EXPECT_FALSE(child(last, {PuzzleScene::kGameOverName, "Panel_2", "goon"})->isVisible());
-    // The two buttons left are centred where the middle one of three stood.
+    // The two buttons left stay where the scene file puts them.
     const Vec2 reload = gameOverButton(last, "reload");
     const Vec2 back = gameOverButton(last, "back");
-    EXPECT_FLOAT_EQ((reload.x + back.x) / 2, kBack.x);
-    EXPECT_FLOAT_EQ(back.x - reload.x, kBack.x - kReload.x);
+    EXPECT_FLOAT_EQ(reload.x, kReload.x);
+    EXPECT_FLOAT_EQ(back.x, kBack.x);
     tap(kNext);
     stepFrames(1);
     EXPECT_EQ(controller->getRunningScene(), last);

@@ -13,6 +13,7 @@
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -89,6 +90,11 @@ TEST_F(RecordSceneTest, WithoutResultsThereAreNoPagesNoDotsAndOnlyCloseReacts) {
     ASSERT_NE(pages, nullptr);
     EXPECT_TRUE(pages->getPageView()->getPages().empty());
     EXPECT_EQ(pages->getCircleIndex()->getChildrenCount(), 0u);
+    // The empty area says why it is empty.
+    auto* empty = dynamic_cast<engine::Label*>(
+        pages->getParent()->getChildByName(RecordScene::kNoRecordsName));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getString(), "No records yet");
     tap(Vec2(360, 600));
     drag(Vec2(600, 600), Vec2(100, 600));
     stepFrames(30);
@@ -113,6 +119,7 @@ TEST_F(RecordSceneTest, FivePicturesMakeTwoPagesInNameOrderWithTheFirstResultsSt
     // A result stored later shows only on a screen opened later.
     records->save("pictures/forest/1.jpg", GameRecord{1, 70, kGameLevelMedium});
     ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->getParent()->getChildByName(RecordScene::kNoRecordsName), nullptr);
     const auto& built = pages->getPageView()->getPages();
     ASSERT_EQ(built.size(), 2u);
     EXPECT_EQ(pages->getCircleIndex()->getDotCount(), 2);
