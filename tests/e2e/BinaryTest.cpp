@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -460,54 +461,72 @@ TEST(Binary, ASecondGameOnTheSameRecordsFolderSaysItKeepsNothing) {
 // The headless demo on damaged content, case by case: a round it cannot play ends the run within
 // its frame limit, with one line saying why and a failing status; a round it can play despite
 // the damage ends as usual. Never a run that goes on for ever.
-TEST(Binary, HeadlessDemoOnDamagedContentAlwaysEnds) {
+struct DamagedContent {
+    const char* name;
+    const char* file;     // the content entry replaced (or left out)
+    const char* text;     // its new text; null: left out
+    const char* fixture;  // or a copy of this data fixture
+    int status;           // -1: either a played round (0) or a given-up one (3)
+};
+
+// Test names show the case by its name.
+void PrintTo(const DamagedContent& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HeadlessDemo : public ::testing::TestWithParam<DamagedContent> {};
+
+// One case per test, so that each slow round (a sanitizer build plays a round in minutes) has
+// a time limit of its own.
+TEST_P(HeadlessDemo, OnDamagedContentAlwaysEnds) {
+    const DamagedContent& c = GetParam();
     const std::string content = JIGSAW_CONTENT_DIR;
     const std::string fixtures = std::string(JIGSAW_TEST_DATA_DIR) + "/data/fixtures/";
-    struct Case {
-        const char* name;
-        const char* file;     // the content entry replaced (or left out)
-        const char* text;     // its new text; null: left out
-        const char* fixture;  // or a copy of this data fixture
-        int status;           // -1: either a played round (0) or a given-up one (3)
-    };
-    const Case cases[] = {
-        {"no catalogue", "package.json", nullptr, nullptr, 3},
-        {"damaged catalogue", "package.json", nullptr, "package_damaged.json", -1},
-        {"damaged star limits", "score.json", nullptr, "score_damaged.json", 0},
-        {"no menu scene", "MainScene.csb", nullptr, nullptr, 3},
-        {"no puzzle scene", "PuzzleScene.csb", nullptr, nullptr, -1},
-        {"broken puzzle scene", "PuzzleScene.csb", "{\"root\": [", nullptr, -1},
-        {"no panel scene", "GameOVer.csb", nullptr, nullptr, 3},
-        {"broken panel scene", "GameOVer.csb", "not json", nullptr, 3},
-        {"no mask", "alpha.png", nullptr, nullptr, -1},
-        {"no pictures", "pictures", nullptr, nullptr, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testing_support::TempDir dir;
-        std::filesystem::create_directory(dir.path() + "content");
-        for (const auto& entry : std::filesystem::directory_iterator(content)) {
-            const std::string name = entry.path().filename().string();
-            if (name != c.file)
-                std::filesystem::create_symlink(entry.path(), dir.path() + "content/" + name);
-            else if (c.text)
-                dir.write("content/" + name, c.text);
-            else if (c.fixture)
-                std::filesystem::copy_file(fixtures + c.fixture, dir.path() + "content/" + name);
-        }
-        // A run that does not end is stopped after five minutes (status 124).
-        const CommandResult r =
-            run("timeout 300 " + binary + " --offscreen --demo --seed 2 " + "--content " +
-                dir.path() + "content --data-dir " + dir.path() + "data");
-        ASSERT_NE(r.status, 124) << "the demo did not end\n" << r.output;
-        const std::string line = "the demo cannot play this round and stops";
-        const size_t lines = r.output.find(line) == std::string::npos      ? 0
-                             : r.output.find(line) == r.output.rfind(line) ? 1
-                                                                           : 2;
-        if (c.status >= 0) {
-            EXPECT_EQ(r.status, c.status) << r.output;
-        }
-        EXPECT_TRUE(r.status == 0 || r.status == 3) << r.output;
-        EXPECT_EQ(lines, r.status == 3 ? 1u : 0u) << r.output;
+    testing_support::TempDir dir;
+    std::filesystem::create_directory(dir.path() + "content");
+    for (const auto& entry : std::filesystem::directory_iterator(content)) {
+        const std::string name = entry.path().filename().string();
+        if (name != c.file)
+            std::filesystem::create_symlink(entry.path(), dir.path() + "content/" + name);
+        else if (c.text)
+            dir.write("content/" + name, c.text);
+        else if (c.fixture)
+            std::filesystem::copy_file(fixtures + c.fixture, dir.path() + "content/" + name);
     }
+    // A run that does not end is stopped after five minutes (status 124).
+    const CommandResult r =
+        run("timeout 300 " + binary + " --offscreen --demo --seed 2 " + "--content " + dir.path() +
+            "content --data-dir " + dir.path() + "data");
+    ASSERT_NE(r.status, 124) << "the demo did not end\n" << r.output;
+    const std::string line = "the demo cannot play this round and stops";
+    const size_t lines = r.output.find(line) == std::string::npos      ? 0
+                         : r.output.find(line) == r.output.rfind(line) ? 1
+                                                                       : 2;
+    if (c.status >= 0) {
+        EXPECT_EQ(r.status, c.status) << r.output;
+    }
+    EXPECT_TRUE(r.status == 0 || r.status == 3) << r.output;
+    EXPECT_EQ(lines, r.status == 3 ? 1u : 0u) << r.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, HeadlessDemo,
+    ::testing::Values(
+        DamagedContent{"no catalogue", "package.json", nullptr, nullptr, 3},
+        DamagedContent{"damaged catalogue", "package.json", nullptr, "package_damaged.json", -1},
+        DamagedContent{"damaged star limits", "score.json", nullptr, "score_damaged.json", 0},
+        DamagedContent{"no menu scene", "MainScene.csb", nullptr, nullptr, 3},
+        DamagedContent{"no puzzle scene", "PuzzleScene.csb", nullptr, nullptr, -1},
+        DamagedContent{"broken puzzle scene", "PuzzleScene.csb", "{\"root\": [", nullptr, -1},
+        DamagedContent{"no panel scene", "GameOVer.csb", nullptr, nullptr, 3},
+        DamagedContent{"broken panel scene", "GameOVer.csb", "not json", nullptr, 3},
+        DamagedContent{"no mask", "alpha.png", nullptr, nullptr, -1},
+        DamagedContent{"no pictures", "pictures", nullptr, nullptr, 3}),
+    [](const ::testing::TestParamInfo<DamagedContent>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            if (ch == ' ')
+                ch = '_';
+        }
+        return name;
+    });

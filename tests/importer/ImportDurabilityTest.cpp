@@ -151,8 +151,10 @@ TEST(ImportDurability, AnImportAndAFirstSaveLeaveNothingAPowerCutCouldLose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string trace = dir.path() + "trace.txt";
+        // LeakSanitizer cannot run under a tracer: a sanitizer build checks leaks elsewhere.
         const e2e::CommandResult r =
-            e2e::run(testing_support::durabilityTraceCommand(trace) + binary + " " + c.args);
+            e2e::run("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " +
+                     testing_support::durabilityTraceCommand(trace) + binary + " " + c.args);
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_TRUE(std::filesystem::exists(c.renames.back())) << r.output;
         // Watched from the test's folder, above the ones the run makes.
