@@ -274,8 +274,11 @@ bool XvfbServer::start(int width, int height) {
             dup2(log, 2);
         }
         const std::string fd = std::to_string(ready[1]);
+        // -noreset: by default the server resets when its last client leaves, and a game
+        // started right after the previous one ended (one server, several games) finds no
+        // display to connect to for that moment.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);
