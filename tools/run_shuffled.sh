@@ -7,7 +7,7 @@ set -euo pipefail
 build=${1:?usage: run_shuffled.sh BUILD_DIR SEED [JOBS]}
 seed=${2:?usage: run_shuffled.sh BUILD_DIR SEED [JOBS]}
 jobs=${3:-$(nproc)}
-logs="$build/shuffled"
+logs="$(cd "$build" && pwd)/shuffled"
 rm -rf "$logs"
 mkdir -p "$logs"
 # The list CMake writes, so that a binary left over from an earlier layout is not run.
@@ -18,7 +18,8 @@ echo "== each test binary whole, shuffled with seed $seed (again: BINARY --gtest
 export seed logs
 printf '%s\n' "${binaries[@]}" | xargs -P "$jobs" -I{} bash -c '
   name=$(basename "{}")
-  if "{}" --gtest_shuffle --gtest_random_seed="$seed" >"$logs/$name.log" 2>&1; then
+  # In the binary'"'"'s own folder, as ctest runs it: tests write their screenshots there.
+  if (cd "$(dirname "{}")" && "{}" --gtest_shuffle --gtest_random_seed="$seed") >"$logs/$name.log" 2>&1; then
     echo "$name: $(grep -o "\[  PASSED  \] [0-9]* test" "$logs/$name.log" | grep -o "[0-9]*") passed"
   else
     tail -n 80 "$logs/$name.log"

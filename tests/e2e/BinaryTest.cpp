@@ -265,6 +265,7 @@ TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
 TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
     REQUIRE_XVFB();
     REQUIRE_TOOL("matchbox-window-manager", "matchbox-window-manager");
+    REQUIRE_TOOL("xprop", "x11-utils");
     testing_support::TempDir dir;
     const e2e::XvfbServer server(1280, 800);
     ASSERT_FALSE(server.display().empty()) << server.failure();
@@ -281,7 +282,12 @@ TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
                "' && break; sleep 0.1; done; sleep 0.3; ";
     };
     CommandResult r = run(
-        env + "matchbox-window-manager -use_titlebar no >/dev/null 2>&1 & wm=$!; sleep 0.5; " +
+        env + "matchbox-window-manager -use_titlebar no >/dev/null 2>&1 & wm=$!; " +
+        // The game starts once the manager has taken the screen (it names itself on the
+        // root window), so that its window is managed from the start.
+        "for i in $(seq 200); do " + env +
+        "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; "
+        "sleep 0.1; done; " +
         env + "JIGSAW_LOG=info SDL_AUDIODRIVER=dummy " + binary + " --data-dir " + dir.path() +
         "data --play pictures/meadow/1.jpg > " + dir.path() + "log.txt 2>&1 & pid=$!; " + env +
         "timeout 20 xdotool search --sync --name Jigsaw getwindowgeometry; " +

@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 
+#include "board/GroupEffects.h"
+#include "board/SettledGroupsCache.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
+#include "render/PieceImageBatch.h"
+#include "render/StrokeRender.h"
 
 namespace testing_support {
 
@@ -20,6 +24,9 @@ const char* const kTestedVariables[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", 
 }  // namespace
 
 void ProcessState::remember() {
+    effectsShown = GroupEffects::areShown();
+    bevelShown = StrokeRender::isBevelShown();
+    settledCacheEnabled = SettledGroupsCache::isEnabled();
     environment.clear();
     for (const char* name : kTestedVariables) {
         const char* value = std::getenv(name);
@@ -42,6 +49,12 @@ void ProcessState::restore() {
     GameData::resetInstance();
     Files::getInstance()->resetFolders();
     Files::failSaveStepForTesting(std::nullopt);
+
+    // Effects first: switching them switches the bevel too.
+    GroupEffects::setShown(effectsShown);
+    StrokeRender::setBevelShown(bevelShown);
+    SettledGroupsCache::setEnabled(settledCacheEnabled);
+    PieceImageBatch::setShapeProgramEnabled(true);
 
     for (const auto& [name, value] : environment) {
         if (value)

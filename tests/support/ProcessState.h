@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide state tests touch, put back between tests: the engine loop (scenes, actions,
 // listeners), the texture cache, the audio engine, the file folders, the catalogue and the
-// records store, and the environment variables tests set for SDL.
+// records store, the game's drawing switches (effects, bevel, settled-groups cache, shape
+// program) and the environment variables tests set for SDL.
 
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    // The game's drawing switches as they were at start-up.
+    bool effectsShown = true;
+    bool bevelShown = false;
+    bool settledCacheEnabled = true;
 };
 
 }  // namespace testing_support
