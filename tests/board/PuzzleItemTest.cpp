@@ -148,8 +148,11 @@ testing_support::Pixels drawBoard(Puzzle* board, unsigned* drawCalls) {
     return testing_support::readPixels(target);
 }
 
-// The pixels of `a` and `b` that differ by more than one level in a channel, and how many
-// pixels of `a` are not the grey under the board.
+// The pixels of `a` and `b` that differ by more than two levels in a channel, and how many
+// pixels of `a` are not the grey under the board. An outline and a square are cut into other
+// triangles, so a piece lying at a fraction of a pixel gets texture coordinates that round a
+// little differently, and the filtered colour of a pixel can move by two levels; a part of a
+// piece that the outline left out would differ by far more.
 struct Comparison {
     int differing = 0;
     int drawn = 0;
@@ -160,7 +163,7 @@ Comparison compare(const testing_support::Pixels& a, const testing_support::Pixe
     for (size_t k = 0; k < a.rgba.size(); k += 4) {
         bool differs = false, grey = true;
         for (size_t c = 0; c < 4; ++c) {
-            differs = differs || std::abs(a.rgba[k + c] - b.rgba[k + c]) > 1;
+            differs = differs || std::abs(a.rgba[k + c] - b.rgba[k + c]) > 2;
             grey = grey && std::abs(a.rgba[k + c] - (c == 3 ? 255 : 128)) <= 1;
         }
         result.differing += differs;

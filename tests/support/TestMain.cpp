@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "engine/base/Random.h"
 #include "tests/support/ProcessState.h"
 
 namespace {
@@ -13,9 +14,12 @@ namespace {
 class ResetBetweenTests : public ::testing::EmptyTestEventListener {
 public:
     void OnTestProgramStart(const ::testing::UnitTest&) override { state.remember(); }
+    // Every test draws the same random boards, whatever ran before it and whether it runs alone.
+    void OnTestStart(const ::testing::TestInfo&) override { engine::setRandomSeed(kTestSeed); }
     void OnTestEnd(const ::testing::TestInfo&) override { state.restore(); }
 
 private:
+    static constexpr uint32_t kTestSeed = 20261225;
     testing_support::ProcessState state;
 };
 
