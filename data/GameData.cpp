@@ -96,9 +96,22 @@ std::optional<ImageItem> readItem(const Json::Value& entry, LoadProblems& proble
         return item;
     }
     for (const Json::Value& value : records) {
-        if (std::optional<GameRecord> record = readRecord(value, problems)) {
+        std::optional<GameRecord> record = readRecord(value, problems);
+        if (!record)
+            continue;
+        // One result per difficulty: of two, the faster is kept (as a save would keep it), and
+        // the file counts as damaged so that it is kept aside before it is rewritten.
+        auto same =
+            std::find_if(item.records.begin(), item.records.end(),
+                         [&record](const GameRecord& kept) { return kept.level == record->level; });
+        if (same == item.records.end()) {
             item.records.push_back(*record);
+            continue;
         }
+        problems.add("a second result of level " + std::to_string(record->level) + " for " +
+                     item.name);
+        if (record->time < same->time)
+            *same = *record;
     }
     return item;
 }
