@@ -76,7 +76,7 @@ run fuzz_package_json "$share" -1 "$json" "$root/content/package.json" \
 run fuzz_score_json "$share" -1 "$json" "$root/content/score.json" \
     "$root"/tests/data/fixtures/score_*.json || status=1
 run fuzz_game_json "$share" -1 "$json" "$root"/tests/data/fixtures/small_store.json \
-    "$root"/tests/data/fixtures/game_*.json || status=1
+    "$root"/tests/data/fixtures/game_*.json "$root"/fuzz/corpus/fuzz_game_json/* || status=1
 run fuzz_scene_file "$share" -1 "$root/fuzz/scene.dict" "$root"/fuzz/corpus/fuzz_scene_file/* ||
     status=1
 echo "== executions per loader"
