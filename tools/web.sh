@@ -70,10 +70,19 @@ if [ ! -f "$prefix/.complete" ]; then
     if ! apt-cache showsrc libsdl2 2>/dev/null | grep -c '^Version:' >/dev/null; then
       echo "web: adding Debian's source archive (deb-src) for apt-get source"
       list=/etc/apt/sources.list.d/jigsaw-deb-src.sources
-      # The archive and suites of the existing entry (a mirror or snapshot stays the same).
+      # The archive and suites of the existing entry (a mirror or snapshot stays the same): a
+      # deb822 file, or the one-line "deb [options] URI SUITE COMPONENT..." entries of a
+      # sources.list (as a system made by debootstrap has).
       existing=/etc/apt/sources.list.d/debian.sources
-      uris=$(sed -n 's/^URIs: *//p' "$existing" 2>/dev/null | sed -n 1p)
-      suites=$(sed -n 's/^Suites: *//p' "$existing" 2>/dev/null | sed -n 1p)
+      uris="" suites=""
+      if [ -f "$existing" ]; then
+        uris=$(sed -n 's/^URIs: *//p' "$existing" | sed -n 1p)
+        suites=$(sed -n 's/^Suites: *//p' "$existing" | sed -n 1p)
+      elif [ -f /etc/apt/sources.list ]; then
+        line=$(sed -n -E 's/^deb[[:space:]]+(\[[^]]*\][[:space:]]+)?//p' /etc/apt/sources.list | sed -n 1p)
+        uris=$(echo "$line" | awk '{print $1}')
+        suites=$(echo "$line" | awk '{print $2}')
+      fi
       [ -n "$uris" ] || uris=http://deb.debian.org/debian
       [ -n "$suites" ] || suites="$(. /etc/os-release && echo "$VERSION_CODENAME")"
       printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
