@@ -36,11 +36,15 @@ as_root() {
   fi
 }
 
-# ---- the compiler ------------------------------------------------------------------------------
-if ! command -v emcc >/dev/null 2>&1; then
-  echo "web: installing emscripten"
+# ---- the compiler and the build tools ----------------------------------------------------------
+missing=()
+for tool in emcc:emscripten cmake:cmake ninja:ninja-build pkg-config:pkg-config python3:python3; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool#*:}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "web: installing ${missing[*]}"
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq emscripten
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 em_version=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
 
