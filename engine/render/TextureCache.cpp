@@ -16,14 +16,7 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     if (found != textures.end())
         return found->second.get();
 
-    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
-    if (!data) {
-        reportMissing(pathOrName);
-        return nullptr;
-    }
-    SurfacePtr picture =
-        decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
-    data.reset();  // the file's bytes are not needed once decoded
+    SurfacePtr picture = readPicture(pathOrName);
     if (!picture)
         return nullptr;
     Texture* texture = Texture::createWithPremultipliedRGBA(
@@ -32,6 +25,16 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
         return nullptr;
     textures[pathOrName] = texture;
     return texture;
+}
+
+SurfacePtr TextureCache::readPicture(const std::string& pathOrName) {
+    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
+    if (!data) {
+        reportMissing(pathOrName);
+        return nullptr;
+    }
+    // The file's bytes go when this returns: they are not needed once decoded.
+    return decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
 }
 
 void TextureCache::reportMissing(const std::string& pathOrName) {
@@ -72,13 +75,7 @@ std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& p
     auto found = alphaCopies.find(pathOrName);
     if (found != alphaCopies.end())
         return found->second;
-    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
-    if (!data) {
-        reportMissing(pathOrName);
-        return nullptr;
-    }
-    SurfacePtr picture =
-        decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
+    SurfacePtr picture = readPicture(pathOrName);
     if (!picture)
         return nullptr;
     auto copy = std::make_shared<AlphaCopy>();
