@@ -261,8 +261,11 @@ PieceImageBatch::~PieceImageBatch() {
         render();
 }
 
-RenderTexture* PieceImageBatch::makeImage() {
-    RenderTexture* image = atlas ? atlas->createRenderTexture() : nullptr;
+RenderTexture* PieceImageBatch::makeImage(bool clearPageInPass) {
+    const int pagesBefore = atlas ? atlas->getPageCount() : 0;
+    RenderTexture* image = atlas ? atlas->createRenderTexture(!clearPageInPass) : nullptr;
+    if (image && clearPageInPass && atlas->getPageCount() != pagesBefore)
+        pagesToClear.emplace(image->getTexture(), image->getFramebuffer());
     if (!image)
         image = RenderTexture::create(imageWidth, imageHeight);
     if (!image) {
@@ -351,7 +354,18 @@ void PieceImageBatch::render() {
                 imagesMadeInRender[piece.madeInRender] = makeImage();
         }
     }
+    clearPagesLeft();
     pending.clear();
+}
+
+void PieceImageBatch::clearPagesLeft() {
+    Renderer* renderer = nodeServices().renderer;
+    for (const auto& [texture, framebuffer] : pagesToClear) {
+        renderer->pushTarget(
+            pixelTarget(framebuffer, texture->getPixelWidth(), texture->getPixelHeight(), true));
+        renderer->popTarget();
+    }
+    pagesToClear.clear();
 }
 
 // ---- one band: the state its steps share ----------------------------------------------------
@@ -886,7 +900,7 @@ void PieceImageBatch::Band::clearGutters(int pageWidth, int pageHeight) const {
 void PieceImageBatch::Band::makeImagesMadeInRender() {
     for (Piece* piece = first; piece != first + count; ++piece) {
         if (piece->madeInRender != kMadeAtAdd) {
-            piece->image = batch.makeImage();
+            piece->image = batch.makeImage(true);
             batch.imagesMadeInRender[piece->madeInRender] = piece->image;
         }
     }
@@ -920,8 +934,10 @@ void PieceImageBatch::Band::drawRimPass(size_t begin, size_t end, const Size& pa
     const Texture* target = lead->getTexture();
     const Size imageSize{static_cast<float>(batch.imageWidth),
                          static_cast<float>(batch.imageHeight)};
+    // A page opened for these images is cleared here, in the same pass.
+    const bool clearPage = batch.pagesToClear.erase(target) > 0;
     renderer->pushTarget(pixelTarget(lead->getFramebuffer(), target->getPixelWidth(),
-                                     target->getPixelHeight(), false));
+                                     target->getPixelHeight(), clearPage));
     TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
     for (size_t i = begin; i < end; ++i) {
         const RenderTexture* image = first[i].image.get();
