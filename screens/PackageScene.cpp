@@ -60,7 +60,7 @@ engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
     const auto first = static_cast<unsigned>(kPicturesPerPage * page);
     for (unsigned i = first; i < count && i < first + kPicturesPerPage; ++i) {
         const std::string& name = package.images[i];
-        const std::string shown = cellPicture(name);
+        const std::string shown = squarePicture(cellPicture(name));
         engine::Button* button = engine::Button::create(shown, shown, "");
         button->setAnchorPoint(Vec2(0.5f, 0.5f));
         // The handler refers to the screen's own copy of the package, which lives as long as

@@ -15,6 +15,9 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     auto found = textures.find(pathOrName);
     if (found != textures.end())
         return found->second.get();
+    // Said once already; decoding it again would only say it again.
+    if (refused.count(pathOrName))
+        return nullptr;
 
     std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
     if (!data) {
@@ -24,14 +27,49 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     SurfacePtr picture =
         decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
     data.reset();  // the file's bytes are not needed once decoded
-    if (!picture)
+    if (!picture) {
+        refused.insert(pathOrName);
         return nullptr;
-    Texture* texture = Texture::createWithPremultipliedRGBA(
-        static_cast<const uint8_t*>(picture->pixels), picture->w, picture->h);
-    if (!texture)
+    }
+    // A picture shown square goes up as its centred square, from where it lies in the decoded
+    // rows.
+    const auto* pixels = static_cast<const uint8_t*>(picture->pixels);
+    int width = picture->w, height = picture->h;
+    if (width != height && squareNames.count(pathOrName)) {
+        const int side = std::min(width, height);
+        pixels += static_cast<size_t>((height - side) / 2) * picture->pitch +
+                  static_cast<size_t>((width - side) / 2) * 4;
+        if (reportedCut.insert(pathOrName).second) {
+            ENGINE_LOG_WARN("texture",
+                            "picture \"%s\" is %d x %d pixels, not square; its centred %d x %d "
+                            "square is shown",
+                            pathOrName.c_str(), width, height, side, side);
+        }
+        width = height = side;
+    }
+    Texture* texture = Texture::createWithPremultipliedRGBA(pixels, width, height,
+                                                            static_cast<size_t>(picture->pitch));
+    if (!texture) {
+        refused.insert(pathOrName);
         return nullptr;
+    }
     textures[pathOrName] = texture;
+    readFromFile.insert(pathOrName);
     return texture;
+}
+
+Texture* TextureCache::getOrLoadSquare(const std::string& pathOrName) {
+    squareNames.insert(pathOrName);
+    auto found = textures.find(pathOrName);
+    if (found == textures.end())
+        return getOrLoad(pathOrName);
+    Texture* held = found->second.get();
+    // A texture stored by addTexture has no file to cut again.
+    if (held->getPixelWidth() == held->getPixelHeight() || !readFromFile.count(pathOrName))
+        return held;
+    // Read whole before anything asked for its square: read again (its holders keep the whole).
+    textures.erase(found);
+    return getOrLoad(pathOrName);
 }
 
 void TextureCache::reportMissing(const std::string& pathOrName) {
@@ -42,6 +80,7 @@ void TextureCache::reportMissing(const std::string& pathOrName) {
 
 void TextureCache::addTexture(const std::string& key, Texture* texture) {
     textures[key] = texture;
+    readFromFile.erase(key);
 }
 
 Texture* TextureCache::findTexture(const std::string& key) const {
@@ -60,12 +99,17 @@ std::string TextureCache::findKeyOf(const Texture* texture) const {
 void TextureCache::removeTextureForKey(const std::string& key) {
     textures.erase(key);
     alphaCopies.erase(key);
+    readFromFile.erase(key);
+    refused.erase(key);
 }
 
 void TextureCache::removeAllTextures() {
     textures.clear();
     alphaCopies.clear();
+    readFromFile.clear();
     reportedMissing.clear();
+    reportedCut.clear();
+    refused.clear();
 }
 
 std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& pathOrName) {

@@ -29,8 +29,14 @@ struct AlphaCopy {
 class TextureCache {
 public:
     // The texture for a content name or absolute path, loading it on first use; null (and one log
-    // line naming the file) when the file is missing, refused or not a picture.
+    // line naming the file, once per name) when the file is missing, refused or not a picture.
     Texture* getOrLoad(const std::string& pathOrName);
+    // The picture `pathOrName` as its centred square, for a picture that is shown whole on a
+    // square (a board is cut from it, a cell or a panel shows it): a picture that is not square
+    // is cut to the square of its shorter side when it is decoded, with one log line, and the
+    // name stays square for every later getOrLoad, so everything that shows it shows the same
+    // square. A picture already held whole is read again as its square.
+    Texture* getOrLoadSquare(const std::string& pathOrName);
     // Stores a texture made elsewhere (tests, generated pictures) under `key`.
     void addTexture(const std::string& key, Texture* texture);
     Texture* findTexture(const std::string& key) const;
@@ -50,6 +56,13 @@ private:
     std::map<std::string, RefPtr<Texture>> textures;
     std::map<std::string, std::shared_ptr<const AlphaCopy>> alphaCopies;
     std::set<std::string> reportedMissing;
+    // Names whose files were read and refused (logged by the decoder), until removeAllTextures.
+    std::set<std::string> refused;
+    // Names of textures read from their files (not stored by addTexture).
+    std::set<std::string> readFromFile;
+    // Names loaded as their centred square, and those of them already said to be cut.
+    std::set<std::string> squareNames;
+    std::set<std::string> reportedCut;
 };
 
 }  // namespace engine

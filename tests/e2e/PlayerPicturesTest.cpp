@@ -120,7 +120,7 @@ TEST_F(PlayerPicturesTest, AddedPicturesArePlayedAndKeepTheirRecords) {
     std::vector<std::string> unloadable;
     engine::setLogHook([&](engine::LogLevel level, const std::string&, const std::string& text) {
         if (level >= engine::LogLevel::Warning &&
-            text.find("cannot be loaded") != std::string::npos)
+            text.find("cannot read picture") != std::string::npos)
             unloadable.push_back(text);
     });
     engine::Controller::getInstance()->pushScene(RecordScene::create());
@@ -156,10 +156,8 @@ TEST(PlayerPictures, RelativePathsWorkAndTheRecordsScreenShowsThePlayersPictures
                  relativeContent + " --data-dir records --open records --screenshot shot.png");
     ASSERT_EQ(shown.status, 0) << shown.output;
     EXPECT_TRUE(work.exists("shot.png"));
-    EXPECT_EQ(shown.output.find("\"player/holiday/01.jpg\" of the records cannot be loaded"),
-              std::string::npos)
+    EXPECT_EQ(shown.output.find("cannot read picture \"player/holiday/01.jpg\""), std::string::npos)
         << shown.output;
-    EXPECT_NE(shown.output.find("\"player/holiday/09.jpg\" of the records cannot be loaded"),
-              std::string::npos)
+    EXPECT_NE(shown.output.find("cannot read picture \"player/holiday/09.jpg\""), std::string::npos)
         << shown.output;
 }
