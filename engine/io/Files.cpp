@@ -81,6 +81,7 @@ Files* Files::getInstance() {
 void Files::setContentRoot(const std::string& folder) {
     contentRoot = folder;
     while (contentRoot.size() > 1 && contentRoot.back() == '/') contentRoot.pop_back();
+    reportedMissing.clear();
 }
 
 void Files::setSaveFolder(const std::string& folder) {
@@ -139,6 +140,11 @@ void Files::resetFolders() {
     contentRoot.clear();
     saveFolderPath.clear();
     mounts.clear();
+    reportedMissing.clear();
+}
+
+bool Files::isFirstReportOfMissing(const std::string& pathOrName) {
+    return reportedMissing.insert(pathOrName).second;
 }
 
 std::optional<std::string> Files::contentPath(const std::string& name) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
     std::optional<std::vector<uint8_t>> readBytes(const std::string& pathOrName) const;
     std::optional<std::string> readText(const std::string& pathOrName) const;
     bool fileExists(const std::string& pathOrName) const;
+    // Whether `pathOrName` is found missing for the first time since the content root was set:
+    // every loader asks before it says that a file is missing, so that one missing file gives one
+    // line however many screens, scene nodes and loaders need it.
+    bool isFirstReportOfMissing(const std::string& pathOrName);
 
     // Replaces the file at absolute `path` with `data` atomically; false (and one log line naming
     // the step, errno left at its cause) when any step fails. The file then holds its old content
@@ -89,6 +94,7 @@ private:
     std::string saveFolderPath;
     std::string appName = "app";
     std::vector<Mount> mounts;
+    std::set<std::string> reportedMissing;
 };
 
 }  // namespace engine

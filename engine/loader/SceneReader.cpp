@@ -217,7 +217,9 @@ bool Builder::readPicture(const Json::Value& v, const char* key, const std::stri
     if (!readString(v, key, path, name) || name.empty())
         return false;
     if (!Files::getInstance()->fileExists(name)) {
-        warn(path, std::string("picture \"") + name + "\" (" + key + ") not found");
+        // Said once for every node and screen that names it.
+        if (Files::getInstance()->isFirstReportOfMissing(name))
+            warn(path, std::string("picture \"") + name + "\" (" + key + ") not found");
         return false;
     }
     out = name;
@@ -267,7 +269,8 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
         std::string font, string;
         if (readString(value, "font", path, font) && !font.empty()) {
             if (!Files::getInstance()->fileExists(font)) {
-                warn(path, "font \"" + font + "\" not found");
+                if (Files::getInstance()->isFirstReportOfMissing(font))
+                    warn(path, "font \"" + font + "\" not found");
             } else {
                 text->setFontFile(font);
             }

@@ -74,7 +74,8 @@ Texture* TextureCache::getOrLoadSquare(const std::string& pathOrName) {
 
 void TextureCache::reportMissing(const std::string& pathOrName) {
     // Every screen and board that asks for a missing picture would repeat the line.
-    if (reportedMissing.insert(pathOrName).second)
+    if (reportedMissing.insert(pathOrName).second &&
+        Files::getInstance()->isFirstReportOfMissing(pathOrName))
         ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
 }
 
