@@ -23,13 +23,16 @@
 // Run: `frameBench --benchmark_min_time=5`.
 //
 // `boardPick`: the frame of a pick from the bottom of the 9 x 9 and the 30 x 30 board (`n`), with
-// its effects, against the same floor; counters `pick_ratio` (with `_min`/`_max` over eleven
-// slices), `pick_cpu_ratio`, and `picture_renders` and `picture_mends` per pick.
+// its effects, against the same floor; counters the medians as above, `pick_ratio` (with
+// `_min`/`_max` over eleven slices), `pick_cpu_ratio`, and `picture_renders` and `picture_mends`
+// per pick.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -133,6 +136,31 @@ void reportRatio(benchmark::State& state, const std::string& name, const std::ve
     state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
+// The wall and CPU times of the measured frames and of the floor frames beside them.
+struct FrameSamples {
+    std::vector<double> frameWall, floorWall, frameCpu, floorCpu;
+
+    void add(const FrameTime& frame, const FrameTime& floor) {
+        frameWall.push_back(frame.wall);
+        frameCpu.push_back(frame.cpu);
+        floorWall.push_back(floor.wall);
+        floorCpu.push_back(floor.cpu);
+    }
+    size_t count() const { return frameWall.size(); }
+
+    // Sets `frame_ms`, `floor_ms`, `frame_cpu_ms` and `floor_cpu_ms` (medians), and
+    // `<ratioName>` and `<cpuRatioName>` with their spread.
+    void report(benchmark::State& state, const std::string& ratioName,
+                const std::string& cpuRatioName) const {
+        state.counters["frame_ms"] = median(frameWall) * 1e3;
+        state.counters["floor_ms"] = median(floorWall) * 1e3;
+        state.counters["frame_cpu_ms"] = median(frameCpu) * 1e3;
+        state.counters["floor_cpu_ms"] = median(floorCpu) * 1e3;
+        reportRatio(state, ratioName, frameWall, floorWall);
+        reportRatio(state, cpuRatioName, frameCpu, floorCpu);
+    }
+};
+
 // What happens on the board before each measured frame.
 enum class FrameKind { Settled = 0, Dragged = 1, Rerendered = 2 };
 
@@ -145,7 +173,13 @@ struct BoardScene {
     Rect area;
 };
 
-bool makeBoardScene(benchmark::State& state, int n, BoardScene& made) {
+// Starts from a reset controller, builds the board of `n` x `n` and the floor's quad, shows their
+// scene, lets `prepare` (when given) change the board before it is first drawn, and runs the
+// frames in which the board settles. False (the benchmark skipped) when the board is not built.
+bool setUpBoardScene(benchmark::State& state, int n, BoardScene& made,
+                     const std::function<void(Puzzle*)>& prepare = {}) {
+    Controller* controller = Controller::getInstance();
+    controller->reset();
     made.scene = Scene::create();
     made.board = Puzzle::create("pictures/meadow/1.jpg", n, Size(700, 1000));
     if (!made.board->isBuilt()) {
@@ -171,6 +205,12 @@ bool makeBoardScene(benchmark::State& state, int n, BoardScene& made) {
                         made.area.size.height / texture.height);
     made.quad->setVisible(false);
     made.scene->addChild(made.quad);
+
+    controller->replaceScene(made.scene.get());
+    if (prepare)
+        prepare(made.board);
+    for (int k = 0; k < 30; ++k) controller->runFrame(kFrameSeconds);
+    Renderer::finishGpuWork();
     return true;
 }
 
@@ -192,26 +232,25 @@ void boardFrame(benchmark::State& state) {
     const auto kind = static_cast<FrameKind>(state.range(2));
     SettledGroupsCache::setEnabled(state.range(3) != 0);
     Controller* controller = Controller::getInstance();
-    controller->reset();
 
+    // The top group held for the dragged frames, the bottom one nudged for the re-rendered ones.
+    PuzzleContainer* top = nullptr;
+    Node* bottom = nullptr;
     BoardScene made;
-    if (!makeBoardScene(state, n, made))
+    const bool shown = setUpBoardScene(state, n, made, [&](Puzzle* board) {
+        board->sortAllChildren();
+        top = dynamic_cast<PuzzleContainer*>(board->getChildren().back());
+        bottom = board->getChildren().at(0);
+        if (kind == FrameKind::Dragged && top) {
+            top->setDrawOrder(2);
+            top->getEffects().setHeld(true);
+        }
+    });
+    if (!shown)
         return;
     Puzzle* board = made.board;
 
-    // The top group held for the dragged frames, the bottom one nudged for the re-rendered ones.
-    board->sortAllChildren();
-    auto* top = dynamic_cast<PuzzleContainer*>(board->getChildren().back());
-    Node* bottom = board->getChildren().at(0);
-    if (kind == FrameKind::Dragged && top) {
-        top->setDrawOrder(2);
-        top->getEffects().setHeld(true);
-    }
-    controller->replaceScene(made.scene.get());
-    for (int k = 0; k < 30; ++k) controller->runFrame(kFrameSeconds);
-    Renderer::finishGpuWork();
-
-    std::vector<double> frameWall, floorWall, frameCpu, floorCpu;
+    FrameSamples samples;
     Renderer* renderer = controller->getRenderer();
     unsigned drawCalls = 0;
     unsigned pictureRenders = 0;
@@ -232,26 +271,16 @@ void boardFrame(benchmark::State& state) {
         drawCalls = renderer->getDrawCallCount();
         pictureRenders += cache.getRenderCount() + cache.getMendCount() - rendersBefore;
         state.SetIterationTime(frame.wall);
-        frameWall.push_back(frame.wall);
-        frameCpu.push_back(frame.cpu);
-
-        const FrameTime floor = timeFloor(controller, made);
-        floorWall.push_back(floor.wall);
-        floorCpu.push_back(floor.cpu);
+        samples.add(frame, timeFloor(controller, made));
     }
 
-    state.counters["frame_ms"] = median(frameWall) * 1e3;
-    state.counters["floor_ms"] = median(floorWall) * 1e3;
-    state.counters["frame_cpu_ms"] = median(frameCpu) * 1e3;
-    state.counters["floor_cpu_ms"] = median(floorCpu) * 1e3;
-    reportRatio(state, "ratio", frameWall, floorWall);
-    reportRatio(state, "cpu_ratio", frameCpu, floorCpu);
+    samples.report(state, "ratio", "cpu_ratio");
     state.counters["pixels"] = made.cover.pixels;
     state.counters["floor_pixels"] =
         static_cast<double>(made.area.size.width) * made.area.size.height;
     state.counters["draw_calls"] = drawCalls;
     state.counters["picture_renders"] =
-        frameWall.empty() ? 0.0 : static_cast<double>(pictureRenders) / frameWall.size();
+        samples.count() == 0 ? 0.0 : static_cast<double>(pictureRenders) / samples.count();
     controller->reset();
     GroupEffects::setShown(true);
     SettledGroupsCache::setEnabled(true);
@@ -264,17 +293,13 @@ void boardFrame(benchmark::State& state) {
 void boardPick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Controller* controller = Controller::getInstance();
-    controller->reset();
     BoardScene made;
-    if (!makeBoardScene(state, n, made))
+    if (!setUpBoardScene(state, n, made))
         return;
     Puzzle* board = made.board;
-    controller->replaceScene(made.scene.get());
-    for (int k = 0; k < 30; ++k) controller->runFrame(kFrameSeconds);
-    Renderer::finishGpuWork();
 
     const SettledGroupsCache& cache = board->getSettledGroupsCache();
-    std::vector<double> frameWall, floorWall, frameCpu, floorCpu;
+    FrameSamples samples;
     unsigned renders = 0;
     unsigned mends = 0;
     PuzzleContainer* lastDropped = nullptr;
@@ -293,11 +318,7 @@ void boardPick(benchmark::State& state) {
         renders += cache.getRenderCount() - rendersBefore;
         mends += cache.getMendCount() - mendsBefore;
         state.SetIterationTime(frame.wall);
-        frameWall.push_back(frame.wall);
-        frameCpu.push_back(frame.cpu);
-        const FrameTime floor = timeFloor(controller, made);
-        floorWall.push_back(floor.wall);
-        floorCpu.push_back(floor.cpu);
+        samples.add(frame, timeFloor(controller, made));
 
         // The drop, as the board makes it, and the frames of its settling.
         picked->getEffects().setHeld(false);
@@ -308,11 +329,8 @@ void boardPick(benchmark::State& state) {
         for (int k = 0; k < 16; ++k) controller->runFrame(kFrameSeconds);
         Renderer::finishGpuWork();
     }
-    state.counters["frame_ms"] = median(frameWall) * 1e3;
-    state.counters["floor_ms"] = median(floorWall) * 1e3;
-    reportRatio(state, "pick_ratio", frameWall, floorWall);
-    reportRatio(state, "pick_cpu_ratio", frameCpu, floorCpu);
-    const double picks = frameWall.empty() ? 1.0 : static_cast<double>(frameWall.size());
+    samples.report(state, "pick_ratio", "pick_cpu_ratio");
+    const double picks = samples.count() == 0 ? 1.0 : static_cast<double>(samples.count());
     state.counters["picture_renders"] = renders / picks;
     state.counters["picture_mends"] = mends / picks;
     controller->reset();

@@ -501,6 +501,13 @@ void Window::handleTouchCancelled(int id) {
     Controller::getInstance()->getEventDispatcher()->dispatchTouchCancelled(touch.get());
 }
 
+Vec2 Window::mouseButtonToDesign(int x, int y, const char* change) const {
+    const Vec2 point = convertWindowToDesign(static_cast<float>(x), static_cast<float>(y));
+    ENGINE_LOG_DEBUG("window", "mouse %s at %d %d, design %.2f %.2f", change, x, y, point.x,
+                     point.y);
+    return point;
+}
+
 void Window::handleKey(KeyCode key, bool pressed) {
     Controller::getInstance()->getEventDispatcher()->dispatchKey(key, pressed);
 }
@@ -540,11 +547,8 @@ void Window::pollEvents() {
                     event.button.which != SDL_TOUCH_MOUSEID) {
                     mouseDown = true;
                     SDL_CaptureMouse(SDL_TRUE);
-                    const Vec2 point = convertWindowToDesign(static_cast<float>(event.button.x),
-                                                             static_cast<float>(event.button.y));
-                    ENGINE_LOG_DEBUG("window", "mouse down at %d %d, design %.2f %.2f",
-                                     event.button.x, event.button.y, point.x, point.y);
-                    handleTouchBegan(kMouseTouchId, point);
+                    handleTouchBegan(kMouseTouchId,
+                                     mouseButtonToDesign(event.button.x, event.button.y, "down"));
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -558,11 +562,8 @@ void Window::pollEvents() {
                 if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
                     SDL_CaptureMouse(SDL_FALSE);
-                    const Vec2 point = convertWindowToDesign(static_cast<float>(event.button.x),
-                                                             static_cast<float>(event.button.y));
-                    ENGINE_LOG_DEBUG("window", "mouse up at %d %d, design %.2f %.2f",
-                                     event.button.x, event.button.y, point.x, point.y);
-                    handleTouchEnded(kMouseTouchId, point);
+                    handleTouchEnded(kMouseTouchId,
+                                     mouseButtonToDesign(event.button.x, event.button.y, "up"));
                 }
                 break;
             // A touch screen: the first finger down plays until it lifts; the fingers that come

@@ -122,6 +122,9 @@ private:
     void followPointer();
     // After the player resized the window: resizes it again to the design's shape.
     void keepWindowShape();
+    // A mouse button's place (window coordinates) in design units, logged with the change
+    // ("down" or "up") it comes with.
+    Vec2 mouseButtonToDesign(int x, int y, const char* change) const;
     // A finger's place (0..1 across the window each way) in design units.
     Vec2 fingerToDesign(float x, float y) const;
 

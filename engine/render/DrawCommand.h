@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/base/Mat4.h"
+#include "engine/base/Types.h"
 #include "engine/render/Vertex.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ struct ProgramInputs {
 
 class DrawCommand {
 public:
-    enum class Type { Triangles, Quad, Custom };
+    enum class Type { Triangles, Quad, Custom, Clip };
 
     explicit DrawCommand(Type typeIn) : type(typeIn) {}
     virtual ~DrawCommand() = default;
@@ -54,6 +55,11 @@ public:
     ShaderProgram* program = nullptr;
     BlendFunc blend;
     Mat4 transform;
+    // Whether every pixel of the texture has full alpha (Texture::isOpaque); set after init,
+    // which clears it. With the built-in program, full vertex alpha and a blend that keeps the
+    // source where it is opaque, such a draw hides whatever was drawn under it, so the renderer
+    // skips those parts of earlier draws and draws this one without blending.
+    bool opaqueTexture = false;
 
 protected:
     explicit MeshDrawCommand(Type typeIn) : DrawCommand(typeIn) {}
@@ -64,6 +70,7 @@ protected:
         program = programIn;
         blend = blendIn;
         transform = transformIn;
+        opaqueTexture = false;
     }
 };
 
@@ -115,6 +122,26 @@ public:
     }
 
     std::function<void()> function;
+};
+
+// Starts clipping to a rectangle in world units of the target (nested rectangles intersect), or
+// ends the innermost clipping. Unlike a callback that sets a scissor, the renderer knows where
+// these clip, so draws after them can still hide what lies under them.
+class ClipDrawCommand : public DrawCommand {
+public:
+    ClipDrawCommand() : DrawCommand(Type::Clip) {}
+    void initBegin(float globalOrderIn, const Rect& worldRectIn) {
+        globalOrder = globalOrderIn;
+        begin = true;
+        worldRect = worldRectIn;
+    }
+    void initEnd(float globalOrderIn) {
+        globalOrder = globalOrderIn;
+        begin = false;
+    }
+
+    bool begin = true;
+    Rect worldRect;
 };
 
 }  // namespace engine

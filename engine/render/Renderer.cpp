@@ -38,6 +38,34 @@ GLenum glBlendFactor(BlendFactor factor) {
     return GL_ONE;
 }
 
+// Whether a draw with `blend` leaves exactly its own colour where its alpha is full.
+bool keepsOpaqueSource(BlendFunc blend) {
+    if (blend.src == BlendFactor::One && blend.dst == BlendFactor::Zero)
+        return true;
+    return blend.dst == BlendFactor::OneMinusSourceAlpha &&
+           (blend.src == BlendFactor::One || blend.src == BlendFactor::SourceAlpha);
+}
+
+// Whether a draw of this texture, program and blend hides what is under it where it has full
+// vertex alpha.
+bool drawsOpaque(const MeshDrawCommand& command) {
+    return command.opaqueTexture && command.program == ShaderProgram::getBuiltin() &&
+           keepsOpaqueSource(command.blend);
+}
+
+// At most this many opaque rectangles of a pass hide what is under them, and a draw is cut into
+// at most this many pieces (each a draw call); past that, the rest is drawn as it is.
+constexpr size_t kMaxOccluders = 64;
+constexpr size_t kMaxPieces = 12;
+// A draw call costs about as much as shading a few thousand pixels: smaller rectangles hide
+// nothing, and smaller draws are only left out when wholly covered, never cut into pieces.
+constexpr long kLeastOccluderPixels = 4096;
+constexpr long kLeastCutPixels = 16384;
+
+long area(int x0, int y0, int x1, int y1) {
+    return x1 > x0 && y1 > y0 ? static_cast<long>(x1 - x0) * (y1 - y0) : 0;
+}
+
 }  // namespace
 
 Renderer::Renderer() : queues(1) {}
@@ -50,7 +78,13 @@ void Renderer::Queue::clear() {
     entries.clear();
     callbacks.clear();
     inputs.clear();
+    clipRects.clear();
+    pieces.clear();
     inOrder = true;
+}
+
+Renderer::PixelBox Renderer::PixelBox::intersection(const PixelBox& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
 }
 
 void Renderer::initGL() {
@@ -97,6 +131,18 @@ void Renderer::addCommand(const DrawCommand* command) {
             queue.entries.push_back(entry);
             break;
         }
+        case DrawCommand::Type::Clip: {
+            const auto* clip = static_cast<const ClipDrawCommand*>(command);
+            Entry entry;
+            entry.globalOrder = command->getGlobalOrder();
+            entry.clip = clip->begin ? 1 : -1;
+            if (clip->begin) {
+                entry.clipRect = static_cast<int>(queue.clipRects.size());
+                queue.clipRects.push_back(clip->worldRect);
+            }
+            queue.entries.push_back(entry);
+            break;
+        }
     }
 }
 
@@ -122,9 +168,11 @@ void Renderer::addTriangles(Queue& queue, const TriangleDrawCommand& command) {
         entry.inputs = static_cast<int>(queue.inputs.size()) - 1;
     }
     const Mat4& m = command.transform;
+    entry.opaque = drawsOpaque(command);
     for (int i = 0; i < t.vertCount; ++i) {
         Vertex v = t.verts[i];
         v.position = m.transformPoint(v.position.x, v.position.y, v.position.z);
+        entry.opaque = entry.opaque && v.color.a == 255;
         queue.vertexData.push_back(v);
     }
     for (int i = 0; i < t.indexCount; ++i) {
@@ -140,6 +188,7 @@ void Renderer::addQuads(Queue& queue, const QuadDrawCommand& command) {
         return;
     const Mat4& m = command.transform;
     const BatchKey key{command.textureName, command.program, command.blend};
+    const bool opaque = drawsOpaque(command);
     constexpr int kMaxQuadsPerEntry = kMaxBatchVertices / 4;
     const VertexQuad* quad = command.quads;
     for (int remaining = command.quadCount; remaining > 0;) {
@@ -150,11 +199,26 @@ void Renderer::addQuads(Queue& queue, const QuadDrawCommand& command) {
         entry.quads = true;
         entry.firstVertex = static_cast<uint32_t>(queue.vertexData.size());
         entry.vertexCount = static_cast<uint32_t>(count * 4);
+        entry.opaque = opaque;
         for (int q = 0; q < count; ++q, ++quad) {
             for (const Vertex* corner : {&quad->bl, &quad->tl, &quad->br, &quad->tr}) {
                 Vertex v = *corner;
                 v.position = m.transformPoint(v.position.x, v.position.y, v.position.z);
+                entry.opaque = entry.opaque && v.color.a == 255;
                 queue.vertexData.push_back(v);
+            }
+        }
+        if (entry.opaque && count == 1) {
+            // bl, tl, br, tr: a rectangle when the left, right, bottom and top edges line up.
+            const Vertex* c = &queue.vertexData[entry.firstVertex];
+            entry.covers = c[0].position.x == c[1].position.x &&
+                           c[2].position.x == c[3].position.x &&
+                           c[0].position.y == c[2].position.y && c[1].position.y == c[3].position.y;
+            if (entry.covers) {
+                const float x0 = std::min(c[0].position.x, c[2].position.x);
+                const float y0 = std::min(c[0].position.y, c[1].position.y);
+                entry.cover = Rect(x0, y0, std::max(c[0].position.x, c[2].position.x) - x0,
+                                   std::max(c[0].position.y, c[1].position.y) - y0);
             }
         }
         queue.entries.push_back(entry);
@@ -266,6 +330,7 @@ void Renderer::execute(Queue& queue) {
             queue.entries.begin(), queue.entries.end(),
             [](const Entry& a, const Entry& b) { return a.globalOrder < b.globalOrder; });
     }
+    hideCovered(queue);
     planDraws(queue);
     if (!passIndices.empty()) {
         glDisable(GL_DEPTH_TEST);
@@ -287,6 +352,7 @@ void Renderer::execute(Queue& queue) {
     }
     for (const Draw& draw : draws) issue(draw, queue);
 
+    glEnable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     scissorStack.clear();
     draws.clear();
@@ -294,21 +360,137 @@ void Renderer::execute(Queue& queue) {
     executing = nullptr;
 }
 
+namespace {
+
+// Adds to `out` what is left of `piece` outside `hole`: up to four boxes (below, above, left,
+// right of the hole).
+template <typename Box>
+void subtractBox(const Box& piece, const Box& hole, std::vector<Box>& out) {
+    const Box overlap = piece.intersection(hole);
+    if (overlap.empty()) {
+        out.push_back(piece);
+        return;
+    }
+    if (piece.y0 < overlap.y0)
+        out.push_back({piece.x0, piece.y0, piece.x1, overlap.y0});
+    if (overlap.y1 < piece.y1)
+        out.push_back({piece.x0, overlap.y1, piece.x1, piece.y1});
+    if (piece.x0 < overlap.x0)
+        out.push_back({piece.x0, overlap.y0, overlap.x0, overlap.y1});
+    if (overlap.x1 < piece.x1)
+        out.push_back({overlap.x1, overlap.y0, piece.x1, overlap.y1});
+}
+
+}  // namespace
+
+void Renderer::hideCovered(Queue& queue) {
+    const Target& t = queue.target;
+    auto toPixels = [&t](float x, float y) {
+        const Vec3 ndc = t.projection.transformPoint(x, y, 0.0f);
+        return Vec2((ndc.x + 1.0f) * 0.5f * static_cast<float>(t.pixelWidth),
+                    (ndc.y + 1.0f) * 0.5f * static_cast<float>(t.pixelHeight));
+    };
+
+    // The opaque rectangles, each as the pixels it surely draws inside the clipping in force.
+    occluders.clear();
+    plannedScissors.clear();
+    for (size_t i = 0; i < queue.entries.size() && occluders.size() < kMaxOccluders; ++i) {
+        const Entry& entry = queue.entries[i];
+        if (entry.callback >= 0)
+            break;  // what it does to clipping is not known
+        if (entry.clip > 0) {
+            // As pushScissor will set it.
+            const Rect& world = queue.clipRects[static_cast<size_t>(entry.clipRect)];
+            Rect pixels(world.origin.x * t.pixelsPerUnitX, world.origin.y * t.pixelsPerUnitY,
+                        world.size.width * t.pixelsPerUnitX, world.size.height * t.pixelsPerUnitY);
+            if (!plannedScissors.empty())
+                pixels = pixels.intersection(plannedScissors.back());
+            plannedScissors.push_back(pixels);
+        } else if (entry.clip < 0) {
+            if (!plannedScissors.empty())
+                plannedScissors.pop_back();
+        } else if (entry.covers) {
+            const Vec2 a = toPixels(entry.cover.getMinX(), entry.cover.getMinY());
+            const Vec2 b = toPixels(entry.cover.getMaxX(), entry.cover.getMaxY());
+            // Only pixels whose centres lie half a pixel or more inside: no rounding of the edges
+            // can make the box reach a pixel the rectangle does not draw.
+            PixelBox box{static_cast<int>(std::floor(std::min(a.x, b.x))) + 1,
+                         static_cast<int>(std::floor(std::min(a.y, b.y))) + 1,
+                         static_cast<int>(std::ceil(std::max(a.x, b.x))) - 1,
+                         static_cast<int>(std::ceil(std::max(a.y, b.y))) - 1};
+            box = box.intersection(scissorBox(plannedScissors));
+            if (area(box.x0, box.y0, box.x1, box.y1) >= kLeastOccluderPixels)
+                occluders.push_back({i, box});
+        }
+    }
+    if (occluders.empty())
+        return;
+
+    const size_t lastOccluder = occluders.back().entry;
+    for (size_t i = 0; i < lastOccluder; ++i) {
+        Entry& entry = queue.entries[i];
+        if (entry.callback >= 0 || entry.clip != 0 || entry.vertexCount == 0)
+            continue;
+        float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        for (uint32_t v = entry.firstVertex; v < entry.firstVertex + entry.vertexCount; ++v) {
+            const Vec3& position = queue.vertexData[v].position;
+            const Vec2 p = toPixels(position.x, position.y);
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+        const PixelBox bounds{static_cast<int>(std::floor(minX)),
+                              static_cast<int>(std::floor(minY)), static_cast<int>(std::ceil(maxX)),
+                              static_cast<int>(std::ceil(maxY))};
+        leftOver.assign(1, bounds);
+        bool cut = false;
+        for (const Occluder& occluder : occluders) {
+            if (occluder.entry <= i || occluder.box.intersection(bounds).empty())
+                continue;
+            nextLeftOver.clear();
+            for (const PixelBox& piece : leftOver) subtractBox(piece, occluder.box, nextLeftOver);
+            if (nextLeftOver.size() > kMaxPieces)
+                continue;  // too many draw calls: this rectangle is drawn over, not cut out
+            leftOver.swap(nextLeftOver);
+            cut = true;
+            if (leftOver.empty())
+                break;
+        }
+        if (!cut)
+            continue;
+        if (leftOver.empty()) {
+            entry.hidden = true;
+            continue;
+        }
+        if (area(bounds.x0, bounds.y0, bounds.x1, bounds.y1) < kLeastCutPixels)
+            continue;
+        entry.firstPiece = static_cast<int>(queue.pieces.size());
+        entry.pieceCount = static_cast<int>(leftOver.size());
+        queue.pieces.insert(queue.pieces.end(), leftOver.begin(), leftOver.end());
+    }
+}
+
 void Renderer::planDraws(Queue& queue) {
     draws.clear();
     passIndices.clear();
     bool open = false;  // the last draw can take more entries
     for (const Entry& entry : queue.entries) {
-        if (entry.callback >= 0) {
+        if (entry.hidden)
+            continue;
+        if (entry.callback >= 0 || entry.clip != 0) {
             Draw call;
             call.callback = entry.callback;
+            call.clip = entry.clip;
+            call.clipRect = entry.clipRect;
             draws.push_back(call);
             open = false;
             continue;
         }
         if (open) {
             const Draw& last = draws.back();
-            open = entry.key == last.key && sameInputs(queue, entry.inputs, last.inputs) &&
+            open = entry.pieceCount == 0 && entry.key == last.key && entry.opaque == last.opaque &&
+                   sameInputs(queue, entry.inputs, last.inputs) &&
                    entry.firstVertex >= last.baseVertex &&
                    entry.firstVertex + entry.vertexCount - last.baseVertex <=
                        static_cast<uint32_t>(kMaxBatchVertices);
@@ -319,8 +501,12 @@ void Renderer::planDraws(Queue& queue) {
             draw.inputs = entry.inputs;
             draw.baseVertex = entry.firstVertex;
             draw.firstIndex = static_cast<uint32_t>(passIndices.size());
+            draw.opaque = entry.opaque;
+            draw.firstPiece = entry.firstPiece;
+            draw.pieceCount = entry.pieceCount;
             draws.push_back(draw);
-            open = true;
+            // A draw in pieces is drawn once per piece: nothing joins it.
+            open = entry.pieceCount == 0;
         }
         Draw& draw = draws.back();
         const uint32_t offset = entry.firstVertex - draw.baseVertex;
@@ -349,6 +535,14 @@ bool Renderer::sameInputs(const Queue& queue, int first, int second) {
 }
 
 void Renderer::issue(const Draw& draw, const Queue& queue) {
+    if (draw.clip > 0) {
+        pushScissor(queue.clipRects[static_cast<size_t>(draw.clipRect)]);
+        return;
+    }
+    if (draw.clip < 0) {
+        popScissor();
+        return;
+    }
     if (draw.callback >= 0) {
         queue.callbacks[static_cast<size_t>(draw.callback)]();
         // Whatever the callback touched, the next draw sets its state again.
@@ -395,6 +589,17 @@ void Renderer::issue(const Draw& draw, const Queue& queue) {
         glBlendFunc(glBlendFactor(blend.src), glBlendFactor(blend.dst));
         bound.blend = blend;
     }
+    // An opaque draw gives the same pixels without blending, and a rasteriser need not read
+    // what is under it.
+    const bool blending = counting || !draw.opaque;
+    if (fresh || bound.blending != blending) {
+        if (blending) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        bound.blending = blending;
+    }
     if (fresh || bound.baseVertex != draw.baseVertex) {
         if (fresh) {
             glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
@@ -411,10 +616,45 @@ void Renderer::issue(const Draw& draw, const Queue& queue) {
         bound.baseVertex = draw.baseVertex;
     }
     bound.valid = true;
-    ENGINE_GL_CHECK(glDrawElements(
-        GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount), GL_UNSIGNED_SHORT,
-        reinterpret_cast<const void*>(static_cast<size_t>(draw.firstIndex) * sizeof(uint16_t))));
-    ++drawCalls;
+    const auto* indices =
+        reinterpret_cast<const void*>(static_cast<size_t>(draw.firstIndex) * sizeof(uint16_t));
+    if (draw.pieceCount <= 0) {
+        ENGINE_GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount),
+                                       GL_UNSIGNED_SHORT, indices));
+        ++drawCalls;
+        return;
+    }
+    // Only the parts no later opaque rectangle covers, inside the clipping in force.
+    const PixelBox allowed = scissorBox(scissorStack);
+    glEnable(GL_SCISSOR_TEST);
+    for (int k = 0; k < draw.pieceCount; ++k) {
+        const PixelBox box =
+            queue.pieces[static_cast<size_t>(draw.firstPiece + k)].intersection(allowed);
+        if (box.empty())
+            continue;
+        glScissor(executing->originX + box.x0, executing->originY + box.y0, box.x1 - box.x0,
+                  box.y1 - box.y0);
+        ENGINE_GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount),
+                                       GL_UNSIGNED_SHORT, indices));
+        ++drawCalls;
+    }
+    applyScissor();
+}
+
+Renderer::PixelBox Renderer::scissorBox(const std::vector<Rect>& stack) const {
+    const Target& t = *executing;
+    PixelBox box{0, 0, t.pixelWidth, t.pixelHeight};
+    if (t.clipped)
+        box = box.intersection({t.clipX, t.clipY, t.clipX + t.clipWidth, t.clipY + t.clipHeight});
+    if (!stack.empty()) {
+        // Rounded as applyScissor rounds it.
+        const Rect& r = stack.back();
+        box = box.intersection({static_cast<int>(std::lround(r.getMinX())),
+                                static_cast<int>(std::lround(r.getMinY())),
+                                static_cast<int>(std::lround(r.getMaxX())),
+                                static_cast<int>(std::lround(r.getMaxY()))});
+    }
+    return box;
 }
 
 void Renderer::pushScissor(const Rect& worldRect) {

@@ -13,6 +13,16 @@
 //   16 bits). GL state that is already set is not set again within a pass.
 // - A callback command runs in order with the draws and ends the run. It may change GL state
 //   only through the renderer (scissor rectangles); the renderer sets its own state again after.
+// - A clip command begins or ends a scissor rectangle in world units of the target, like a
+//   callback that pushes or pops one, but known to the renderer.
+// - Draws that hide what is under them: a quad of an opaque texture (MeshDrawCommand::
+//   opaqueTexture) with the built-in program, full vertex alpha and a blend that keeps an opaque
+//   source is drawn without blending. When it is an axis-aligned rectangle, the parts of earlier
+//   draws of the pass that lie under it (by whole pixels, inside the clipping in force for it)
+//   are not drawn: a draw wholly under such rectangles is skipped, one partly under them is drawn
+//   in the pixel boxes left over, each a draw call with its own scissor. The picture is the same
+//   to the bit. Only the draws before the first callback command of a pass take part, since what
+//   a callback does to clipping is not known.
 // - A triangle command may bring ProgramInputs for its program (a second texture, parameters):
 //   they are copied with it, set before its draw and end the run when they change.
 // - Render textures push a target: while it is pushed, submitted commands go to its own queue,
@@ -121,6 +131,16 @@ public:
     void resetDrawCallCount() { drawCalls = 0; }
 
 private:
+    // A rectangle of whole pixels of a target, from its origin: columns x0 .. x1 - 1, rows
+    // y0 .. y1 - 1.
+    struct PixelBox {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        PixelBox intersection(const PixelBox& o) const;
+    };
     struct BatchKey {
         unsigned texture = 0;
         ShaderProgram* program = nullptr;
@@ -141,6 +161,14 @@ private:
         bool quads = false;
         int callback = -1;  // index into the queue's callbacks, or -1 for a draw
         int inputs = -1;    // index into the queue's program inputs, or -1 for none
+        int clip = 0;       // 1: begins clipping to the queue's clipRects[clipRect]; -1: ends it
+        int clipRect = -1;
+        bool opaque = false;  // hides what it covers: drawn without blending
+        bool covers = false;  // opaque and an axis-aligned rectangle, `cover` in world units
+        Rect cover;
+        bool hidden = false;  // wholly under later opaque rectangles: not drawn
+        int firstPiece = -1;  // partly under them: drawn only in the queue's pieces from here
+        int pieceCount = 0;
     };
     // What one target collects until it is executed. Queues are kept and reused, so their
     // lists keep their capacity from frame to frame.
@@ -151,6 +179,8 @@ private:
         std::vector<Entry> entries;
         std::vector<std::function<void()>> callbacks;
         std::vector<ProgramInputs> inputs;
+        std::vector<Rect> clipRects;
+        std::vector<PixelBox> pieces;
         bool inOrder = true;  // global orders were submitted ascending: no sort needed
         void clear();
     };
@@ -162,17 +192,27 @@ private:
         uint32_t indexCount = 0;
         int callback = -1;
         int inputs = -1;
+        int clip = 0;
+        int clipRect = -1;
+        bool opaque = false;
+        int firstPiece = -1;
+        int pieceCount = 0;
     };
 
     Queue& currentQueue() { return queues[depth]; }
     void addTriangles(Queue& queue, const TriangleDrawCommand& command);
     void addQuads(Queue& queue, const QuadDrawCommand& command);
     void execute(Queue& queue);
+    // Marks the draws, or the parts of them, that later opaque rectangles of the pass cover.
+    void hideCovered(Queue& queue);
     void planDraws(Queue& queue);
     void issue(const Draw& draw, const Queue& queue);
     // Whether two entries' program inputs (indices into `queue`'s, -1 for none) are the same.
     static bool sameInputs(const Queue& queue, int first, int second);
     void applyScissor();
+    // The pixels the scissor in force lets through (the executing target's clip and the
+    // innermost scissor rectangle), as applyScissor sets them.
+    PixelBox scissorBox(const std::vector<Rect>& stack) const;
 
     Target screenTarget;
     // queues[0] is the screen's; queues[1 .. depth] belong to the pushed targets.
@@ -184,12 +224,22 @@ private:
     std::vector<Rect> scissorStack;  // in pixels of the executing target
     std::vector<Draw> draws;
     std::vector<uint16_t> passIndices;
+    // Scratch lists of hideCovered, kept for their capacity.
+    struct Occluder {
+        size_t entry = 0;
+        PixelBox box;
+    };
+    std::vector<Occluder> occluders;
+    std::vector<Rect> plannedScissors;
+    std::vector<PixelBox> leftOver;
+    std::vector<PixelBox> nextLeftOver;
     // GL state already set in this pass (nothing is assumed at the start of a pass).
     struct BoundState {
         bool valid = false;
         unsigned program = 0;
         unsigned texture = 0;
         BlendFunc blend;
+        bool blending = true;
         uint32_t baseVertex = 0;
         // The program inputs last set (an index into the executing queue's) and for which program.
         int inputs = -1;

@@ -33,6 +33,9 @@ Texture* Texture::createWithPremultipliedRGBA(const uint8_t* rgba, int width, in
         return nullptr;
     }
     texture->pixelsId = ++lastPixelsId;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    texture->opaque = true;
+    for (size_t i = 3; i < bytes && texture->opaque; i += 4) texture->opaque = rgba[i] == 255;
     texture->autorelease();
     return texture;
 }

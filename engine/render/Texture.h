@@ -43,6 +43,9 @@ public:
     // worked out from a texture's pixels (they never change); 0 for an empty texture, which is
     // drawn into.
     uint64_t getPixelsId() const { return pixelsId; }
+    // Whether every pixel has full alpha (a picture without transparency); false for an empty
+    // texture, which is drawn into.
+    bool isOpaque() const { return opaque; }
 
 private:
     Texture() = default;
@@ -53,6 +56,7 @@ private:
     int pixelHeight = 0;
     bool aliased = false;
     uint64_t pixelsId = 0;
+    bool opaque = false;
 };
 
 }  // namespace engine

@@ -19,16 +19,11 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     if (refused.count(pathOrName))
         return nullptr;
 
-    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
-    if (!data) {
-        reportMissing(pathOrName);
-        return nullptr;
-    }
-    SurfacePtr picture =
-        decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
-    data.reset();  // the file's bytes are not needed once decoded
+    SurfacePtr picture = readPicture(pathOrName);
     if (!picture) {
-        refused.insert(pathOrName);
+        // A file that is there but refused is not read again; a missing one may yet come.
+        if (Files::getInstance()->fileExists(pathOrName))
+            refused.insert(pathOrName);
         return nullptr;
     }
     // A picture shown square goes up as its centred square, from where it lies in the decoded
@@ -70,6 +65,16 @@ Texture* TextureCache::getOrLoadSquare(const std::string& pathOrName) {
     // Read whole before anything asked for its square: read again (its holders keep the whole).
     textures.erase(found);
     return getOrLoad(pathOrName);
+}
+
+SurfacePtr TextureCache::readPicture(const std::string& pathOrName) {
+    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
+    if (!data) {
+        reportMissing(pathOrName);
+        return nullptr;
+    }
+    // The file's bytes go when this returns: they are not needed once decoded.
+    return decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
 }
 
 void TextureCache::reportMissing(const std::string& pathOrName) {
@@ -117,13 +122,7 @@ std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& p
     auto found = alphaCopies.find(pathOrName);
     if (found != alphaCopies.end())
         return found->second;
-    std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
-    if (!data) {
-        reportMissing(pathOrName);
-        return nullptr;
-    }
-    SurfacePtr picture =
-        decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
+    SurfacePtr picture = readPicture(pathOrName);
     if (!picture)
         return nullptr;
     auto copy = std::make_shared<AlphaCopy>();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/RefPtr.h"
+#include "engine/render/PictureFile.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -50,6 +51,8 @@ public:
     size_t size() const { return textures.size(); }
 
 private:
+    // The picture file `pathOrName` read and decoded; null (logged) when it cannot be.
+    SurfacePtr readPicture(const std::string& pathOrName);
     // Logs that a picture cannot be read, once per name (until removeAllTextures).
     void reportMissing(const std::string& pathOrName);
 

@@ -87,6 +87,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform) {
     const float h = getContentSize().height;
     if (drawnPolygon.size() < 3 || w <= 0.0f || h <= 0.0f) {
         command.init(getGlobalDrawOrder(), texture->getName(), program, blend, &quad, 1, transform);
+        command.opaqueTexture = texture->isOpaque();
         renderer->addCommand(&command);
         return;
     }
@@ -108,6 +109,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform) {
     triangles.indexCount = static_cast<int>(polygonIndices.size());
     polygonCommand.init(getGlobalDrawOrder(), texture->getName(), program, blend, triangles,
                         transform);
+    polygonCommand.opaqueTexture = texture->isOpaque();
     renderer->addCommand(&polygonCommand);
 }
 

@@ -39,10 +39,10 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform) {
     const Size& size = getContentSize();
     const Rect box = (parentTransform * getNodeToParentTransform())
                          .transformRect(Rect(0, 0, size.width, size.height));
-    beginClipCommand.init(getGlobalDrawOrder(), [renderer, box] { renderer->pushScissor(box); });
+    beginClipCommand.initBegin(getGlobalDrawOrder(), box);
     renderer->addCommand(&beginClipCommand);
     Widget::visit(renderer, parentTransform);
-    endClipCommand.init(getGlobalDrawOrder(), [renderer] { renderer->popScissor(); });
+    endClipCommand.initEnd(getGlobalDrawOrder());
     renderer->addCommand(&endClipCommand);
 }
 

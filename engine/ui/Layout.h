@@ -47,8 +47,8 @@ private:
 
     VertexQuad backgroundQuad;
     QuadDrawCommand backgroundCommand;
-    CallbackDrawCommand beginClipCommand;
-    CallbackDrawCommand endClipCommand;
+    ClipDrawCommand beginClipCommand;
+    ClipDrawCommand endClipCommand;
 };
 
 }  // namespace engine

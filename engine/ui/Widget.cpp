@@ -172,6 +172,7 @@ void Widget::submitPicture(Renderer* renderer, const Mat4& transform, Texture* t
     quad.tr = {{x1, y1, 0}, tint, {1, 0}};
     command.init(getGlobalDrawOrder(), texture->getName(), ShaderProgram::getBuiltin(),
                  BlendFunc::alphaPremultiplied(), &quad, 1, transform);
+    command.opaqueTexture = texture->isOpaque();
     renderer->addCommand(&command);
 }
 
@@ -189,6 +190,7 @@ void Widget::submitSolid(Renderer* renderer, const Mat4& transform, const Rect& 
     quad.tr = {{x1, y1, 0}, tint, {1, 0}};
     command.init(globalOrder, renderer->getWhiteTexture()->getName(), ShaderProgram::getBuiltin(),
                  BlendFunc::alphaPremultiplied(), &quad, 1, transform);
+    command.opaqueTexture = true;
     renderer->addCommand(&command);
 }
 

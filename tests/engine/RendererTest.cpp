@@ -1,6 +1,7 @@
 // Renderer: blend factors by read-back, copying at submit (a node drawn twice), batching of
 // consecutive quads and its 16-bit index windows, sprites drawn over a polygon, render-texture
-// order, render textures sharing atlas pages.
+// order, render textures sharing atlas pages, overdraw counting, opaque rectangles leaving out
+// what they cover.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/RenderTextureAtlas.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/Layout.h"
 #include "tests/support/EngineTest.h"
 
 using namespace engine;
@@ -468,4 +470,100 @@ TEST_F(RendererTest, OverdrawCountingAddsOnePerFragment) {
             EXPECT_EQ(pixels.at(7, 1), (RgbaColor{0, 0, 255, 255}));
         }
     }
+}
+
+namespace {
+
+// A node that submits a callback doing nothing: the renderer cannot know what a callback does to
+// clipping, so no draw before it is left out, which gives the picture drawn the plain way.
+class NoOpCallback : public Node {
+public:
+    void draw(Renderer* renderer, const Mat4&) override {
+        command.init(0.0f, [] {});
+        renderer->addCommand(&command);
+    }
+
+private:
+    CallbackDrawCommand command;
+};
+
+// A patterned 16 x 16 picture, fully opaque except where `holeAlpha` is below 255 (one pixel).
+Texture* makePattern(uint8_t holeAlpha) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const bool hole = x == 7 && y == 7;
+            rgba.insert(rgba.end(),
+                        {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16),
+                         static_cast<uint8_t>((x + y) * 8), hole ? holeAlpha : uint8_t{255}});
+        }
+    }
+    return testing_support::makeTexture(16, 16, rgba);
+}
+
+Sprite* placed(Texture* texture, float x, float y, float scale) {
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setPosition(x, y);
+    sprite->setScale(scale);
+    return sprite;
+}
+
+}  // namespace
+
+// Opaque rectangles hide what is under them: those parts are not drawn, and the picture is the
+// same to the bit as drawn the plain way. A rectangle clipped by a layout hides only what it
+// draws; one with transparency or drawn faded hides nothing.
+TEST_F(RendererTest, OpaqueRectanglesLeaveOutWhatTheyCoverAndThePictureStaysTheSame) {
+    Texture* opaque = makePattern(255);
+    Texture* holed = makePattern(0);
+    Node* scene = Node::create();
+    Layout* background = Layout::create();
+    background->setContentSize(Size(200, 160));
+    background->setBackgroundColor(RgbColor{40, 60, 80});
+    scene->addChild(background);
+    Sprite* translucent =
+        placed(testing_support::makeSolidTexture(2, 2, {0, 0, 255, 128}), 0, 0, 70);
+    scene->addChild(translucent);  // 140 x 140
+    // Clipped to x < 100: the cover hides only x 10 .. 100 of what is under it.
+    Layout* clip = Layout::create();
+    clip->setContentSize(Size(100, 160));
+    clip->setClippingEnabled(true);
+    clip->addChild(placed(opaque, 10, 10, 9.0f));  // 144 x 144
+    scene->addChild(clip);
+    Sprite* holedCover = placed(holed, 120, 20, 5.0f);  // 80 x 80, one transparent texel
+    scene->addChild(holedCover);
+    Sprite* faded = placed(opaque, 120, 100, 3.75f);  // 60 x 60 at opacity 250
+    faded->setOpacity(250);
+    scene->addChild(faded);
+
+    Renderer* renderer = Controller::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(200, 160);
+    auto draw = [&](bool plain, bool counting) {
+        Renderer::setOverdrawCounting(counting);
+        rt->beginWithClear(0, 0, 0, 1);
+        NoOpCallback first;
+        if (plain)
+            first.visit(renderer, Mat4::identity());
+        scene->visit(renderer, Mat4::identity());
+        rt->end();
+        Renderer::setOverdrawCounting(false);
+        return testing_support::readPixels(rt);
+    };
+    const testing_support::Pixels plain = draw(true, false);
+    const testing_support::Pixels cut = draw(false, false);
+    ASSERT_EQ(plain.rgba.size(), cut.rgba.size());
+    EXPECT_TRUE(plain.rgba == cut.rgba);
+
+    // Fragments per pixel: under the cover only the cover itself; the plain way draws all three
+    // (the positive control: the same place counted without leaving anything out).
+    const testing_support::Pixels plainCount = draw(true, true);
+    const testing_support::Pixels cutCount = draw(false, true);
+    EXPECT_EQ(plainCount.at(50, 50).r, 3);
+    EXPECT_EQ(cutCount.at(50, 50).r, 1);
+    // Beside the clip, what the cover would have hidden is drawn.
+    EXPECT_EQ(cutCount.at(110, 50).r, 2);
+    // The holed cover and the faded picture hide nothing.
+    EXPECT_EQ(cutCount.at(130, 30).r, plainCount.at(130, 30).r);
+    EXPECT_EQ(cutCount.at(150, 130).r, 2);
 }
