@@ -53,19 +53,26 @@ int addPictures(const HostOptions& options) {
     return report.made ? 0 : 1;
 }
 
-// The end of a run: every record and picture the game writes is on disk when it is made, so
-// nothing is left to do but give the memory back, which the process's end does at once. Ending
-// here leaves out the GL driver's and the sound mixer's own teardown (joining their threads,
-// tens of milliseconds on a busy machine). Sanitizer builds end the ordinary way, so that their
-// leak check still runs.
-int quickExit(int status) {
+// Sanitizer builds end the ordinary way, so that their leak check still runs.
 #if defined(__SANITIZE_ADDRESS__)
-    return status;
+constexpr bool kQuickExit = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    return status;
+constexpr bool kQuickExit = false;
+#else
+constexpr bool kQuickExit = true;
 #endif
+#else
+constexpr bool kQuickExit = true;
 #endif
+
+// The end of a run: every record and picture the game writes is on disk when it is made, so
+// nothing is left to do but give the memory back, which the process's end does at once. Ending
+// here leaves out the GL driver's and the sound mixer's own teardown (destroying the context,
+// joining their threads: tens of milliseconds on a busy machine).
+int quickExit(int status) {
+    if (!kQuickExit)
+        return status;
     std::fflush(nullptr);
     std::_Exit(status);
 }
@@ -210,6 +217,7 @@ int main(int argc, char** argv) {
     PlayStartApplication app(std::move(playTarget));
     app.setFrameLimit(options->frames);
     app.setScreenshotPath(options->screenshot);
+    app.setProcessEndsAfterRun(kQuickExit);
     if (openScreen)
         app.setOpenScreen(std::move(*openScreen));
     logScreenChanges();

@@ -54,9 +54,15 @@ private:
                   uint8_t& out) const;
     bool readColor(const Json::Value& v, const char* key, const std::string& path,
                    RgbColor& out) const;
-    // A picture name that names an existing file; a missing file is logged and gives false.
+    // A picture name that names an existing content file; a missing file, or a name that is
+    // not content (an absolute path, one that leaves the content folder), is logged and gives
+    // false.
     bool readPicture(const Json::Value& v, const char* key, const std::string& path,
                      std::string& out) const;
+    // Whether `name` (member `key`, a picture or a font: `what`) names a content file; if not,
+    // says why.
+    bool isContentFile(const std::string& name, const char* what, const std::string& key,
+                       const std::string& path) const;
 
     std::string file;
 };
@@ -214,15 +220,29 @@ bool Builder::readColor(const Json::Value& v, const char* key, const std::string
 bool Builder::readPicture(const Json::Value& v, const char* key, const std::string& path,
                           std::string& out) const {
     std::string name;
-    if (!readString(v, key, path, name) || name.empty())
+    if (!readString(v, key, path, name) || name.empty() ||
+        !isContentFile(name, "picture", key, path))
         return false;
+    out = name;
+    return true;
+}
+
+bool Builder::isContentFile(const std::string& name, const char* what, const std::string& key,
+                            const std::string& path) const {
+    // The files of a scene are content, found below the content folder like every other: a
+    // file elsewhere on the machine is not read because a scene file names it.
+    if (!Files::isSafeContentName(name)) {
+        warn(path, std::string(what) + " \"" + name + "\" (" + key +
+                       ") is not a content name (absolute, or leaving the content folder); "
+                       "left out");
+        return false;
+    }
     if (!Files::getInstance()->fileExists(name)) {
         // Said once for every node and screen that names it.
         if (Files::getInstance()->isFirstReportOfMissing(name))
-            warn(path, std::string("picture \"") + name + "\" (" + key + ") not found");
+            warn(path, std::string(what) + " \"" + name + "\" (" + key + ") not found");
         return false;
     }
-    out = name;
     return true;
 }
 
@@ -267,14 +287,9 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
     if (type == "TextWidget") {
         TextWidget* text = TextWidget::create();
         std::string font, string;
-        if (readString(value, "font", path, font) && !font.empty()) {
-            if (!Files::getInstance()->fileExists(font)) {
-                if (Files::getInstance()->isFirstReportOfMissing(font))
-                    warn(path, "font \"" + font + "\" not found");
-            } else {
-                text->setFontFile(font);
-            }
-        }
+        if (readString(value, "font", path, font) && !font.empty() &&
+            isContentFile(font, "font", "font", path))
+            text->setFontFile(font);
         if (readString(value, "text", path, string))
             text->setString(string);
         return text;

@@ -108,7 +108,10 @@ int Application::finish() {
     }
     // A normal end: the sound output is left for the process's end to close.
     AudioEngine::getInstance()->leaveOpenAtExit();
-    controller->shutdown();
+    // Destroying the GL context joins the driver's threads and frees its memory one piece at a
+    // time (tens of milliseconds); a process that ends now has that done by the kernel at once.
+    if (!processEndsAfterRun)
+        controller->shutdown();
     return status;
 }
 

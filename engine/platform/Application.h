@@ -32,6 +32,11 @@ public:
     void setFrameLimit(unsigned frames) { frameLimit = frames; }
     void setScreenshotPath(const std::string& path) { screenshotPath = path; }
     void setFixedFrameTime(bool fixed) { fixedFrameTime = fixed; }
+    // For a host that ends the process as soon as `run` returns, without running destructors:
+    // the last frame's screenshot is still written, but the scenes, textures, GL context and
+    // window are left for the process's end to free. Only safe where everything the game keeps
+    // is on disk when it is made (as the records and the player's pictures are). Off by default.
+    void setProcessEndsAfterRun(bool ends) { processEndsAfterRun = ends; }
 
     // Launches and runs frames until the game ends; returns the process exit code (non-zero when
     // the launch failed or no window could be opened). In the browser the page's animation frames
@@ -42,7 +47,8 @@ private:
     // Runs the frame that begins at `now` (performance counter ticks); false when the game ends
     // or the frame limit is reached.
     bool runFrame(uint64_t now);
-    // After the last frame: the screenshot, then everything shuts down; the exit code.
+    // After the last frame: the screenshot, then everything shuts down (unless the process ends
+    // at once); the exit code.
     int finish();
     static void browserFrame(void* application);
 
@@ -51,6 +57,7 @@ private:
     unsigned frameLimit = 0;
     std::string screenshotPath;
     bool fixedFrameTime = false;
+    bool processEndsAfterRun = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/io/Files.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -126,9 +127,13 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
 TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
     struct Case {
         const char* name;
-        const char* child;  // one child of the root named "bad", then a good sibling
-        const char* logged;
+        std::string child;  // one child of the root named "bad", then a good sibling
+        std::string logged;
     };
+    // Files that exist, named by absolute paths: a scene file only names content.
+    const std::string picturePath = *Files::getInstance()->contentPath("alpha.png");
+    const std::string fontPath = *Files::getInstance()->contentPath("fonts/puzzle.fnt");
+    ASSERT_EQ(picturePath[0], '/');
     const Case cases[] = {
         {"unknown type", R"({"type": "Slider", "name": "bad", "children": [{"name": "kid"}]})",
          "Slider"},
@@ -147,6 +152,13 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
          "fonts/none.fnt"},
         {"node that is no object", R"(42)", "#0"},
         {"children that are no list", R"({"name": "bad", "children": {}})", "children"},
+        {"picture outside the content",
+         R"({"type": "ImageView", "name": "bad", "picture": ")" + picturePath + R"("})",
+         picturePath},
+        {"button picture outside the content",
+         R"({"type": "Button", "name": "bad", "normal": ")" + picturePath + R"("})", picturePath},
+        {"font outside the content",
+         R"({"type": "TextWidget", "name": "bad", "font": ")" + fontPath + R"("})", fontPath},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +169,17 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
         ASSERT_NE(root, nullptr);
         EXPECT_TRUE(oneWarningNaming("Test.csb", c.logged));
         EXPECT_NE(root->getChildByName("good"), nullptr);
+        // A file that is left out is not loaded either.
+        Node* bad = root->getChildByName("bad");
+        if (auto* view = dynamic_cast<ImageView*>(bad)) {
+            EXPECT_EQ(view->getTexture(), nullptr);
+        }
+        if (auto* button = dynamic_cast<Button*>(bad)) {
+            EXPECT_EQ(button->getNormalFile(), "");
+        }
+        if (auto* text = dynamic_cast<TextWidget*>(bad)) {
+            EXPECT_EQ(text->getFontFile(), "");
+        }
     }
     // The unknown type still brings its children.
     warnings.clear();
