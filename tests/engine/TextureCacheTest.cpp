@@ -5,15 +5,18 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/PictureFile.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
 
@@ -143,4 +146,47 @@ TEST_F(TextureCacheTest, PngAndJpegPicturesLoadOnce) {
                             "small.jpg", 16);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(static_cast<const uint8_t*>(decoded->pixels)[3], 255);
+}
+
+// A picture asked for as a square is its centred square, however it was asked for before: read
+// whole first, it is read again as the square (the whole texture stays with whoever holds it).
+// A texture stored by addTexture has no file and stays as it is.
+TEST_F(TextureCacheTest, SquareOfAPictureIsItsMiddleEvenWhenItWasReadWholeBefore) {
+    // 6 x 2, each column its own red level: the centred square is columns 2 and 3.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 6, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    for (int y = 0; y < 2; ++y) {
+        auto* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < 6; ++x) {
+            const uint8_t colour[4] = {static_cast<uint8_t>(40 * x), 0, 0, 255};
+            std::copy(colour, colour + 4, row + x * 4);
+        }
+    }
+    const std::string path = folder.path() + "wide.png";
+    ASSERT_EQ(IMG_SavePNG(surface, path.c_str()), 0);
+    SDL_FreeSurface(surface);
+
+    Texture* whole = cache()->getOrLoad(path);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->getPixelWidth(), 6);
+    RefPtr<Texture> held(whole);
+    Texture* square = cache()->getOrLoadSquare(path);
+    ASSERT_NE(square, nullptr);
+    EXPECT_NE(square, whole);
+    EXPECT_EQ(square->getPixelWidth(), 2);
+    EXPECT_EQ(square->getPixelHeight(), 2);
+    const std::vector<uint8_t> pixels = readTexturePixels(square);
+    ASSERT_EQ(pixels.size(), 16u);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(pixels[k * 4], 40 * (2 + k % 2)) << k;
+    EXPECT_EQ(held->getPixelWidth(), 6) << "the whole texture is left to its holder";
+    // The name stays square: asked for plainly, or again, it is the same texture.
+    EXPECT_EQ(cache()->getOrLoad(path), square);
+    EXPECT_EQ(cache()->getOrLoadSquare(path), square);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("6 x 2 pixels, not square"), std::string::npos) << warnings[0];
+
+    Texture* made = testing_support::makeSolidTexture(4, 2, {1, 2, 3, 255});
+    cache()->addTexture("made", made);
+    EXPECT_EQ(cache()->getOrLoadSquare("made"), made);
+    EXPECT_EQ(warnings.size(), 1u);
 }
