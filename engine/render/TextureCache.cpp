@@ -1,9 +1,14 @@
 #include "engine/render/TextureCache.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#if !defined(__EMSCRIPTEN__)
+#include <thread>
+#endif
 
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
@@ -15,42 +20,17 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     auto found = textures.find(pathOrName);
     if (found != textures.end())
         return found->second.get();
-    // Said once already; decoding it again would only say it again.
-    if (refused.count(pathOrName))
-        return nullptr;
+    if (refusedPictures.count(pathOrName))
+        return nullptr;  // said when it was decoded; decoding it again would say it again
 
     SurfacePtr picture = readPicture(pathOrName);
     if (!picture) {
         // A file that is there but refused is not read again; a missing one may yet come.
         if (Files::getInstance()->fileExists(pathOrName))
-            refused.insert(pathOrName);
+            refusedPictures.insert(pathOrName);
         return nullptr;
     }
-    // A picture shown square goes up as its centred square, from where it lies in the decoded
-    // rows.
-    const auto* pixels = static_cast<const uint8_t*>(picture->pixels);
-    int width = picture->w, height = picture->h;
-    if (width != height && squareNames.count(pathOrName)) {
-        const int side = std::min(width, height);
-        pixels += static_cast<size_t>((height - side) / 2) * picture->pitch +
-                  static_cast<size_t>((width - side) / 2) * 4;
-        if (reportedCut.insert(pathOrName).second) {
-            ENGINE_LOG_WARN("texture",
-                            "picture \"%s\" is %d x %d pixels, not square; its centred %d x %d "
-                            "square is shown",
-                            pathOrName.c_str(), width, height, side, side);
-        }
-        width = height = side;
-    }
-    Texture* texture = Texture::createWithPremultipliedRGBA(pixels, width, height,
-                                                            static_cast<size_t>(picture->pitch));
-    if (!texture) {
-        refused.insert(pathOrName);
-        return nullptr;
-    }
-    textures[pathOrName] = texture;
-    readFromFile.insert(pathOrName);
-    return texture;
+    return keepPicture(pathOrName, *picture);
 }
 
 Texture* TextureCache::getOrLoadSquare(const std::string& pathOrName) {
@@ -67,6 +47,34 @@ Texture* TextureCache::getOrLoadSquare(const std::string& pathOrName) {
     return getOrLoad(pathOrName);
 }
 
+Texture* TextureCache::keepPicture(const std::string& pathOrName, const SDL_Surface& picture) {
+    // A picture shown square goes up as its centred square, from where it lies in the decoded
+    // rows.
+    const auto* pixels = static_cast<const uint8_t*>(picture.pixels);
+    int width = picture.w, height = picture.h;
+    if (width != height && squareNames.count(pathOrName)) {
+        const int side = std::min(width, height);
+        pixels += static_cast<size_t>((height - side) / 2) * static_cast<size_t>(picture.pitch) +
+                  static_cast<size_t>((width - side) / 2) * 4;
+        if (reportedCut.insert(pathOrName).second) {
+            ENGINE_LOG_WARN("texture",
+                            "picture \"%s\" is %d x %d pixels, not square; its centred %d x %d "
+                            "square is shown",
+                            pathOrName.c_str(), width, height, side, side);
+        }
+        width = height = side;
+    }
+    Texture* texture = Texture::createWithPremultipliedRGBA(pixels, width, height,
+                                                            static_cast<size_t>(picture.pitch));
+    if (!texture) {
+        refusedPictures.insert(pathOrName);
+        return nullptr;
+    }
+    textures[pathOrName] = texture;
+    readFromFile.insert(pathOrName);
+    return texture;
+}
+
 SurfacePtr TextureCache::readPicture(const std::string& pathOrName) {
     std::optional<std::vector<uint8_t>> data = Files::getInstance()->readBytes(pathOrName);
     if (!data) {
@@ -75,6 +83,71 @@ SurfacePtr TextureCache::readPicture(const std::string& pathOrName) {
     }
     // The file's bytes go when this returns: they are not needed once decoded.
     return decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
+}
+
+namespace {
+
+// At most this many threads decode at once, the calling one included.
+constexpr unsigned kMaxDecoders = 6;
+
+// Runs work(0) .. work(count - 1), spread over worker threads and the calling one.
+template <typename Work>
+void runSpread(size_t count, const Work& work) {
+    std::atomic<size_t> next{0};
+    auto drain = [&] {
+        for (size_t k = next++; k < count; k = next++) work(k);
+    };
+#if defined(__EMSCRIPTEN__)
+    drain();
+#else
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min<size_t>({count, cores, kMaxDecoders}) - (count > 0 ? 1 : 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t) threads.emplace_back(drain);
+    drain();
+    for (std::thread& thread : threads) thread.join();
+#endif
+}
+
+}  // namespace
+
+void TextureCache::setShownSquare(const std::vector<std::string>& pathOrNames) {
+    squareNames.insert(pathOrNames.begin(), pathOrNames.end());
+}
+
+void TextureCache::preload(const std::vector<std::string>& pathOrNames) {
+    struct Job {
+        std::string name;
+        std::vector<uint8_t> data;
+        SurfacePtr picture;
+    };
+    std::vector<Job> jobs;
+    Files* files = Files::getInstance();
+    for (const std::string& name : pathOrNames) {
+        if (textures.count(name) || refusedPictures.count(name) ||
+            std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) { return job.name == name; }))
+            continue;
+        std::optional<std::vector<uint8_t>> data =
+            files->fileExists(name) ? files->readBytes(name) : std::nullopt;
+        if (!data || !readPictureHeader(data->data(), data->size()))
+            continue;  // getOrLoad says why
+        jobs.push_back({name, std::move(*data), nullptr});
+    }
+    const int maxSide = Texture::getMaxSize();
+    // The decoders set themselves up on first use; here, before the threads share them.
+    if (jobs.size() > 1)
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    runSpread(jobs.size(), [&jobs, maxSide](size_t k) {
+        Job& job = jobs[k];
+        job.picture = decodePicture(job.data.data(), job.data.size(), job.name, maxSide);
+    });
+    for (Job& job : jobs) {
+        if (!job.picture) {
+            refusedPictures.insert(job.name);
+            continue;
+        }
+        keepPicture(job.name, *job.picture);
+    }
 }
 
 void TextureCache::reportMissing(const std::string& pathOrName) {
@@ -104,18 +177,18 @@ std::string TextureCache::findKeyOf(const Texture* texture) const {
 
 void TextureCache::removeTextureForKey(const std::string& key) {
     textures.erase(key);
-    alphaCopies.erase(key);
+    refusedPictures.erase(key);
     readFromFile.erase(key);
-    refused.erase(key);
+    alphaCopies.erase(key);
 }
 
 void TextureCache::removeAllTextures() {
     textures.clear();
     alphaCopies.clear();
-    readFromFile.clear();
     reportedMissing.clear();
+    refusedPictures.clear();
+    readFromFile.clear();
     reportedCut.clear();
-    refused.clear();
 }
 
 std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& pathOrName) {
