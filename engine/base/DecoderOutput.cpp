@@ -47,7 +47,10 @@ DecoderOutput::DecoderOutput(std::string tagIn) : tag(std::move(tagIn)) {
             ::close(c.savedStream);
         ::close(c.file);
         c.savedStream = c.file = -1;
+        return;
     }
+    // The engine's own lines (another thread's refused picture) still reach the terminal.
+    setLogDescriptor(c.savedStream);
 }
 
 DecoderOutput::~DecoderOutput() {
@@ -59,6 +62,7 @@ DecoderOutput::~DecoderOutput() {
             return;
         std::fflush(stderr);
         ::dup2(c.savedStream, STDERR_FILENO);
+        setLogDescriptor(-1);
         ::close(c.savedStream);
         char buffer[4096];
         ssize_t got;

@@ -16,6 +16,12 @@ std::recursive_mutex& logMutex() {
     return mutex;
 }
 
+// Where the lines go: -1 for the standard error stream.
+int& descriptorSlot() {
+    static int descriptor = -1;
+    return descriptor;
+}
+
 LogHook& hookSlot() {
     static LogHook hook;
     return hook;
@@ -71,7 +77,15 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
     for (const auto& [handle, hook] : extraHooks()) hook(level, tag, text);
     if (level < levelSlot())
         return;
-    std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag, text);
+    if (descriptorSlot() >= 0)
+        dprintf(descriptorSlot(), "%s/%s: %s\n", levelName(level), tag, text);
+    else
+        std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag, text);
+}
+
+void setLogDescriptor(int descriptor) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
+    descriptorSlot() = descriptor;
 }
 
 void setLogHook(LogHook hook) {

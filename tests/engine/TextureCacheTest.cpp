@@ -4,11 +4,13 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -254,4 +256,57 @@ TEST_F(TextureCacheTest, PreloadedPicturesAreCachedAndTheirFailuresLoggedOnce) {
     for (const std::string& name : names) cache()->getOrLoad(name);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("missing.png"), std::string::npos) << warnings[0];
+}
+
+// A picture refused while others are still being decoded beside it is said on the terminal, not
+// taken into the decoders' own output (which the debug log gets).
+TEST_F(TextureCacheTest, PictureRefusedWhileOthersDecodeIsSaidOnTheTerminal) {
+    std::vector<std::string> names;
+    // Large pictures of noise, slow to decode, and one small damaged one, quick to fail.
+    uint32_t seed = 12345;
+    for (int i = 0; i < 6; ++i) {
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, 512, 512, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface, nullptr);
+        auto* bytes = static_cast<uint8_t*>(surface->pixels);
+        for (int k = 0; k < 512 * 512 * 4; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[k] = static_cast<uint8_t>(k % 4 == 3 ? 255 : seed >> 24);
+        }
+        names.push_back(folder.path() + "noise" + std::to_string(i) + ".png");
+        ASSERT_EQ(IMG_SavePNG(surface, names.back().c_str()), 0);
+        SDL_FreeSurface(surface);
+    }
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(small, nullptr);
+    const std::string damagedPath = folder.path() + "damaged.png";
+    ASSERT_EQ(IMG_SavePNG(small, damagedPath.c_str()), 0);
+    SDL_FreeSurface(small);
+    std::string damaged = folder.read("damaged.png");
+    const size_t data = damaged.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    for (size_t k = data + 4; k < data + 12 && k < damaged.size(); ++k) damaged[k] ^= 0x5a;
+    folder.write("damaged.png", damaged);
+    names.insert(names.begin() + 1, damagedPath);
+
+    // The terminal is a file for the moment.
+    const std::string terminal = folder.path() + "terminal.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(dup2(file, STDERR_FILENO), 0);
+    cache()->preload(names);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(file);
+
+    ASSERT_EQ(warnings.size(), 1u);  // the control: the refusal was logged
+    EXPECT_NE(folder.read("terminal.txt").find("W/texture: \"" + damagedPath + "\" cannot be"),
+              std::string::npos)
+        << folder.read("terminal.txt");
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(cache()->findTexture(names[i]) == nullptr, i == 1) << names[i];
 }
