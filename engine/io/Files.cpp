@@ -42,12 +42,13 @@ std::string absoluteFolder(const std::string& folder) {
 }
 
 std::optional<Files::SaveStep> failingStep;
+int failingCause = EIO;
 
 // Whether `step` is the one tests made fail; sets errno as the failing call would.
 bool injectedFailure(Files::SaveStep step) {
     if (failingStep != step)
         return false;
-    errno = EIO;
+    errno = failingCause;
     return true;
 }
 
@@ -338,8 +339,9 @@ Files::HandedOnSave Files::handedOnSave(uint64_t number) {
     return result;
 }
 
-void Files::failSaveStepForTesting(std::optional<SaveStep> step) {
+void Files::failSaveStepForTesting(std::optional<SaveStep> step, int cause) {
     failingStep = step;
+    failingCause = cause;
 }
 
 }  // namespace engine

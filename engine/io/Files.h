@@ -5,6 +5,7 @@
 // Saves are atomic and durable: a temporary file in the same folder, synced, renamed over the old
 // one, and the folder synced so that the rename itself survives a power cut.
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -87,9 +88,10 @@ public:
 
     // The steps of an atomic write, in order.
     enum class SaveStep { Create, Write, Sync, Rename, FolderSync };
-    // Makes `step` of every later atomic write fail as if its system call had failed with EIO,
-    // so that tests can check what each failure leaves behind; nothing restores normal writes.
-    static void failSaveStepForTesting(std::optional<SaveStep> step);
+    // Makes `step` of every later atomic write fail as if its system call had failed with
+    // `cause` (an errno value), so that tests can check what each failure leaves behind and says;
+    // nothing restores normal writes.
+    static void failSaveStepForTesting(std::optional<SaveStep> step, int cause = EIO);
 
     // Creates a folder and its parents, each folder made synced into its parent; true if it
     // exists afterwards.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -411,22 +412,28 @@ TEST_F(PuzzleSceneTest, AResultThatCannotBeKeptIsToldOnThePanelAndSavedByTheNext
     struct Case {
         const char* name;
         std::optional<engine::Files::SaveStep> failing;
+        int cause;
         const char* line;  // nothing: no line
     };
     // The terminal line stays beside the panel's.
     expectErrorLines("files", "writing failed");
+    expectErrorLines("files", "creating the temporary file failed");
     const Case cases[] = {
-        {"written", std::nullopt, nullptr},
-        {"write fails", engine::Files::SaveStep::Write,
+        {"written", std::nullopt, 0, nullptr},
+        {"write fails", engine::Files::SaveStep::Write, EIO,
          "This result could not be kept: the disk reported an error"},
-        {"saving off", std::nullopt,
+        {"disk full", engine::Files::SaveStep::Write, ENOSPC,
+         "This result could not be kept: the disk is full"},
+        {"read-only folder", engine::Files::SaveStep::Create, EROFS,
+         "This result could not be kept: the records folder cannot be written to"},
+        {"saving off", std::nullopt, 0,
          "This result could not be kept: another Jigsaw has the records open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((dataDir.path() + "game.json").c_str());
         GameData::resetInstance();
-        engine::Files::failSaveStepForTesting(c.failing);
+        engine::Files::failSaveStepForTesting(c.failing, c.cause);
         if (std::string(c.name) == "saving off")
             GameData::turnSavingOff("another Jigsaw has the records open");
         PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0);
