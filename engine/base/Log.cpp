@@ -1,5 +1,8 @@
 #include "engine/base/Log.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,11 @@ LogLevel initialLevel() {
     if (env && std::strcmp(env, "error") == 0)
         return LogLevel::Error;
     return LogLevel::Warning;
+}
+
+std::atomic<int>& streamSlot() {
+    static std::atomic<int> stream{STDERR_FILENO};
+    return stream;
 }
 
 LogLevel& levelSlot() {
@@ -63,7 +71,18 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
     for (const auto& [handle, hook] : extraHooks()) hook(level, tag, text);
     if (level < levelSlot())
         return;
-    std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag, text);
+    // One write per line, so that lines of two threads never interleave.
+    char line[sizeof text + 128];
+    const int length = std::snprintf(line, sizeof line, "%s/%s: %s\n", levelName(level), tag, text);
+    if (length <= 0)
+        return;
+    size_t size = static_cast<size_t>(length);
+    if (size >= sizeof line) {
+        size = sizeof line - 1;
+        line[size - 1] = '\n';
+    }
+    std::fflush(stderr);
+    (void)!::write(streamSlot().load(), line, size);
 }
 
 void setLogHook(LogHook hook) {
@@ -82,6 +101,10 @@ void removeLogHook(int handle) {
 
 void setLogLevel(LogLevel level) {
     levelSlot() = level;
+}
+
+void setLogStream(int descriptor) {
+    streamSlot().store(descriptor);
 }
 
 }  // namespace engine

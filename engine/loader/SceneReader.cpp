@@ -2,7 +2,10 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
+#include "engine/scene/BitmapFont.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -475,9 +479,9 @@ std::optional<std::string> withoutDeepValues(const std::string& text) {
     return kept;
 }
 
-}  // namespace
-
-Node* SceneReader::loadText(const std::string& originalText, const std::string& fileName) {
+// Parses a scene file's text (pruned of values deeper than any scene) into `document`; false
+// with `errors` set when it is not JSON.
+bool parseSceneText(const std::string& originalText, Json::Value& document, std::string& errors) {
     const std::optional<std::string> pruned = withoutDeepValues(originalText);
     const std::string& text = pruned ? *pruned : originalText;
     Json::CharReaderBuilder builder;
@@ -485,16 +489,21 @@ Node* SceneReader::loadText(const std::string& originalText, const std::string& 
     // Room above the pruned depth; a text left unpruned because it is unbalanced fails anyway.
     builder["stackLimit"] = kMaxJsonDepth + 8;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value document;
-    std::string errors;
-    bool parsed = false;
     try {
-        parsed = reader->parse(text.data(), text.data() + text.size(), &document, &errors);
+        return reader->parse(text.data(), text.data() + text.size(), &document, &errors);
     } catch (const std::exception& e) {
         // jsoncpp throws instead of failing on some inputs (nesting past its stack limit).
         errors = e.what();
+        return false;
     }
-    if (!parsed) {
+}
+
+}  // namespace
+
+Node* SceneReader::loadText(const std::string& originalText, const std::string& fileName) {
+    Json::Value document;
+    std::string errors;
+    if (!parseSceneText(originalText, document, errors)) {
         std::string firstLine = errors.substr(0, errors.find('\n'));
         ENGINE_LOG_WARN(kTag, "%s: not valid JSON (%s)", fileName.c_str(), firstLine.c_str());
         return nullptr;
@@ -505,6 +514,58 @@ Node* SceneReader::loadText(const std::string& originalText, const std::string& 
     }
     Builder tree(fileName);
     return tree.build(document["root"], "", 0, 0);
+}
+
+namespace {
+
+bool endsWith(const std::string& text, const char* ending) {
+    const size_t length = std::strlen(ending);
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[text.size() - length + i];
+        if (std::tolower(static_cast<unsigned char>(c)) != ending[i])
+            return false;
+    }
+    return true;
+}
+
+void collectPictures(const Json::Value& value, std::vector<std::string>& pictures) {
+    auto add = [&pictures](const std::string& name) {
+        if (std::find(pictures.begin(), pictures.end(), name) == pictures.end())
+            pictures.push_back(name);
+    };
+    if (value.isString()) {
+        const std::string text = value.asString();
+        if (endsWith(text, ".png") || endsWith(text, ".jpg") || endsWith(text, ".jpeg")) {
+            add(text);
+        } else if (endsWith(text, ".fnt") && Files::getInstance()->fileExists(text)) {
+            // Read once here and kept: the label that shows the font finds it loaded.
+            if (std::shared_ptr<const BitmapFont> font = BitmapFont::load(text)) {
+                for (const std::string& page : font->getPageFiles()) {
+                    if (!page.empty())
+                        add(page);
+                }
+            }
+        }
+    } else if (value.isArray() || value.isObject()) {
+        for (const Json::Value& member : value) collectPictures(member, pictures);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> SceneReader::picturesOf(const std::string& fileName) {
+    // Nothing is said here about a file that cannot be read or parsed: building it says so.
+    std::optional<std::string> text = Files::getInstance()->readText(fileName);
+    Json::Value document;
+    std::string errors;
+    if (!text || !parseSceneText(*text, document, errors))
+        return {};
+    std::vector<std::string> pictures;
+    if (document.isObject() && document["root"].isObject())
+        collectPictures(document["root"], pictures);
+    return pictures;
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -37,5 +38,10 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // PNG or JPEG, its header claims more than `maxSide` pixels a side or more than
 // kMaxPicturePixels in all, or the decoder fails.
 SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& name, int maxSide);
+// The same for a thread other than the main one: nothing is logged. Why a picture was refused
+// goes to `problem`, and what the decoder printed meanwhile is added to `decoderLines`.
+SurfacePtr decodePictureQuietly(const uint8_t* data, size_t size, const std::string& name,
+                                int maxSide, std::string& problem,
+                                std::vector<std::string>& decoderLines);
 
 }  // namespace engine

@@ -16,11 +16,26 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     if (found != textures.end())
         return found->second.get();
 
+    auto kept = decodedAhead.find(pathOrName);
+    if (kept != decodedAhead.end()) {
+        SurfacePtr picture = std::move(kept->second);
+        decodedAhead.erase(kept);
+        // Decoded before GL could tell its largest texture; one beyond it is read again below,
+        // which refuses it with the reason.
+        const int maxSize = Texture::getMaxSize();
+        if (picture && picture->w <= maxSize && picture->h <= maxSize)
+            return upload(pathOrName, *picture);
+    }
+
     SurfacePtr picture = readPicture(pathOrName);
     if (!picture)
         return nullptr;
+    return upload(pathOrName, *picture);
+}
+
+Texture* TextureCache::upload(const std::string& pathOrName, const SDL_Surface& picture) {
     Texture* texture = Texture::createWithPremultipliedRGBA(
-        static_cast<const uint8_t*>(picture->pixels), picture->w, picture->h);
+        static_cast<const uint8_t*>(picture.pixels), picture.w, picture.h);
     if (!texture)
         return nullptr;
     textures[pathOrName] = texture;
@@ -35,6 +50,11 @@ SurfacePtr TextureCache::readPicture(const std::string& pathOrName) {
     }
     // The file's bytes go when this returns: they are not needed once decoded.
     return decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
+}
+
+void TextureCache::keepDecoded(const std::string& pathOrName, SurfacePtr picture) {
+    if (picture && textures.count(pathOrName) == 0)
+        decodedAhead[pathOrName] = std::move(picture);
 }
 
 void TextureCache::reportMissing(const std::string& pathOrName) {
@@ -67,6 +87,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 
 void TextureCache::removeAllTextures() {
     textures.clear();
+    decodedAhead.clear();
     alphaCopies.clear();
     reportedMissing.clear();
 }

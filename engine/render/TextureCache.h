@@ -32,6 +32,10 @@ public:
     // The texture for a content name or absolute path, loading it on first use; null (and one log
     // line naming the file) when the file is missing, refused or not a picture.
     Texture* getOrLoad(const std::string& pathOrName);
+    // Keeps a picture decoded ahead of time (PicturePreload) for `pathOrName`: its first
+    // getOrLoad makes the texture from it instead of reading the file. Dropped by
+    // removeAllTextures.
+    void keepDecoded(const std::string& pathOrName, SurfacePtr picture);
     // Stores a texture made elsewhere (tests, generated pictures) under `key`.
     void addTexture(const std::string& key, Texture* texture);
     Texture* findTexture(const std::string& key) const;
@@ -50,7 +54,11 @@ private:
     // Logs that a picture cannot be read, once per name (until removeAllTextures).
     void reportMissing(const std::string& pathOrName);
 
+    // The texture of a decoded picture, stored under `pathOrName`; null when GL refuses it.
+    Texture* upload(const std::string& pathOrName, const SDL_Surface& picture);
+
     std::map<std::string, RefPtr<Texture>> textures;
+    std::map<std::string, SurfacePtr> decodedAhead;
     std::map<std::string, std::shared_ptr<const AlphaCopy>> alphaCopies;
     std::set<std::string> reportedMissing;
 };
