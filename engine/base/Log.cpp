@@ -8,9 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace engine {
 namespace {
+
+// Pictures are decoded on worker threads, which log too: one line at a time.
+std::recursive_mutex& logMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 
 LogHook& hookSlot() {
     static LogHook hook;
@@ -66,12 +73,13 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     if (hookSlot())
         hookSlot()(level, tag, text);
     for (const auto& [handle, hook] : extraHooks()) hook(level, tag, text);
     if (level < levelSlot())
         return;
-    // One write per line, so that lines of two threads never interleave.
+    // To the terminal even while a decoder's output is captured (see DecoderOutput).
     char line[sizeof text + 128];
     const int length = std::snprintf(line, sizeof line, "%s/%s: %s\n", levelName(level), tag, text);
     if (length <= 0)
@@ -86,16 +94,19 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
 }
 
 void setLogHook(LogHook hook) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     hookSlot() = std::move(hook);
 }
 
 int addLogHook(LogHook hook) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     static int lastHandle = 0;
     extraHooks()[++lastHandle] = std::move(hook);
     return lastHandle;
 }
 
 void removeLogHook(int handle) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     extraHooks().erase(handle);
 }
 
@@ -104,6 +115,8 @@ void setLogLevel(LogLevel level) {
 }
 
 void setLogStream(int descriptor) {
+    // Not while a line is being written to the stream that is about to be closed.
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     streamSlot().store(descriptor);
 }
 

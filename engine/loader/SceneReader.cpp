@@ -11,10 +11,14 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/BitmapFont.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -58,9 +62,15 @@ private:
                   uint8_t& out) const;
     bool readColor(const Json::Value& v, const char* key, const std::string& path,
                    RgbColor& out) const;
-    // A picture name that names an existing file; a missing file is logged and gives false.
+    // A picture name that names an existing content file; a missing file, or a name that is
+    // not content (an absolute path, one that leaves the content folder), is logged and gives
+    // false.
     bool readPicture(const Json::Value& v, const char* key, const std::string& path,
                      std::string& out) const;
+    // Whether `name` (member `key`, a picture or a font: `what`) names a content file; if not,
+    // says why.
+    bool isContentFile(const std::string& name, const char* what, const std::string& key,
+                       const std::string& path) const;
 
     std::string file;
 };
@@ -218,13 +228,27 @@ bool Builder::readColor(const Json::Value& v, const char* key, const std::string
 bool Builder::readPicture(const Json::Value& v, const char* key, const std::string& path,
                           std::string& out) const {
     std::string name;
-    if (!readString(v, key, path, name) || name.empty())
+    if (!readString(v, key, path, name) || name.empty() ||
+        !isContentFile(name, "picture", key, path))
         return false;
-    if (!Files::getInstance()->fileExists(name)) {
-        warn(path, std::string("picture \"") + name + "\" (" + key + ") not found");
+    out = name;
+    return true;
+}
+
+bool Builder::isContentFile(const std::string& name, const char* what, const std::string& key,
+                            const std::string& path) const {
+    // The files of a scene are content, found below the content folder like every other: a
+    // file elsewhere on the machine is not read because a scene file names it.
+    if (!Files::isSafeContentName(name)) {
+        warn(path, std::string(what) + " \"" + name + "\" (" + key +
+                       ") is not a content name (absolute, or leaving the content folder); "
+                       "left out");
         return false;
     }
-    out = name;
+    if (!Files::getInstance()->fileExists(name)) {
+        warn(path, std::string(what) + " \"" + name + "\" (" + key + ") not found");
+        return false;
+    }
     return true;
 }
 
@@ -269,13 +293,9 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
     if (type == "TextWidget") {
         TextWidget* text = TextWidget::create();
         std::string font, string;
-        if (readString(value, "font", path, font) && !font.empty()) {
-            if (!Files::getInstance()->fileExists(font)) {
-                warn(path, "font \"" + font + "\" not found");
-            } else {
-                text->setFontFile(font);
-            }
-        }
+        if (readString(value, "font", path, font) && !font.empty() &&
+            isContentFile(font, "font", "font", path))
+            text->setFontFile(font);
         if (readString(value, "text", path, string))
             text->setString(string);
         return text;
@@ -479,6 +499,20 @@ std::optional<std::string> withoutDeepValues(const std::string& text) {
     return kept;
 }
 
+// Adds the pictures that `node` and the nodes under it name to `names`.
+void collectPictures(const Json::Value& node, int depth, std::vector<std::string>& names) {
+    if (!node.isObject() || depth > SceneReader::kMaxDepth)
+        return;
+    for (const char* key : {"picture", "normal", "pressed", "disabled"}) {
+        if (node[key].isString() && !node[key].asString().empty())
+            names.push_back(node[key].asString());
+    }
+    const Json::Value& children = node["children"];
+    if (!children.isArray())
+        return;
+    for (const Json::Value& child : children) collectPictures(child, depth + 1, names);
+}
+
 // Parses a scene file's text (pruned of values deeper than any scene) into `document`; false
 // with `errors` set when it is not JSON.
 bool parseSceneText(const std::string& originalText, Json::Value& document, std::string& errors) {
@@ -512,45 +546,37 @@ Node* SceneReader::loadText(const std::string& originalText, const std::string& 
         ENGINE_LOG_WARN(kTag, "%s: not a scene file (no \"root\" node)", fileName.c_str());
         return nullptr;
     }
+    // Every picture of the scene decoded at once, side by side, before the tree asks for them.
+    if (TextureCache* cache = nodeServices().textureCache) {
+        std::vector<std::string> pictures;
+        collectPictures(document["root"], 0, pictures);
+        cache->preload(pictures);
+    }
     Builder tree(fileName);
     return tree.build(document["root"], "", 0, 0);
 }
 
 namespace {
 
-bool endsWith(const std::string& text, const char* ending) {
-    const size_t length = std::strlen(ending);
-    if (text.size() < length)
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = text[text.size() - length + i];
-        if (std::tolower(static_cast<unsigned char>(c)) != ending[i])
-            return false;
-    }
-    return true;
-}
-
-void collectPictures(const Json::Value& value, std::vector<std::string>& pictures) {
-    auto add = [&pictures](const std::string& name) {
-        if (std::find(pictures.begin(), pictures.end(), name) == pictures.end())
-            pictures.push_back(name);
-    };
-    if (value.isString()) {
-        const std::string text = value.asString();
-        if (endsWith(text, ".png") || endsWith(text, ".jpg") || endsWith(text, ".jpeg")) {
-            add(text);
-        } else if (endsWith(text, ".fnt") && Files::getInstance()->fileExists(text)) {
-            // Read once here and kept: the label that shows the font finds it loaded.
-            if (std::shared_ptr<const BitmapFont> font = BitmapFont::load(text)) {
-                for (const std::string& page : font->getPageFiles()) {
-                    if (!page.empty())
-                        add(page);
-                }
+// Adds the pages of the fonts that `node` and the nodes under it name to `names` (fonts that
+// exist only; each is read once here and kept, so the label that shows it finds it loaded).
+void collectFontPages(const Json::Value& node, int depth, std::vector<std::string>& names) {
+    if (!node.isObject() || depth > SceneReader::kMaxDepth)
+        return;
+    const Json::Value& font = node["font"];
+    if (font.isString() && Files::isSafeContentName(font.asString()) &&
+        Files::getInstance()->fileExists(font.asString())) {
+        if (std::shared_ptr<const BitmapFont> loaded = BitmapFont::load(font.asString())) {
+            for (const std::string& page : loaded->getPageFiles()) {
+                if (!page.empty())
+                    names.push_back(page);
             }
         }
-    } else if (value.isArray() || value.isObject()) {
-        for (const Json::Value& member : value) collectPictures(member, pictures);
     }
+    const Json::Value& children = node["children"];
+    if (!children.isArray())
+        return;
+    for (const Json::Value& child : children) collectFontPages(child, depth + 1, names);
 }
 
 }  // namespace
@@ -562,9 +588,17 @@ std::vector<std::string> SceneReader::picturesOf(const std::string& fileName) {
     std::string errors;
     if (!text || !parseSceneText(*text, document, errors))
         return {};
-    std::vector<std::string> pictures;
-    if (document.isObject() && document["root"].isObject())
-        collectPictures(document["root"], pictures);
+    std::vector<std::string> named, pictures;
+    if (document.isObject() && document["root"].isObject()) {
+        collectPictures(document["root"], 0, named);
+        collectFontPages(document["root"], 0, named);
+    }
+    for (const std::string& name : named) {
+        // Names that leave the content folder are refused when the scene is built.
+        if (Files::isSafeContentName(name) &&
+            std::find(pictures.begin(), pictures.end(), name) == pictures.end())
+            pictures.push_back(name);
+    }
     return pictures;
 }
 

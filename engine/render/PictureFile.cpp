@@ -122,10 +122,9 @@ std::optional<PictureHeader> readPictureHeader(const uint8_t* data, size_t size)
 
 namespace {
 
-// What `decodePicture` does, with the reason for a refusal in `problem` rather than the log, and
-// the decoder's own lines in `decoderLines` when that is given (else in the debug log).
+// What `decodePicture` does, with the reason for a refusal in `problem` rather than the log.
 SurfacePtr decode(const uint8_t* data, size_t size, const std::string& name, int maxSide,
-                  std::string& problem, std::vector<std::string>* decoderLines) {
+                  std::string& problem) {
     auto refuse = [&problem](const char* format, auto... values) {
         char text[512];
         std::snprintf(text, sizeof text, format, values...);
@@ -148,7 +147,7 @@ SurfacePtr decode(const uint8_t* data, size_t size, const std::string& name, int
     SurfacePtr decoded;
     {
         // The decoder's own warnings go to the debug log, not the terminal.
-        DecoderOutput quiet(kTag, decoderLines);
+        DecoderOutput quiet(kTag);
         decoded.reset(!stream                                    ? nullptr
                       : header->kind == PictureHeader::Kind::Png ? IMG_LoadPNG_RW(stream)
                                                                  : IMG_LoadJPG_RW(stream));
@@ -179,16 +178,15 @@ SurfacePtr decode(const uint8_t* data, size_t size, const std::string& name, int
 
 SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& name, int maxSide) {
     std::string problem;
-    SurfacePtr decoded = decode(data, size, name, maxSide, problem, nullptr);
+    SurfacePtr decoded = decode(data, size, name, maxSide, problem);
     if (!decoded)
         ENGINE_LOG_WARN(kTag, "%s", problem.c_str());
     return decoded;
 }
 
 SurfacePtr decodePictureQuietly(const uint8_t* data, size_t size, const std::string& name,
-                                int maxSide, std::string& problem,
-                                std::vector<std::string>& decoderLines) {
-    return decode(data, size, name, maxSide, problem, &decoderLines);
+                                int maxSide, std::string& problem) {
+    return decode(data, size, name, maxSide, problem);
 }
 
 }  // namespace engine

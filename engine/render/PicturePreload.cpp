@@ -1,13 +1,15 @@
 #include "engine/render/PicturePreload.h"
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <thread>
 
-#include "engine/base/DecoderOutput.h"
 #include "engine/io/Files.h"
 #include "engine/render/PictureFile.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -26,7 +28,6 @@ struct PicturePreload::Work {
         SurfacePtr decoded;
     };
     std::vector<Picture> pictures;
-    std::vector<std::string> decoderLines;
     std::thread thread;
 
     void run() {
@@ -38,7 +39,7 @@ struct PicturePreload::Work {
             std::string problem;
             if (data) {
                 picture.decoded = decodePictureQuietly(data->data(), data->size(), picture.name,
-                                                       kLargestSide, problem, decoderLines);
+                                                       kLargestSide, problem);
             }
         }
     }
@@ -82,11 +83,19 @@ PicturePreload::~PicturePreload() {
 
 void PicturePreload::handTo(TextureCache& cache) {
     work->wait();
-    for (Work::Picture& picture : work->pictures)
-        cache.keepDecoded(picture.name, std::move(picture.decoded));
+    // Decoded before GL could tell its largest texture: one beyond it is left to getOrLoad,
+    // which refuses it with the reason.
+    const int maxSize = Texture::getMaxSize();
+    for (Work::Picture& picture : work->pictures) {
+        const SurfacePtr& decoded = picture.decoded;
+        if (!decoded || decoded->w > maxSize || decoded->h > maxSize ||
+            cache.findTexture(picture.name))
+            continue;
+        if (Texture* texture = Texture::createWithPremultipliedRGBA(
+                static_cast<const uint8_t*>(decoded->pixels), decoded->w, decoded->h))
+            cache.addTexture(picture.name, texture);
+    }
     work->pictures.clear();
-    DecoderOutput::log("texture", work->decoderLines);
-    work->decoderLines.clear();
 }
 
 }  // namespace engine

@@ -22,8 +22,8 @@ public:
     PicturePreload(const PicturePreload&) = delete;
     PicturePreload& operator=(const PicturePreload&) = delete;
 
-    // Waits for the thread, gives every picture it decoded to `cache` (see
-    // TextureCache::keepDecoded) and logs what the decoders printed. Once.
+    // Waits for the thread and makes the texture of every picture it decoded into `cache`
+    // (which needs the GL context). Once.
     void handTo(TextureCache& cache);
 
 private:

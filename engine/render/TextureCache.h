@@ -32,10 +32,12 @@ public:
     // The texture for a content name or absolute path, loading it on first use; null (and one log
     // line naming the file) when the file is missing, refused or not a picture.
     Texture* getOrLoad(const std::string& pathOrName);
-    // Keeps a picture decoded ahead of time (PicturePreload) for `pathOrName`: its first
-    // getOrLoad makes the texture from it instead of reading the file. Dropped by
-    // removeAllTextures.
-    void keepDecoded(const std::string& pathOrName, SurfacePtr picture);
+    // Loads those of `pathOrNames` that are not loaded yet, the files decoded side by side on
+    // worker threads (where the platform has threads) and their textures made here, so that a
+    // screen's pictures take about as long as the largest of them. Quiet: a file that cannot be
+    // read or whose header is no picture is left for getOrLoad to report; a picture whose
+    // decoding fails is logged then, and getOrLoad does not try it again.
+    void preload(const std::vector<std::string>& pathOrNames);
     // Stores a texture made elsewhere (tests, generated pictures) under `key`.
     void addTexture(const std::string& key, Texture* texture);
     Texture* findTexture(const std::string& key) const;
@@ -54,13 +56,11 @@ private:
     // Logs that a picture cannot be read, once per name (until removeAllTextures).
     void reportMissing(const std::string& pathOrName);
 
-    // The texture of a decoded picture, stored under `pathOrName`; null when GL refuses it.
-    Texture* upload(const std::string& pathOrName, const SDL_Surface& picture);
-
     std::map<std::string, RefPtr<Texture>> textures;
-    std::map<std::string, SurfacePtr> decodedAhead;
     std::map<std::string, std::shared_ptr<const AlphaCopy>> alphaCopies;
     std::set<std::string> reportedMissing;
+    // Pictures whose decoding failed in preload (and was logged there).
+    std::set<std::string> refusedPictures;
 };
 
 }  // namespace engine

@@ -14,15 +14,22 @@ using namespace engine;
 
 TEST(DecoderOutputTest, ThirdPartyLinesAreCapturedAndTheLogsOwnStillReachTheTerminal) {
     std::vector<std::string> captured;
+    const int handle =
+        addLogHook([&](LogLevel level, const std::string& tag, const std::string& text) {
+            if (level == LogLevel::Debug && tag == "test")
+                captured.push_back(text);
+        });
     testing::internal::CaptureStderr();
     {
-        DecoderOutput capture("test", &captured);
+        DecoderOutput capture("test");
         std::fprintf(stderr, "library warning: one\nlibrary warning: two\n");
         ENGINE_LOG_WARN("test", "the log's own line");
     }
     std::fprintf(stderr, "after the capture\n");
     const std::string terminal = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(captured, (std::vector<std::string>{"library warning: one", "library warning: two"}));
+    removeLogHook(handle);
+    EXPECT_EQ(captured, (std::vector<std::string>{"decoder said: library warning: one",
+                                                  "decoder said: library warning: two"}));
     EXPECT_NE(terminal.find("W/test: the log's own line"), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("after the capture"), std::string::npos) << terminal;
     EXPECT_EQ(terminal.find("library warning"), std::string::npos) << terminal;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/io/Files.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -127,9 +128,13 @@ TEST_F(SceneReaderTest, EveryTypeAndPropertyLoads) {
 TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
     struct Case {
         const char* name;
-        const char* child;  // one child of the root named "bad", then a good sibling
-        const char* logged;
+        std::string child;  // one child of the root named "bad", then a good sibling
+        std::string logged;
     };
+    // Files that exist, named by absolute paths: a scene file only names content.
+    const std::string picturePath = *Files::getInstance()->contentPath("alpha.png");
+    const std::string fontPath = *Files::getInstance()->contentPath("fonts/puzzle.fnt");
+    ASSERT_EQ(picturePath[0], '/');
     const Case cases[] = {
         {"unknown type", R"({"type": "Slider", "name": "bad", "children": [{"name": "kid"}]})",
          "Slider"},
@@ -148,6 +153,13 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
          "fonts/none.fnt"},
         {"node that is no object", R"(42)", "#0"},
         {"children that are no list", R"({"name": "bad", "children": {}})", "children"},
+        {"picture outside the content",
+         R"({"type": "ImageView", "name": "bad", "picture": ")" + picturePath + R"("})",
+         picturePath},
+        {"button picture outside the content",
+         R"({"type": "Button", "name": "bad", "normal": ")" + picturePath + R"("})", picturePath},
+        {"font outside the content",
+         R"({"type": "TextWidget", "name": "bad", "font": ")" + fontPath + R"("})", fontPath},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +170,17 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
         ASSERT_NE(root, nullptr);
         EXPECT_TRUE(oneWarningNaming("Test.csb", c.logged));
         EXPECT_NE(root->getChildByName("good"), nullptr);
+        // A file that is left out is not loaded either.
+        Node* bad = root->getChildByName("bad");
+        if (auto* view = dynamic_cast<ImageView*>(bad)) {
+            EXPECT_EQ(view->getTexture(), nullptr);
+        }
+        if (auto* button = dynamic_cast<Button*>(bad)) {
+            EXPECT_EQ(button->getNormalFile(), "");
+        }
+        if (auto* text = dynamic_cast<TextWidget*>(bad)) {
+            EXPECT_EQ(text->getFontFile(), "");
+        }
     }
     // The unknown type still brings its children.
     warnings.clear();
@@ -193,13 +216,15 @@ TEST_F(SceneReaderTest, FilesThatHoldNoSceneGiveNullAndOneLine) {
 }
 
 // What building a file will load, found beforehand without a line in the log: each picture
-// once and the pages of the fonts; a file that holds no scene names none.
+// once and the pages of the fonts, none outside the content folder; a file that holds no scene
+// names none.
 TEST_F(SceneReaderTest, PicturesOfAFileAreListedOnceWithTheFontPagesAndSilently) {
     EXPECT_EQ(SceneReader::picturesOf(kDataDir + "AllTypes.csb"),
               (std::vector<std::string>{"alpha.png", "fonts/puzzle.png"}));
     testing_support::TempDir folder;
     const std::string mixed = folder.write("Mixed.csb", R"({"root": {"children": [
-        {"picture": "a.JPG"}, {"font": "fonts/none.fnt"}, {"text": "b.jpeg"},
+        {"picture": "a.JPG"}, {"font": "fonts/none.fnt"}, {"disabled": "b.jpeg"},
+        {"picture": "/etc/passwd"}, {"normal": "../c.png"},
         {"normal": "a.JPG", "pressed": "c.png"}]}})");
     EXPECT_EQ(SceneReader::picturesOf(mixed),
               (std::vector<std::string>{"a.JPG", "b.jpeg", "c.png"}));
