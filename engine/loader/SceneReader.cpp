@@ -89,7 +89,7 @@ std::set<std::string> keysOfType(const std::string& type) {
         add({"normal", "pressed", "disabled", "pressedZoom"});
     } else if (type == "ImageView") {
         add(widget);
-        add({"picture"});
+        add({"picture", "slice"});
     } else if (type == "Sprite") {
         add({"picture"});
     } else if (type == "TextWidget") {
@@ -277,6 +277,14 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
         std::string picture;
         if (readPicture(value, "picture", path, picture))
             view->loadTexture(picture);
+        float inset = 0;
+        if (readNumber(value, "slice", path, inset)) {
+            if (inset < 0) {
+                warn(path, "\"slice\" must not be negative");
+            } else {
+                view->setSliceInset(inset);
+            }
+        }
         return view;
     }
     if (type == "Sprite") {
