@@ -388,9 +388,20 @@ void GameData::save() {
     // A temporary file renamed over the old one: a crash mid-write leaves the old or the new file.
     if (engine::Files::writeFileAtomically(path, text.str())) {
         unsavedReason.clear();
+        lastWrite = engine::Files::lastHandedOnSave();
     } else {
         unsavedReason = saveFailureInWords(errno);
     }
+}
+
+std::string GameData::getUnsavedReason() const {
+    if (!unsavedReason.empty())
+        return unsavedReason;
+    return engine::Files::handedOnSave(lastWrite).failure;
+}
+
+bool GameData::isSavePending() const {
+    return unsavedReason.empty() && engine::Files::handedOnSave(lastWrite).pending;
 }
 
 std::string& GameData::savingOffReason() {

@@ -3,6 +3,7 @@
 // and whether insane is open. The only state that survives a restart, kept in "game.json" in the
 // save folder. A singleton, created and loaded on the first getInstance, kept until exit.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,8 +37,12 @@ public:
     const std::map<std::string, ImageItem>& getAllRecords() const { return items; }
 
     // Why the last change is not on disk (in words for the player, e.g. "the disk is full"), or
-    // empty when everything is saved. A failed save is tried again at the next change.
-    const std::string& getUnsavedReason() const { return unsavedReason; }
+    // empty when everything is saved or the save is still pending. A failed save is tried again
+    // at the next change.
+    std::string getUnsavedReason() const;
+    // Whether the last save is written but not yet confirmed by the storage the host keeps the
+    // folder in (the browser's); getUnsavedReason tells how it went once this turns false.
+    bool isSavePending() const;
     // Keeps every later save from writing (this game is not the one that holds the records
     // folder); `reason` becomes the unsaved reason of each change. Empty turns saving back on.
     // Outlives resetInstance.
@@ -64,4 +69,6 @@ private:
     // Set when the file found at start-up was damaged: it is kept aside before the first write.
     bool keepBeforeWrite = false;
     std::string unsavedReason;
+    // The host's number of the last write (see engine::Files::lastHandedOnSave), 0 for none.
+    uint64_t lastWrite = 0;
 };

@@ -9,6 +9,7 @@
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/Scheduler.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -56,6 +57,17 @@ constexpr GridSizes kGridSizesByLevel[] = {
     {kGameLevelMedium, 4, 6},
     {kGameLevelInsane, 7, 9},
 };
+
+// The line saying why the last result is not kept, over `parent`, when it is not.
+void showUnsavedLine(Node* parent) {
+    const std::string unsaved = GameData::getInstance()->getUnsavedReason();
+    if (unsaved.empty())
+        return;
+    ENGINE_LOG_INFO(kTag, "the result could not be kept: %s", unsaved.c_str());
+    Node* line = createNoticeLine("This result could not be kept: " + unsaved, kUnsavedLineWidth);
+    line->setPosition(engine::Vec2(kUnsavedLineX, kUnsavedLineY));
+    parent->addChild(line, 1);
+}
 
 }  // namespace
 
@@ -277,15 +289,21 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
 
     // A result that could not be written is said where it is shown, not only in the terminal:
     // the player can free the disk before the next result, which saves it too.
-    const std::string& unsaved = GameData::getInstance()->getUnsavedReason();
-    if (!unsaved.empty()) {
-        Node* line =
-            createNoticeLine("This result could not be kept: " + unsaved, kUnsavedLineWidth);
-        line->setPosition(engine::Vec2(kUnsavedLineX, kUnsavedLineY));
-        if (root)
-            root->addChild(line, 1);
-        else
-            addChild(line, 1);
+    Node* lineParent = root ? root : this;
+    if (GameData::getInstance()->isSavePending()) {
+        // The storage the host keeps the records in confirms the save later (the browser's):
+        // the line comes once it has said how the save went.
+        Node* watcher = Node::create();
+        lineParent->addChild(watcher);
+        engine::Scheduler* scheduler = Controller::getInstance()->getScheduler();
+        scheduler->scheduleUpdate(watcher, [scheduler, watcher, lineParent](float) {
+            if (GameData::getInstance()->isSavePending())
+                return;
+            scheduler->unscheduleUpdate(watcher);
+            showUnsavedLine(lineParent);
+        });
+    } else {
+        showUnsavedLine(lineParent);
     }
     if (auto* time = finder.find<TextWidget>(card, "Panel_2/Panel_1", "time"))
         time->setString(formatClock(record.time));

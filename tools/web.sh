@@ -36,11 +36,15 @@ as_root() {
   fi
 }
 
-# ---- the compiler ------------------------------------------------------------------------------
-if ! command -v emcc >/dev/null 2>&1; then
-  echo "web: installing emscripten"
+# ---- the compiler and the build tools ----------------------------------------------------------
+missing=()
+for tool in emcc:emscripten cmake:cmake ninja:ninja-build pkg-config:pkg-config python3:python3; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool#*:}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "web: installing ${missing[*]}"
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq emscripten
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 em_version=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
 
@@ -70,10 +74,19 @@ if [ ! -f "$prefix/.complete" ]; then
     if ! apt-cache showsrc libsdl2 2>/dev/null | grep -c '^Version:' >/dev/null; then
       echo "web: adding Debian's source archive (deb-src) for apt-get source"
       list=/etc/apt/sources.list.d/jigsaw-deb-src.sources
-      # The archive and suites of the existing entry (a mirror or snapshot stays the same).
+      # The archive and suites of the existing entry (a mirror or snapshot stays the same): a
+      # deb822 file, or the one-line "deb [options] URI SUITE COMPONENT..." entries of a
+      # sources.list (as a system made by debootstrap has).
       existing=/etc/apt/sources.list.d/debian.sources
-      uris=$(sed -n 's/^URIs: *//p' "$existing" 2>/dev/null | sed -n 1p)
-      suites=$(sed -n 's/^Suites: *//p' "$existing" 2>/dev/null | sed -n 1p)
+      uris="" suites=""
+      if [ -f "$existing" ]; then
+        uris=$(sed -n 's/^URIs: *//p' "$existing" | sed -n 1p)
+        suites=$(sed -n 's/^Suites: *//p' "$existing" | sed -n 1p)
+      elif [ -f /etc/apt/sources.list ]; then
+        line=$(sed -n -E 's/^deb[[:space:]]+(\[[^]]*\][[:space:]]+)?//p' /etc/apt/sources.list | sed -n 1p)
+        uris=$(echo "$line" | awk '{print $1}')
+        suites=$(echo "$line" | awk '{print $2}')
+      fi
       [ -n "$uris" ] || uris=http://deb.debian.org/debian
       [ -n "$suites" ] || suites="$(. /etc/os-release && echo "$VERSION_CODENAME")"
       printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \

@@ -6,13 +6,17 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameApplication.h"
 #include "board/GroupEffects.h"
+#include "data/GameData.h"
 #include "data/PlayerPackages.h"
 #include "desktop/HostOptions.h"
 #include "desktop/OpenScreen.h"
@@ -43,14 +47,36 @@ void takeLogLevel(std::vector<std::string>& args) {
     }
 }
 
-// Every save is written through to the browser's storage (the page's jigsawStore).
-void storeInBrowser(const std::string& path) {
+// The saves handed on to the page and not yet reported on, by number.
+std::vector<std::pair<uint64_t, std::string>>& savesInFlight() {
+    static std::vector<std::pair<uint64_t, std::string>> saves;
+    return saves;
+}
+
+// Every save is written through to the browser's storage (the page's jigsawStore); the page
+// tells through jigsawStored how that went, and until then the save is pending.
+void storeInBrowser(const std::string& path, uint64_t number) {
+    savesInFlight().emplace_back(number, path);
     EM_ASM(
         {
             if (Module.jigsawStore)
-                Module.jigsawStore(UTF8ToString($0));
+                Module.jigsawStore($0);
         },
-        path.c_str());
+        static_cast<double>(number));
+}
+
+// Why the page says this game keeps no records, in words for the player; empty when it does.
+std::string whyRecordsAreNotKept() {
+    const int state =
+        EM_ASM_INT({ return Module.jigsawRecordsState ? Module.jigsawRecordsState() : 0; });
+    switch (state) {
+        case 0:
+            return "";
+        case 1:
+            return "Jigsaw is open in another tab";
+        default:
+            return "this browser's storage cannot be opened";
+    }
 }
 
 // The phone's advertisement is the page's jigsawShowAd(), when the page has one.
@@ -82,9 +108,42 @@ void showPictureControlOnTheMenu() {
 
 }  // namespace
 
+// The page's answer for the saves handed on up to number `upTo`: stored when `errorName` is
+// empty, else refused by the browser's storage (`error` says how, for the log).
+extern "C" EMSCRIPTEN_KEEPALIVE void jigsawStored(double upTo, const char* errorName,
+                                                  const char* error) {
+    const auto number = static_cast<uint64_t>(upTo);
+    std::vector<std::string> settled;
+    auto& saves = savesInFlight();
+    for (auto it = saves.begin(); it != saves.end();) {
+        if (it->first > number) {
+            ++it;
+            continue;
+        }
+        if (std::find(settled.begin(), settled.end(), it->second) == settled.end())
+            settled.push_back(it->second);
+        it = saves.erase(it);
+    }
+    std::string paths;
+    for (const std::string& path : settled) paths += (paths.empty() ? "" : ", ") + path;
+    if (!*errorName) {
+        ENGINE_LOG_INFO("files", "stored in the browser: %s", paths.c_str());
+        engine::Files::reportHandedOnSaves(number, "");
+        return;
+    }
+    ENGINE_LOG_ERROR(
+        "files",
+        "cannot save %s: the browser's storage refused it (%s); tried again at the next save",
+        paths.c_str(), error);
+    engine::Files::reportHandedOnSaves(number, std::string(errorName) == "QuotaExceededError"
+                                                   ? "the browser's storage is full"
+                                                   : "the browser's storage refused it");
+}
+
 // The page's "add pictures": the chosen files, written to `folder`, become one of the player's
-// packages, as --add-pictures makes one on the desktop; the page reloads the game once the
-// package is stored. What happened goes to the console, one line each. 1 when a package was made.
+// packages, as --add-pictures makes one on the desktop; its catalogue's save hands the folder on
+// to the browser's storage, and the page reloads the game once that has it. What happened goes to
+// the console, one line each. 1 when a package was made.
 extern "C" EMSCRIPTEN_KEEPALIVE int jigsawAddPictures(const char* folder, int level) {
     importer::ImportRequest request;
     request.sourceFolder = folder;
@@ -92,8 +151,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jigsawAddPictures(const char* folder, int le
     request.target = {engine::Files::getInstance()->saveFolder(), kPlayerPrefix, kPlayerCatalogue};
     const importer::ImportReport report = importer::importPictures(request);
     for (const std::string& line : report.lines) std::printf("jigsaw: %s\n", line.c_str());
-    if (report.made)
-        storeInBrowser(request.target.root);
     return report.made ? 1 : 0;
 }
 
@@ -114,6 +171,9 @@ int main(int argc, char** argv) {
     engine::Files::getInstance()->setContentRoot(kContentFolder);
     engine::Files::getInstance()->setSaveFolder(kDataFolder);
     engine::Files::setSaveListener(storeInBrowser);
+    const std::string notKept = whyRecordsAreNotKept();
+    if (!notKept.empty())
+        GameData::turnSavingOff(notKept);
     engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", showAd);
 
     engine::WindowConfig config;
@@ -140,7 +200,9 @@ int main(int argc, char** argv) {
     if (openScreen)
         app.setOpenScreen(std::move(*openScreen));
     logScreenChanges();
-    showPictureControlOnTheMenu();
+    // A game that keeps nothing takes no pictures either.
+    if (notKept.empty())
+        showPictureControlOnTheMenu();
     const int status = app.run();
     if (status != 0) {
         EM_ASM({

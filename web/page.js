@@ -1,6 +1,7 @@
 // The page around the game: checks for WebGL, shows the loading progress, hands the game the
-// options of the address, keeps the player's folder in the browser's storage (IndexedDB), starts
-// the sound on the first touch and keeps the page itself from scrolling or zooming.
+// options of the address, keeps the player's folder in the browser's storage (IndexedDB) with
+// one tab at a time writing it, starts the sound on the first touch and keeps the page itself
+// from scrolling or zooming.
 'use strict';
 
 (function () {
@@ -39,44 +40,170 @@
   }
 
   // ---- the player's folder in IndexedDB ---------------------------------------------------------
-  // The game writes its records to /data; after every save the folder is written through to the
-  // browser's storage. Saves asked while one is being stored are stored together after it.
-  const store = { asked: 0, stored: 0, running: false, again: false };
-  function writeThrough() {
-    if (store.running) { store.again = true; return; }
-    store.running = true;
-    const upTo = store.asked;
-    FS.syncfs(false, function (error) {
-      store.running = false;
-      if (error) console.error('jigsaw: the records could not be stored in this browser (' + error + ')');
-      else store.stored = upTo;
-      if (store.again) { store.again = false; writeThrough(); }
+  // The game writes its records to /data, a folder in memory; the browser's storage keeps a copy
+  // of it in IndexedDB the way emscripten's IDBFS lays one out (a database named after the folder,
+  // one entry per path), read before the game starts. After every save the game hands the file
+  // on (jigsawStore, with the save's number) and the whole folder is written in one transaction;
+  // the game is told how that went (jigsawStored), and only then reports the save as kept.
+  // Saves asked while one is being stored are stored together after it. The reads and writes are
+  // our own rather than FS.syncfs: IDBFS never calls back when a transaction is abandoned (the
+  // storage full, for one), which would leave a save pending for ever.
+  const folder = '/data';
+  const storeName = 'FILE_DATA';
+  const storage = { db: null, unavailable: false, otherTab: false,
+                    asked: 0, stored: 0, running: false, again: false };
+
+  function describe(error) {
+    if (!error || !error.name) return String(error);
+    return error.message ? error.name + ': ' + error.message : error.name;
+  }
+
+  function openStorage() {
+    return new Promise(function (resolve, reject) {
+      const request = indexedDB.open(folder, IDBFS.DB_VERSION);
+      request.onupgradeneeded = function () {
+        const files = request.result.objectStoreNames.contains(storeName)
+          ? request.transaction.objectStore(storeName) : request.result.createObjectStore(storeName);
+        if (!files.indexNames.contains('timestamp'))
+          files.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      request.onsuccess = function () { resolve(request.result); };
+      request.onerror = function () { reject(request.error); };
+      request.onblocked = function () { reject(new Error('an older copy of the game holds the storage')); };
     });
   }
 
-  function readStoredFolder() {
-    FS.mkdir('/data');
-    FS.mount(IDBFS, {}, '/data');
-    addRunDependency('jigsaw-records');
-    let done = false;
-    function finish() {
-      if (done) return;
-      done = true;
-      removeRunDependency('jigsaw-records');
+  // Runs `work(store)` in one transaction; `done(error)` once it is committed or abandoned.
+  function transact(mode, work, done) {
+    let transaction;
+    try {
+      transaction = storage.db.transaction([storeName], mode);
+    } catch (error) {
+      done(error);
+      return;
+    }
+    let finished = false;
+    function finish(error) {
+      if (!finished) { finished = true; done(error); }
+    }
+    transaction.oncomplete = function () { finish(null); };
+    transaction.onabort = function () {
+      finish(transaction.error || new Error('the browser abandoned the transaction'));
+    };
+    try {
+      work(transaction.objectStore(storeName), function (error) {
+        transaction.abort();
+        finish(error);
+      });
+    } catch (error) {
+      try { transaction.abort(); } catch (ignored) { /* already over */ }
+      finish(error);
+    }
+  }
+
+  function readFolder(done) {
+    const entries = {};
+    transact('readonly', function (files, fail) {
+      files.openCursor().onsuccess = function (event) {
+        const cursor = event.target.result;
+        if (!cursor) return;
+        entries[cursor.primaryKey] = cursor.value;
+        cursor.continue();
+      };
+    }, function (error) {
+      if (error) { done(error); return; }
+      try {
+        // Folders before the files in them.
+        for (const path of Object.keys(entries).sort()) {
+          IDBFS.storeLocalEntry(path, entries[path], function (failure) { if (failure) throw failure; });
+        }
+        done(null);
+      } catch (failure) {
+        done(failure);
+      }
+    });
+  }
+
+  function writeFolder(done) {
+    let local = null;
+    IDBFS.getLocalSet({ mountpoint: folder }, function (error, set) {
+      if (error) throw error;
+      local = set.entries;
+    });
+    transact('readwrite', function (files, fail) {
+      const stored = {};
+      files.index('timestamp').openKeyCursor().onsuccess = function (event) {
+        const cursor = event.target.result;
+        if (cursor) {
+          stored[cursor.primaryKey] = cursor.key;
+          cursor.continue();
+          return;
+        }
+        for (const path of Object.keys(local).sort()) {
+          const kept = stored[path];
+          if (kept && kept.getTime() === local[path].timestamp.getTime()) continue;
+          IDBFS.loadLocalEntry(path, function (failure, entry) {
+            if (failure) { fail(failure); return; }
+            files.put(entry, path);  // a refused put abandons the transaction
+          });
+        }
+        for (const path of Object.keys(stored).sort().reverse()) {
+          if (!(path in local)) files.delete(path);
+        }
+      };
+    }, done);
+  }
+
+  function writeThrough() {
+    if (storage.running) { storage.again = true; return; }
+    storage.running = true;
+    const upTo = storage.asked;
+    function report(error) {
+      storage.running = false;
+      if (!error) storage.stored = upTo;
+      Module.ccall('jigsawStored', null, ['number', 'string', 'string'],
+                   [upTo, error ? (error.name || 'Error') : '', error ? describe(error) : '']);
+      if (storage.again) { storage.again = false; writeThrough(); }
+    }
+    if (!storage.db) {
+      // Saving is off then; a save that comes anyway is not kept.
+      report(new Error('the browser\'s storage is not open'));
+      return;
     }
     try {
-      FS.syncfs(true, function (error) {
+      writeFolder(report);
+    } catch (error) {
+      report(error);
+    }
+  }
+
+  function readStoredFolder() {
+    FS.mkdir(folder);
+    FS.mount(IDBFS, {}, folder);
+    addRunDependency('jigsaw-records');
+    function finish() { removeRunDependency('jigsaw-records'); }
+    let opening;
+    try {
+      opening = openStorage();
+    } catch (error) {
+      opening = Promise.reject(error);
+    }
+    opening.then(function (db) {
+      storage.db = db;
+      readFolder(function (error) {
         if (error) {
-          console.error('jigsaw: the records kept in this browser cannot be read (' + error +
+          console.error('jigsaw: the records kept in this browser cannot be read (' + describe(error) +
                         '); starting with none');
-          emptyFolder('/data');
+          emptyFolder(folder);
         }
         finish();
       });
-    } catch (error) {
-      console.error('jigsaw: the browser\'s storage cannot be opened (' + error + '); starting with no records');
+    }, function (error) {
+      storage.unavailable = true;
+      console.error('jigsaw: the browser\'s storage cannot be opened (' + describe(error) +
+                    '); starting with no records, and none are kept');
       finish();
-    }
+    });
   }
 
   function emptyFolder(path) {
@@ -87,14 +214,42 @@
     }
   }
 
+  // One tab keeps the records, as one game holds the records folder on the desktop: the first
+  // tab holds a lock for as long as it is open, and a tab that finds it taken plays with saving
+  // off. (The game asks through jigsawRecordsState once it starts.)
+  const recordsLock = new Promise(function (resolve) {
+    if (!navigator.locks) {
+      console.warn('jigsaw: this browser cannot tell whether the game is open in another tab');
+      resolve(true);
+      return;
+    }
+    navigator.locks.request('jigsaw-records', { ifAvailable: true }, function (lock) {
+      resolve(lock !== null);
+      if (lock) return new Promise(function () {});  // held until the page goes
+      return undefined;
+    }).catch(function (error) {
+      console.warn('jigsaw: no lock on the records (' + describe(error) + ')');
+      resolve(true);
+    });
+  });
+  function waitForTheLock() {
+    addRunDependency('jigsaw-records-lock');
+    recordsLock.then(function (held) {
+      storage.otherTab = !held;
+      removeRunDependency('jigsaw-records-lock');
+    });
+  }
+
   // ---- the player's own pictures ----------------------------------------------------------------
   // The chosen files go to a folder of their own, the game's importer makes a package of them (the
   // same as --add-pictures on the desktop), and once it is stored the game starts again with it.
   const chooser = document.getElementById('pictures');
+  // Whether the saves asked so far are stored, once the storage has answered for all of them.
   function whenStored() {
     return new Promise(function (done) {
       (function wait() {
-        if (!store.running && store.stored === store.asked) done(); else setTimeout(wait, 50);
+        if (!storage.running && !storage.again) done(storage.stored === storage.asked);
+        else setTimeout(wait, 50);
       })();
     });
   }
@@ -110,10 +265,8 @@
         FS.writeFile(folder + '/' + name, new Uint8Array(await file.arrayBuffer()));
       }
       const made = Module.ccall('jigsawAddPictures', 'number', ['string', 'number'], [folder, 0]);
-      if (made) {
-        await whenStored();
-        location.reload();
-      }
+      // The package is kept only when the browser's storage has it (the game logs it if not).
+      if (made && await whenStored()) location.reload();
     } finally {
       for (const name of FS.readdir(folder)) if (name !== '.' && name !== '..') FS.unlink(folder + '/' + name);
     }
@@ -136,15 +289,21 @@
   window.Module = {
     canvas: canvas,
     arguments: args,
-    preRun: [readStoredFolder],
+    preRun: [waitForTheLock, readStoredFolder],
     postRun: [function () {
       // main has set the game's frames going; this runs right after the first of them is drawn.
       requestAnimationFrame(function () { window.jigsawFirstFrame = performance.now(); });
     }],
     setStatus: setStatus,
-    jigsawStore: function () { store.asked += 1; writeThrough(); },
-    // How many saves the browser's storage holds so far, of how many asked.
-    jigsawSaves: function () { return { asked: store.asked, stored: store.stored }; },
+    jigsawStore: function (number) {
+      storage.asked = Math.max(storage.asked, number);
+      writeThrough();
+    },
+    // The last save handed on, and the last the browser's storage holds (with all before it).
+    jigsawSaves: function () { return { asked: storage.asked, stored: storage.stored }; },
+    // 0 when this tab keeps the records, 1 when another tab does, 2 when the browser has no
+    // storage for them.
+    jigsawRecordsState: function () { return storage.otherTab ? 1 : storage.unavailable ? 2 : 0; },
     jigsawShowPictureControl: function (shown) {
       document.getElementById('add').style.display = shown ? 'block' : 'none';
     },

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -233,9 +234,17 @@ bool Files::syncFile(const std::string& path) {
 }
 
 namespace {
-std::function<void(const std::string&)>& saveListener() {
-    static std::function<void(const std::string&)> listener;
-    return listener;
+// The host that takes the saved files on, and what it has reported of them.
+struct HandOn {
+    std::function<void(const std::string&, uint64_t)> listener;
+    uint64_t handedOn = 0;    // the number of the last write handed on
+    uint64_t storedUpTo = 0;  // every write up to this one is in the host's storage
+    uint64_t failedUpTo = 0;  // the writes after storedUpTo up to this one failed, for `failure`
+    std::string failure;
+};
+HandOn& handOn() {
+    static HandOn state;
+    return state;
 }
 }  // namespace
 
@@ -287,13 +296,40 @@ bool Files::writeFileAtomically(const std::string& path, const std::string& data
     }
     if (!syncFolderOf(path))
         return fail("syncing the folder", "");
-    if (saveListener())
-        saveListener()(path);
+    if (handOn().listener)
+        handOn().listener(path, ++handOn().handedOn);
     return true;
 }
 
-void Files::setSaveListener(std::function<void(const std::string& path)> listener) {
-    saveListener() = std::move(listener);
+void Files::setSaveListener(
+    std::function<void(const std::string& path, uint64_t number)> listener) {
+    handOn().listener = std::move(listener);
+}
+
+void Files::reportHandedOnSaves(uint64_t upTo, const std::string& failure) {
+    HandOn& state = handOn();
+    if (failure.empty()) {
+        state.storedUpTo = std::max(state.storedUpTo, upTo);
+    } else if (upTo > state.storedUpTo) {
+        state.failedUpTo = std::max(state.failedUpTo, upTo);
+        state.failure = failure;
+    }
+}
+
+uint64_t Files::lastHandedOnSave() {
+    return handOn().listener ? handOn().handedOn : 0;
+}
+
+Files::HandedOnSave Files::handedOnSave(uint64_t number) {
+    const HandOn& state = handOn();
+    HandedOnSave result;
+    if (number <= state.storedUpTo)
+        return result;
+    if (number <= state.failedUpTo)
+        result.failure = state.failure;
+    else
+        result.pending = true;
+    return result;
 }
 
 void Files::failSaveStepForTesting(std::optional<SaveStep> step) {

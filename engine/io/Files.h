@@ -58,9 +58,27 @@ public:
     // whole, except after a failed folder sync, when it holds the new content whole but may not
     // survive a power cut.
     [[nodiscard]] static bool writeFileAtomically(const std::string& path, const std::string& data);
-    // Called with the path after every atomic write that succeeded; a host whose folder lives
-    // elsewhere (the browser's storage) hands the file on from there. Null for none.
-    static void setSaveListener(std::function<void(const std::string& path)> listener);
+    // A host whose save folder is a working copy of storage that takes the files later (the
+    // browser's) hands every atomic write that succeeded on from there: the listener gets the
+    // path and the write's number (1, 2, ... in the order of the writes), and the host tells
+    // through reportHandedOnSaves how they fared. Until then such a write is pending. Null for
+    // none: every write is then complete when writeFileAtomically returns.
+    static void setSaveListener(
+        std::function<void(const std::string& path, uint64_t number)> listener);
+    // From the host: the writes numbered up to `upTo` are in its storage (`failure` empty), or
+    // could not be put there (`failure` says why, in words for the player). The storage holds
+    // the whole folder once a later write is stored, so a stored number also settles every
+    // earlier one, failed or not.
+    static void reportHandedOnSaves(uint64_t upTo, const std::string& failure);
+    // The number of the last write handed on; 0 before the first, and always without a listener.
+    static uint64_t lastHandedOnSave();
+    // How write `number` (from lastHandedOnSave; 0 for one not handed on, which is complete)
+    // stands: pending until the host reports it, then stored (`failure` empty) or failed.
+    struct HandedOnSave {
+        bool pending = false;
+        std::string failure;
+    };
+    static HandedOnSave handedOnSave(uint64_t number);
 
     // The steps of an atomic write, in order.
     enum class SaveStep { Create, Write, Sync, Rename, FolderSync };

@@ -123,6 +123,64 @@ TEST_F(FilesTest, EachFailingSaveStepIsReportedAndLeavesAWholeFile) {
     engine::setLogHook({});
 }
 
+// A host that stores the folder elsewhere later (the browser's storage) reports on the writes
+// handed to it: a write is pending until a report covers it, and a stored one also settles the
+// failed ones before it (the storage then holds the whole folder).
+TEST_F(FilesTest, WritesHandedOnArePendingUntilTheHostReportsThem) {
+    std::vector<std::pair<std::string, uint64_t>> handedOn;
+    const std::string path = data.path() + "game.json";
+    ASSERT_TRUE(Files::writeFileAtomically(path, "before any host"));
+    EXPECT_EQ(Files::lastHandedOnSave(), 0u);
+    EXPECT_FALSE(Files::handedOnSave(0).pending);
+
+    Files::setSaveListener([&](const std::string& p, uint64_t n) { handedOn.emplace_back(p, n); });
+    Files::failSaveStepForTesting(Files::SaveStep::Write);
+    EXPECT_FALSE(Files::writeFileAtomically(path, "failed here"));
+    Files::failSaveStepForTesting(std::nullopt);
+    EXPECT_TRUE(handedOn.empty());  // a failed write is not handed on
+    std::vector<uint64_t> numbers;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Files::writeFileAtomically(path, "write " + std::to_string(i)));
+        numbers.push_back(Files::lastHandedOnSave());
+    }
+    ASSERT_EQ(handedOn.size(), 3u);
+    EXPECT_EQ(handedOn[0].first, path);
+    EXPECT_EQ(numbers[1], numbers[0] + 1);
+    EXPECT_EQ(numbers[2], numbers[1] + 1);
+    EXPECT_EQ(handedOn[2].second, numbers[2]);
+
+    struct Step {
+        uint64_t upTo;
+        const char* failure;
+        // Then, for each of the three writes: 'p' pending, 's' stored, 'f' failed.
+        const char* states;
+    };
+    const Step steps[] = {
+        {0, "", "ppp"},
+        {numbers[0], "the browser's storage is full", "fpp"},
+        {numbers[1], "", "ssp"},
+        {numbers[2], "the browser's storage is full", "ssf"},
+        {numbers[1], "an older report", "ssf"},
+        {numbers[2], "", "sss"},
+        {numbers[1], "a late failure", "sss"},
+    };
+    for (const Step& step : steps) {
+        if (step.upTo)
+            Files::reportHandedOnSaves(step.upTo, step.failure);
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            SCOPED_TRACE(std::string(step.states) + " at write " + std::to_string(i));
+            const Files::HandedOnSave state = Files::handedOnSave(numbers[i]);
+            EXPECT_EQ(state.pending, step.states[i] == 'p');
+            if (step.states[i] == 'f')
+                EXPECT_FALSE(state.failure.empty());
+            else
+                EXPECT_EQ(state.failure, "");
+        }
+    }
+    Files::setSaveListener(nullptr);
+    EXPECT_EQ(Files::lastHandedOnSave(), 0u);
+}
+
 TEST_F(FilesTest, ARelativeWritableFolderIsMadeAbsolute) {
     char working[4096];
     ASSERT_NE(getcwd(working, sizeof working), nullptr);

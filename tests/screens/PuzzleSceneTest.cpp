@@ -357,6 +357,48 @@ TEST_F(PuzzleSceneTest, AResultThatCannotBeKeptIsToldOnThePanelAndSavedByTheNext
     }
 }
 
+// Where the host's storage confirms saves later (the browser's), the panel says nothing while
+// the save is pending and then tells how it went: the storage's failure in words, or (the
+// control) nothing once it is stored; the next change tries the failed save again.
+TEST_F(PuzzleSceneTest, APendingSaveIsToldOnThePanelOnceTheStorageHasAnswered) {
+    std::vector<uint64_t> handedOn;
+    engine::Files::setSaveListener(
+        [&](const std::string&, uint64_t number) { handedOn.push_back(number); });
+    for (const char* failure : {"", "the browser's storage is full"}) {
+        SCOPED_TRACE(failure);
+        std::remove((dataDir.path() + "game.json").c_str());
+        GameData::resetInstance();
+        handedOn.clear();
+        PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0);
+        scene->onGameOver(GameRecord{2, 70, kGameLevelEasy});
+        ASSERT_EQ(handedOn.size(), 1u);
+        EXPECT_TRUE(GameData::getInstance()->isSavePending());
+        stepFrames(3);
+        EXPECT_EQ(child(scene, {PuzzleScene::kGameOverName, kNoticeLineName}), nullptr);
+
+        engine::Files::reportHandedOnSaves(handedOn[0], failure);
+        stepFrames(2);
+        EXPECT_FALSE(GameData::getInstance()->isSavePending());
+        Node* line = child(scene, {PuzzleScene::kGameOverName, kNoticeLineName});
+        ASSERT_EQ(line != nullptr, *failure != '\0');
+        if (line) {
+            auto* text = dynamic_cast<engine::Label*>(line->getChildren().at(0));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->getString(), std::string("This result could not be kept: ") + failure);
+            // The next change is written and handed on again; once stored, nothing is unsaved.
+            GameData::getInstance()->switchMusic();
+            ASSERT_EQ(handedOn.size(), 2u);
+            EXPECT_TRUE(GameData::getInstance()->isSavePending());
+            engine::Files::reportHandedOnSaves(handedOn[1], "");
+            EXPECT_TRUE(GameData::getInstance()->getUnsavedReason().empty());
+            GameData::getInstance()->switchMusic();
+        }
+        controller->popScene();
+        stepFrames(1);
+    }
+    engine::Files::setSaveListener(nullptr);
+}
+
 TEST_F(PuzzleSceneTest, NextIsHiddenOnTheLastPictureAndLeadsToTheNextOtherwise) {
     PuzzleScene* last = openPuzzle(meadow, kGameLevelEasy, 1);
     last->onGameOver(GameRecord{3, 20, kGameLevelEasy});

@@ -35,6 +35,25 @@ FIRST_PICTURE = (202.5, 805)
 FIRST_STAR = (202.5 + 127.5 - 35, 805 - 127.5 + 45)
 
 
+# The records file as the game has it in memory, and as IndexedDB holds it (read by the page
+# through a connection of its own): "" when there is none.
+GAME_JSON = ('(() => { try { return FS.readFile("/data/game.json", {encoding: "utf8"}); }'
+             ' catch (e) { return ""; } })()')
+STORED_GAME_JSON = '''new Promise(done => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => done('cannot open: ' + open.error);
+    open.onsuccess = () => {
+        const db = open.result;
+        const get = db.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/data/game.json');
+        get.onsuccess = () => {
+            db.close();
+            done(get.result ? new TextDecoder().decode(get.result.contents) : '');
+        };
+        get.onerror = () => { db.close(); done('cannot read: ' + get.error); };
+    };
+})'''
+
+
 def css(point):
     """A design point (y up) in CSS pixels of the page."""
     return point[0] * WIDTH / DESIGN_W, (DESIGN_H - point[1]) * HEIGHT / DESIGN_H
@@ -106,6 +125,37 @@ class Checks:
             raise AssertionError(f'no "{screen}" after a tap at {point}\n' + browser.console_text())
         browser.pump(0.5)
 
+    def open_board(self, server, browser, seed):
+        """Opens the page straight on an easy board of the first picture."""
+        browser.open(server.url(f'?log=info&seed={seed}&play=pictures/meadow/1.jpg&level=0'))
+        if not browser.wait_for(' board, piece size ', seconds=60):
+            raise AssertionError('no board\n' + browser.console_text())
+        browser.pump(0.8)
+
+    def plan_last_board(self, browser):
+        """The drags that solve the last board the page logged, when it is 2 x 2; else None."""
+        log = browser.console_text()
+        last = log[log.rfind(' board, piece size ') - 12:]
+        if not re.search(r': 2 x 2 board', last):
+            return None
+        plan = subprocess.run([self.plan], input=log, capture_output=True, text=True)
+        if plan.returncode != 0:
+            return None
+        return [tuple(map(float, line.split())) for line in plan.stdout.split('\n') if line.strip()]
+
+    def drag_all(self, browser, drags):
+        for number, (fx, fy, tx, ty) in enumerate(drags):
+            drops = browser.count(' dropped at ')
+            browser.drag(css((fx, fy)), css((tx, ty)))
+            self.check(browser.wait_for(' dropped at ', drops, seconds=10),
+                       f'drag {number} was not dropped')
+
+    def press_escape(self, browser):
+        browser.call('Input.dispatchKeyEvent', type='rawKeyDown', key='Escape', code='Escape',
+                     windowsVirtualKeyCode=27)
+        browser.call('Input.dispatchKeyEvent', type='keyUp', key='Escape', code='Escape',
+                     windowsVirtualKeyCode=27)
+
     # ---- the menu as the desktop draws it ----------------------------------------------------------
     def menu_matches_desktop(self):
         with tempfile.TemporaryDirectory() as data:
@@ -165,19 +215,11 @@ class Checks:
                 if not browser.wait_for(' board, piece size ', boards, seconds=30):
                     raise AssertionError('no board came\n' + browser.console_text())
                 browser.pump(0.8)
-                log = browser.console_text()
-                last = log[log.rfind(' board, piece size ') - 12:]
-                if re.search(r': 2 x 2 board', last):
-                    plan = subprocess.run([self.plan], input=log, capture_output=True, text=True)
-                    if plan.returncode == 0:
-                        drags = [tuple(map(float, line.split())) for line in plan.stdout.split('\n')
-                                 if line.strip()]
-                        break
+                drags = self.plan_last_board(browser)
+                if drags:
+                    break
                 seen = browser.count('I/screen: package "')
-                browser.call('Input.dispatchKeyEvent', type='rawKeyDown', key='Escape',
-                             code='Escape', windowsVirtualKeyCode=27)
-                browser.call('Input.dispatchKeyEvent', type='keyUp', key='Escape', code='Escape',
-                             windowsVirtualKeyCode=27)
+                self.press_escape(browser)
                 if not browser.wait_for('I/screen: package "', seen, seconds=20):
                     raise AssertionError('Escape did not go back\n' + browser.console_text())
                 browser.pump(0.5)
@@ -213,10 +255,15 @@ class Checks:
                        'the page\'s jigsawShowAd() was not called after the solve')
             browser.pump(1.5)
             self.shot(browser, '05-game-over')
-            stored = browser.wait_until(
-                'Module.jigsawSaves().stored > 0 && '
-                'Module.jigsawSaves().stored == Module.jigsawSaves().asked', seconds=10)
-            self.check(stored, 'the result was not stored in the browser')
+            # The save is reported once IndexedDB has it: read from there after the report, it
+            # is what the game wrote.
+            self.check(browser.wait_for('I/files: stored in the browser: /data/game.json',
+                                        seconds=10),
+                       'the result was not reported stored\n' + browser.console_text())
+            written = browser.evaluate(GAME_JSON)
+            kept = browser.evaluate(STORED_GAME_JSON)
+            self.check('"stars"' in written and kept == written,
+                       f'IndexedDB does not hold the reported save: {kept!r}, written {written!r}')
             self.check(not browser.exceptions, f'exceptions on the page: {browser.exceptions}')
 
             # After a reload the records list the picture with its stars.
@@ -252,8 +299,7 @@ class Checks:
         try:
             browser.open(server.url('?log=info'))
             self.wait_for_menu(browser)
-            game_json = ('(() => { try { return FS.readFile("/data/game.json", {encoding: "utf8"}); }'
-                         ' catch (e) { return ""; } })()')
+            game_json = GAME_JSON
             browser.tap(*css(SOUND))
             self.check(browser.wait_until(f'/"music"\\s*:\\s*false/.test({game_json})', seconds=10),
                        f'the music switch did not save "off": {browser.evaluate(game_json)!r}')
@@ -286,10 +332,7 @@ class Checks:
             self.check(not browser.evaluate(shown), '"add pictures" lies over the package list')
             # Escape goes back, as the phone's back key does.
             seen = browser.count('I/screen: launch scene')
-            browser.call('Input.dispatchKeyEvent', type='rawKeyDown', key='Escape', code='Escape',
-                         windowsVirtualKeyCode=27)
-            browser.call('Input.dispatchKeyEvent', type='keyUp', key='Escape', code='Escape',
-                         windowsVirtualKeyCode=27)
+            self.press_escape(browser)
             self.check(browser.wait_for('I/screen: launch scene', seen, seconds=20),
                        'Escape did not go back to the menu\n' + browser.console_text())
             browser.pump(0.5)
@@ -354,10 +397,7 @@ class Checks:
         """A touch the browser cancels ends the drag where the finger last was."""
         server, browser = self.start()
         try:
-            browser.open(server.url('?log=info&seed=7&play=pictures/meadow/1.jpg&level=0'))
-            if not browser.wait_for(' board, piece size ', seconds=60):
-                raise AssertionError('no board\n' + browser.console_text())
-            browser.pump(0.8)
+            self.open_board(server, browser, seed=7)
             starts = {int(i): (float(x), float(y)) for i, x, y in
                       re.findall(r'piece (\d+) at ([-\d.]+) ([-\d.]+)', browser.console_text())}
             # The last piece laid is drawn over the others: a press on its centre takes it.
@@ -424,6 +464,214 @@ class Checks:
             browser.close()
             server.stop()
 
+    # ---- the browser's storage: a refused write, two tabs, no storage at all ---------------------
+    def back_to_menu(self, browser):
+        """Escape until the menu is on top again (a screen or two)."""
+        for _ in range(3):
+            seen = browser.count('I/screen: launch scene')
+            self.press_escape(browser)
+            if browser.wait_for('I/screen: launch scene', seen, seconds=5):
+                browser.pump(0.5)
+                return True
+        return False
+
+    def storage_refuses(self):
+        """IndexedDB refusing the save of a result (the storage full): the panel says the result
+        is not kept, once the storage has refused it; with room again, the next change stores it."""
+        server, browser = self.start()
+        try:
+            self.open_board(server, browser, seed=2)
+            drags = self.plan_last_board(browser)
+            if not self.check(drags, 'the board of seed 2 is not 2 x 2'):
+                return
+            origin = server.url('').rstrip('/')
+            browser.call('Storage.overrideQuotaForOrigin', origin=origin, quotaSize=1)
+            self.drag_all(browser, drags)
+            told = "I/puzzle: the result could not be kept: the browser's storage is full"
+            self.check(browser.wait_for(told, seconds=15),
+                       'the panel did not tell the refused save\n' + browser.console_text())
+            browser.pump(0.5)
+            self.shot(browser, '11-storage-full')
+            text = browser.console_text()
+            refused = [line for line in text.split('\n') if 'storage refused' in line]
+            print('  refused:', refused)
+            self.check(len(refused) == 1 and 'QuotaExceededError' in refused[0]
+                       and '/data/game.json' in refused[0],
+                       f'not one line naming the refused save:\n{text}')
+            self.check(0 <= text.find('storage refused') < text.find(told),
+                       'the panel told of the save before the storage had answered')
+            self.check('meadow' not in browser.evaluate(STORED_GAME_JSON),
+                       'IndexedDB holds the save it refused')
+
+            # Room again: the next change (the music switch) stores the result with it.
+            browser.call('Storage.overrideQuotaForOrigin', origin=origin)
+            if not self.check(self.back_to_menu(browser), 'Escape did not lead to the menu'):
+                return
+            stored = browser.count('I/files: stored in the browser: /data/game.json')
+            browser.tap(*css(SOUND))
+            self.check(browser.wait_for('I/files: stored in the browser: /data/game.json', stored,
+                                        seconds=10),
+                       'the next change was not stored\n' + browser.console_text())
+            kept = browser.evaluate(STORED_GAME_JSON)
+            self.check('meadow/1.jpg' in kept and kept == browser.evaluate(GAME_JSON),
+                       f'the refused result was not stored with the next change: {kept!r}')
+            self.check(not browser.exceptions, f'exceptions on the page: {browser.exceptions}')
+        finally:
+            browser.close()
+            server.stop()
+
+    def two_tabs(self):
+        """A second tab of the game opens with saving off and says so; the first keeps the
+        records; once the first is gone, a reload of the second keeps them."""
+        # The browser's own page is the second tab, so that the first can be closed alone.
+        server, second = self.start()
+        first = None
+        state = 'Module.jigsawRecordsState()'
+        shown = 'getComputedStyle(document.getElementById("add")).display != "none"'
+        try:
+            first = second.new_tab()
+            first.open(server.url('?log=info'))
+            self.wait_for_menu(first)
+            second.call('Page.bringToFront')
+            second.open(server.url('?log=info'))
+            self.wait_for_menu(second)
+            self.check(first.evaluate(state) == 0 and second.evaluate(state) == 1,
+                       f'tab states {first.evaluate(state)}, {second.evaluate(state)}: not 0, 1')
+            self.check(not second.evaluate(shown) and first.evaluate(shown),
+                       '"add pictures" is not shown in the first tab only')
+            note_tab = self.shot(second, '12-second-tab')
+            # The second tab's switch saves nothing; the first tab's does (the control).
+            second.tap(*css(SOUND))
+            second.pump(1.0)
+            self.check(second.count('stored in the browser') == 0 and
+                       second.evaluate(STORED_GAME_JSON) == '',
+                       'the second tab stored its change\n' + second.console_text())
+            first.call('Page.bringToFront')
+            first.pump(0.5)
+            plain_tab = self.shot(first, '12-first-tab')
+            first.tap(*css(SOUND))
+            self.check(first.wait_for('I/files: stored in the browser', seconds=10),
+                       'the first tab did not store its change\n' + first.console_text())
+            # The note is drawn at the top of the second tab's menu only.
+            band = [(x, y) for x in range(40, 680, 8) for y in range(1200, 1270, 6)]
+            def in_band(image):
+                return [pixel(image, point) for point in band]
+            difference = sum(sum(abs(a - b) for a, b in zip(p, q))
+                             for p, q in zip(in_band(note_tab), in_band(plain_tab))) / (3 * len(band))
+            print(f'  the note band differs by {difference:.1f} per channel')
+            self.check(difference > 10, 'no note on the second tab\'s menu')
+
+            first.close()
+            first = None
+            second.call('Page.bringToFront')
+            second.reload()
+            self.wait_for_menu(second)
+            self.check(second.evaluate(state) == 0,
+                       'the second tab does not keep the records once the first is gone')
+        finally:
+            if first:
+                first.close()
+            second.close()
+            server.stop()
+
+    def storage_cannot_open(self):
+        """IndexedDB that cannot be opened (here: left at a newer version): one console line, no
+        records, saving off with its note, and the game plays."""
+        server, browser = self.start()
+        try:
+            browser.open(server.url('manifest.webmanifest'))  # a page of the same origin
+            browser.pump(0.3)
+            self.check(browser.evaluate('''new Promise(done => {
+                const open = indexedDB.open('/data', 999);
+                open.onsuccess = () => { open.result.close(); done(true); };
+                open.onerror = () => done(false);
+            })'''), 'the newer store could not be made')
+            browser.open(server.url('?log=info'))
+            self.wait_for_menu(browser)
+            lines = [text for level, text in browser.console if 'storage' in text]
+            print('  storage:', lines)
+            self.check(len(lines) == 1 and 'cannot be opened' in lines[0] and 'VersionError' in lines[0],
+                       f'not one line for the storage:\n{browser.console_text()}')
+            self.check(browser.evaluate('Module.jigsawRecordsState()') == 2,
+                       'the game does not know the storage is missing')
+            self.check(browser.evaluate('FS.readdir("/data").length') == 2, 'records from nowhere')
+            self.tap_into(browser, EASY, 'package list')
+            self.tap_into(browser, FIRST_PACKAGE, 'package "')
+            self.back_to_menu(browser)
+            self.shot(browser, '13-no-storage')
+            self.check(not browser.exceptions, f'exceptions on the page: {browser.exceptions}')
+        finally:
+            browser.close()
+            server.stop()
+
+    # ---- the page stays still under the fingers --------------------------------------------------
+    def page_stays_still(self):
+        """A pinch, a swipe and a double tap (real touch events, where the menu has no control)
+        leave the game's page at scale 1 and in its place, and the double tap's dblclick has its
+        default (the zoom) prevented. The control: on a plain page the same touches zoom, scroll
+        and give a dblclick whose default stands."""
+        place = ('[visualViewport.scale, scrollX + visualViewport.offsetLeft,'
+                 ' scrollY + visualViewport.offsetTop]')
+        watch = ('window.taps = {dblclick: 0, touchend: [], click: 0};'
+                 ' addEventListener("dblclick", () => taps.dblclick++);'
+                 ' addEventListener("click", () => taps.click++);'
+                 ' addEventListener("touchend", e => taps.touchend.push(e.defaultPrevented))')
+        control = ('data:text/html,<meta name="viewport" content="width=device-width, initial-scale=1">'
+                   '<body style="height:4000px">' + '<p>Words to zoom in on.</p>' * 60)
+
+        def pinch(browser):
+            browser.touch('touchStart', [(0, 150, 275), (1, 210, 275)])
+            for step in range(1, 16):
+                browser.pump(0.02)
+                browser.touch('touchMove', [(0, 150 - 6 * step, 275), (1, 210 + 6 * step, 275)])
+            browser.touch('touchEnd', [])
+
+        def swipe(browser):
+            browser.touch('touchStart', [(0, 20, 600)])
+            for step in range(1, 16):
+                browser.pump(0.02)
+                browser.touch('touchMove', [(0, 20, 600 - 20 * step)])
+            browser.touch('touchEnd', [])
+
+        def double_tap(browser):
+            for _ in range(2):
+                browser.touch('touchStart', [(0, 20, 275)])
+                browser.pump(0.03)
+                browser.touch('touchEnd', [])
+                browser.pump(0.08)
+
+        server, browser = self.start()
+        try:
+            for name, gesture in (('pinch', pinch), ('swipe', swipe), ('double tap', double_tap)):
+                seen = {}
+                for page in ('plain page', 'game'):
+                    if page == 'game':
+                        browser.open(server.url('?log=info'))
+                        self.wait_for_menu(browser)
+                    else:
+                        browser.open(control)
+                        browser.pump(0.8)
+                    browser.evaluate(watch)
+                    gesture(browser)
+                    browser.pump(0.8)
+                    seen[page] = (browser.evaluate(place), browser.evaluate('taps'))
+                print(f'  {name}: {seen}')
+                moved, still = seen['plain page'][0], seen['game'][0]
+                self.check(still == [1, 0, 0], f'the {name} moved the game\'s page: {still}')
+                if name == 'double tap':
+                    # The game takes the touches whole: they become no clicks, so no double tap.
+                    plain, game = seen['plain page'][1], seen['game'][1]
+                    self.check(plain['dblclick'] > 0 and not any(plain['touchend']),
+                               f'the double tap is no dblclick on a plain page: {plain}')
+                    self.check(game['dblclick'] == 0 and len(game['touchend']) == 2 and
+                               all(game['touchend']),
+                               f'the double tap reached the game\'s page as taps: {game}')
+                else:
+                    self.check(moved != [1, 0, 0], f'the {name} does not move a plain page: {moved}')
+            self.check(not browser.exceptions, f'exceptions on the page: {browser.exceptions}')
+        finally:
+            browser.close()
+            server.stop()
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
@@ -436,7 +684,8 @@ def main():
     args = parser.parse_args()
     checks = Checks(args)
     names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline', 'bad_content',
-             'damaged_store', 'no_webgl', 'touch_cancel']
+             'damaged_store', 'no_webgl', 'touch_cancel', 'storage_refuses', 'two_tabs',
+             'storage_cannot_open', 'page_stays_still']
     for name in names:
         if args.only and args.only != name:
             continue

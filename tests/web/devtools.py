@@ -139,9 +139,25 @@ class Browser:
             if self.process.poll() is not None:
                 raise RuntimeError('chromium ended at once')
             time.sleep(0.1)
-        port = int(open(port_file).read().split('\n')[0])
-        pages = json.load(urllib.request.urlopen(f'http://127.0.0.1:{port}/json/list'))
+        self.port = int(open(port_file).read().split('\n')[0])
+        pages = json.load(urllib.request.urlopen(f'http://127.0.0.1:{self.port}/json/list'))
         page = next(p for p in pages if p['type'] == 'page')
+        self.owner = True
+        self._attach(page, width, height, scale)
+
+    def new_tab(self):
+        """A second page of the same browser (same profile, so the same storage), as a Browser
+        of its own; its close() closes that page only."""
+        request = urllib.request.Request(f'http://127.0.0.1:{self.port}/json/new?about:blank',
+                                         method='PUT')
+        page = json.load(urllib.request.urlopen(request))
+        tab = Browser.__new__(Browser)
+        tab.profile, tab.process, tab.port, tab.owner = self.profile, self.process, self.port, False
+        tab._attach(page, self.width, self.height, self.scale)
+        return tab
+
+    def _attach(self, page, width, height, scale):
+        self.target = page['id']
         self.socket = WebSocket(page['webSocketDebuggerUrl'])
         self.next_id = 0
         self.console = []  # (level, text) in the order the page wrote them
@@ -263,6 +279,13 @@ class Browser:
         self.touch('touchEnd', [])
 
     def close(self):
+        if not self.owner:
+            self.socket.close()
+            try:
+                urllib.request.urlopen(f'http://127.0.0.1:{self.port}/json/close/{self.target}')
+            except OSError:
+                pass
+            return
         try:
             self.call('Browser.close')
         except Exception:
