@@ -503,12 +503,13 @@ std::optional<std::string> withoutDeepValues(const std::string& text) {
     return kept;
 }
 
-// Adds the pictures that `node` and the nodes under it name to `names`.
+// Adds the pictures that `node` and the nodes under it name to `names`: content names only, as
+// the tree loads no others.
 void collectPictures(const Json::Value& node, int depth, std::vector<std::string>& names) {
     if (!node.isObject() || depth > SceneReader::kMaxDepth)
         return;
     for (const char* key : {"picture", "normal", "pressed", "disabled"}) {
-        if (node[key].isString() && !node[key].asString().empty())
+        if (node[key].isString() && Files::isSafeContentName(node[key].asString()))
             names.push_back(node[key].asString());
     }
     const Json::Value& children = node["children"];

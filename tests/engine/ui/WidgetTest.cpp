@@ -134,6 +134,16 @@ TEST_F(WidgetTest, HitTestFollowsScaleAndRotation) {
     EXPECT_FALSE(button->hitTest({240, 300}));
     tap({200, 345});
     EXPECT_EQ(senders.size(), 1u);
+
+    // Scaled to nothing it covers no point, not even those its box would cover at the screen's
+    // origin; the tap falls through.
+    button->setRotation(0);
+    button->setScale(0.0f, 1.0f);
+    EXPECT_FALSE(button->hitTest({50, 25}));
+    EXPECT_FALSE(button->hitTest({200, 300}));
+    tap({50, 25});
+    EXPECT_EQ(senders.size(), 1u);
+    EXPECT_EQ(behind->began, 1);
 }
 
 TEST_F(WidgetTest, PartsClippedAwayByALayoutAreNotHit) {
