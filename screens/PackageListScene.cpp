@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/PackageDataManager.h"
 #include "data/Thumbnails.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -137,7 +140,16 @@ void PackageListScene::initWith(GameLevel level) {
     if (!area)
         return;
     const Size areaSize = area->getContentSize();
-    addPagedView(area, PackageDataManager::getInstance()->getPageCount(level),
+    // The pictures of the two pages built at once, decoded side by side.
+    PackageDataManager* catalogue = PackageDataManager::getInstance();
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 2 * kPackagesPerPage && i < catalogue->getPackageCount(level); ++i) {
+        const Package& package = catalogue->getPackage(level, i);
+        for (int k = 0; k < kStackDepth && k < static_cast<int>(package.images.size()); ++k)
+            pictures.push_back(cellPicture(package.images[static_cast<size_t>(k)]));
+    }
+    engine::nodeServices().textureCache->preload(pictures);
+    addPagedView(area, catalogue->getPageCount(level),
                  [level, areaSize](int page) { return buildPage(level, areaSize, page); });
 }
 

@@ -1,10 +1,14 @@
 #include "screens/PackageScene.h"
 
+#include <string>
+#include <vector>
+
 #include "data/GameData.h"
 #include "data/Thumbnails.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -46,6 +50,11 @@ void PackageScene::initWith(const Package& packageIn, GameLevel levelIn) {
     if (!area)
         return;
     const Size areaSize = area->getContentSize();
+    // The pictures of the two pages built at once, decoded side by side.
+    std::vector<std::string> pictures = {kCardPicture};
+    for (size_t i = 0; i < package.images.size() && i < 2 * kPicturesPerPage; ++i)
+        pictures.push_back(cellPicture(package.images[i]));
+    engine::nodeServices().textureCache->preload(pictures);
     const auto pages =
         static_cast<int>((package.images.size() + kPicturesPerPage - 1) / kPicturesPerPage);
     addPagedView(area, pages, [this, areaSize](int page) { return buildPage(areaSize, page); });

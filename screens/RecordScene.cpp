@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "data/GameData.h"
 #include "data/ImageItem.h"
@@ -125,6 +126,12 @@ bool RecordScene::init() {
             engine::Vec2(area->getContentSize().width / 2, area->getContentSize().height / 2));
         area->addChild(empty);
     }
+    // The pictures of the two pages built at once, decoded side by side.
+    std::vector<std::string> pictures = {kBackingPicture};
+    for (auto entry = records.begin();
+         entry != records.end() && pictures.size() <= 2 * kPicturesPerPage; ++entry)
+        pictures.push_back(cellPicture(entry->first));
+    engine::nodeServices().textureCache->preload(pictures);
     const auto pageCount =
         static_cast<int>((records.size() + kPicturesPerPage - 1) / kPicturesPerPage);
     addPagedView(area, pageCount,

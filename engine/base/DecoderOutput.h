@@ -2,8 +2,9 @@
 // Keeps what a third-party decoder prints on its own (libpng and libjpeg write warnings straight
 // to the standard error stream) out of the player's terminal: while a DecoderOutput lives, the
 // stream goes to a temporary file, and what was written there comes back as debug log lines
-// under `tag` when it ends. Only for the main thread's short decode calls: another thread's
-// lines written meanwhile land in the same place.
+// under `tag` when it ends. Decoders on several threads share one capture: it lasts from the
+// first one's start to the last one's end, whose tag the lines get. Lines that other code writes
+// meanwhile land in the same place.
 
 #include <string>
 
@@ -18,8 +19,6 @@ public:
 
 private:
     std::string tag;
-    int savedStream = -1;
-    int captured = -1;
 };
 
 }  // namespace engine

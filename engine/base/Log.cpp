@@ -5,9 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace engine {
 namespace {
+
+// Pictures are decoded on worker threads, which log too: one line at a time.
+std::recursive_mutex& logMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 
 LogHook& hookSlot() {
     static LogHook hook;
@@ -58,6 +65,7 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     if (hookSlot())
         hookSlot()(level, tag, text);
     for (const auto& [handle, hook] : extraHooks()) hook(level, tag, text);
@@ -67,16 +75,19 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
 }
 
 void setLogHook(LogHook hook) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     hookSlot() = std::move(hook);
 }
 
 int addLogHook(LogHook hook) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     static int lastHandle = 0;
     extraHooks()[++lastHandle] = std::move(hook);
     return lastHandle;
 }
 
 void removeLogHook(int handle) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     extraHooks().erase(handle);
 }
 

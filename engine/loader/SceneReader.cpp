@@ -8,9 +8,13 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -491,6 +495,20 @@ std::optional<std::string> withoutDeepValues(const std::string& text) {
     return kept;
 }
 
+// Adds the pictures that `node` and the nodes under it name to `names`.
+void collectPictures(const Json::Value& node, int depth, std::vector<std::string>& names) {
+    if (!node.isObject() || depth > SceneReader::kMaxDepth)
+        return;
+    for (const char* key : {"picture", "normal", "pressed", "disabled"}) {
+        if (node[key].isString() && !node[key].asString().empty())
+            names.push_back(node[key].asString());
+    }
+    const Json::Value& children = node["children"];
+    if (!children.isArray())
+        return;
+    for (const Json::Value& child : children) collectPictures(child, depth + 1, names);
+}
+
 }  // namespace
 
 Node* SceneReader::loadText(const std::string& originalText, const std::string& fileName) {
@@ -518,6 +536,12 @@ Node* SceneReader::loadText(const std::string& originalText, const std::string& 
     if (!document.isObject() || !document["root"].isObject()) {
         ENGINE_LOG_WARN(kTag, "%s: not a scene file (no \"root\" node)", fileName.c_str());
         return nullptr;
+    }
+    // Every picture of the scene decoded at once, side by side, before the tree asks for them.
+    if (TextureCache* cache = nodeServices().textureCache) {
+        std::vector<std::string> pictures;
+        collectPictures(document["root"], 0, pictures);
+        cache->preload(pictures);
     }
     Builder tree(fileName);
     return tree.build(document["root"], "", 0, 0);

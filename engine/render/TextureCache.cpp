@@ -1,9 +1,14 @@
 #include "engine/render/TextureCache.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#if !defined(__EMSCRIPTEN__)
+#include <thread>
+#endif
 
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
@@ -15,6 +20,8 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     auto found = textures.find(pathOrName);
     if (found != textures.end())
         return found->second.get();
+    if (refusedPictures.count(pathOrName))
+        return nullptr;  // logged when preload decoded it
 
     SurfacePtr picture = readPicture(pathOrName);
     if (!picture)
@@ -35,6 +42,69 @@ SurfacePtr TextureCache::readPicture(const std::string& pathOrName) {
     }
     // The file's bytes go when this returns: they are not needed once decoded.
     return decodePicture(data->data(), data->size(), pathOrName, Texture::getMaxSize());
+}
+
+namespace {
+
+// At most this many threads decode at once, the calling one included.
+constexpr unsigned kMaxDecoders = 6;
+
+// Runs work(0) .. work(count - 1), spread over worker threads and the calling one.
+template <typename Work>
+void runSpread(size_t count, const Work& work) {
+    std::atomic<size_t> next{0};
+    auto drain = [&] {
+        for (size_t k = next++; k < count; k = next++) work(k);
+    };
+#if defined(__EMSCRIPTEN__)
+    drain();
+#else
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min<size_t>({count, cores, kMaxDecoders}) - (count > 0 ? 1 : 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t) threads.emplace_back(drain);
+    drain();
+    for (std::thread& thread : threads) thread.join();
+#endif
+}
+
+}  // namespace
+
+void TextureCache::preload(const std::vector<std::string>& pathOrNames) {
+    struct Job {
+        std::string name;
+        std::vector<uint8_t> data;
+        SurfacePtr picture;
+    };
+    std::vector<Job> jobs;
+    Files* files = Files::getInstance();
+    for (const std::string& name : pathOrNames) {
+        if (textures.count(name) || refusedPictures.count(name) ||
+            std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) { return job.name == name; }))
+            continue;
+        std::optional<std::vector<uint8_t>> data =
+            files->fileExists(name) ? files->readBytes(name) : std::nullopt;
+        if (!data || !readPictureHeader(data->data(), data->size()))
+            continue;  // getOrLoad says why
+        jobs.push_back({name, std::move(*data), nullptr});
+    }
+    const int maxSide = Texture::getMaxSize();
+    // The decoders set themselves up on first use; here, before the threads share them.
+    if (jobs.size() > 1)
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    runSpread(jobs.size(), [&jobs, maxSide](size_t k) {
+        Job& job = jobs[k];
+        job.picture = decodePicture(job.data.data(), job.data.size(), job.name, maxSide);
+    });
+    for (Job& job : jobs) {
+        if (!job.picture) {
+            refusedPictures.insert(job.name);
+            continue;
+        }
+        if (Texture* texture = Texture::createWithPremultipliedRGBA(
+                static_cast<const uint8_t*>(job.picture->pixels), job.picture->w, job.picture->h))
+            textures[job.name] = texture;
+    }
 }
 
 void TextureCache::reportMissing(const std::string& pathOrName) {
@@ -62,6 +132,7 @@ std::string TextureCache::findKeyOf(const Texture* texture) const {
 
 void TextureCache::removeTextureForKey(const std::string& key) {
     textures.erase(key);
+    refusedPictures.erase(key);
     alphaCopies.erase(key);
 }
 
@@ -69,6 +140,7 @@ void TextureCache::removeAllTextures() {
     textures.clear();
     alphaCopies.clear();
     reportedMissing.clear();
+    refusedPictures.clear();
 }
 
 std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& pathOrName) {

@@ -32,6 +32,12 @@ public:
     // The texture for a content name or absolute path, loading it on first use; null (and one log
     // line naming the file) when the file is missing, refused or not a picture.
     Texture* getOrLoad(const std::string& pathOrName);
+    // Loads those of `pathOrNames` that are not loaded yet, the files decoded side by side on
+    // worker threads (where the platform has threads) and their textures made here, so that a
+    // screen's pictures take about as long as the largest of them. Quiet: a file that cannot be
+    // read or whose header is no picture is left for getOrLoad to report; a picture whose
+    // decoding fails is logged then, and getOrLoad does not try it again.
+    void preload(const std::vector<std::string>& pathOrNames);
     // Stores a texture made elsewhere (tests, generated pictures) under `key`.
     void addTexture(const std::string& key, Texture* texture);
     Texture* findTexture(const std::string& key) const;
@@ -53,6 +59,8 @@ private:
     std::map<std::string, RefPtr<Texture>> textures;
     std::map<std::string, std::shared_ptr<const AlphaCopy>> alphaCopies;
     std::set<std::string> reportedMissing;
+    // Pictures whose decoding failed in preload (and was logged there).
+    std::set<std::string> refusedPictures;
 };
 
 }  // namespace engine

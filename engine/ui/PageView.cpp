@@ -85,6 +85,13 @@ float PageView::offsetOfPage(int index) const {
 
 void PageView::setOffset(float x) {
     container->setPosition(x, 0);
+    // Only the pages that reach into the view are drawn: the others would be clipped away
+    // whole, after their vertices and draw calls.
+    const float width = getContentSize().width;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const float left = x + static_cast<float>(i) * width;
+        slots[i]->setVisible(left < width && left + width > 0.0f);
+    }
 }
 
 void PageView::setCurrentPageIndex(int index) {

@@ -1,8 +1,9 @@
 #pragma once
 // A horizontally paged view: pages side by side, each in a slot of the view's own size, one shown
-// at a time and clipped to the view's box. A horizontal drag moves the pages with the finger; on
-// release the view turns one page in the drag's direction when the drag was longer than the
-// turn distance, otherwise it springs back. Each turn is reported to the page-event listener.
+// at a time and clipped to the view's box; pages wholly outside the box are not drawn. A horizontal
+// drag moves the pages with the finger; on release the view turns one page in the drag's direction
+// when the drag was longer than the turn distance, otherwise it springs back. Each turn is reported
+// to the page-event listener.
 //
 // Children that take touches (buttons on a page) keep working: the view watches their touches
 // (Widget::onChildTouch) and, once the finger has travelled more than Widget::kTapSlop

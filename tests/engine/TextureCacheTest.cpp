@@ -1,9 +1,12 @@
 // Picture loading: a picture whose header claims more pixels than allowed is refused before it is
-// decoded, with one log line; ordinary pictures load with premultiplied colour.
+// decoded, with one log line; ordinary pictures load with premultiplied colour; pictures loaded
+// ahead on several threads.
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -143,4 +146,54 @@ TEST_F(TextureCacheTest, PngAndJpegPicturesLoadOnce) {
                             "small.jpg", 16);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(static_cast<const uint8_t*>(decoded->pixels)[3], 255);
+}
+
+// Pictures loaded ahead, decoded side by side: each is cached as getOrLoad would make it (size,
+// opacity), a picture whose data is damaged is logged once however often it is asked for, a
+// missing one is left to getOrLoad to report, and the error stream the decoders borrow while
+// they run is the process's own again afterwards.
+TEST_F(TextureCacheTest, PreloadedPicturesAreCachedAndTheirFailuresLoggedOnce) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i) {
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, 4 + i, 3, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface, nullptr);
+        SDL_FillRect(surface, nullptr,
+                     SDL_MapRGBA(surface->format, 40, 80, 120, i == 0 ? 200 : 255));
+        names.push_back(folder.path() + "picture" + std::to_string(i) + ".png");
+        ASSERT_EQ(IMG_SavePNG(surface, names.back().c_str()), 0);
+        SDL_FreeSurface(surface);
+    }
+    // The last one's pixel data damaged: its header still reads.
+    std::string damaged = folder.read("picture7.png");
+    const size_t data = damaged.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    for (size_t k = data + 4; k < data + 12 && k < damaged.size(); ++k) damaged[k] ^= 0x5a;
+    folder.write("picture7.png", damaged);
+    const std::string missing = folder.path() + "missing.png";
+    names.push_back(missing);
+
+    struct stat before {};
+    ASSERT_EQ(fstat(STDERR_FILENO, &before), 0);
+    cache()->preload(names);
+    struct stat after {};
+    ASSERT_EQ(fstat(STDERR_FILENO, &after), 0);
+    EXPECT_EQ(after.st_dev, before.st_dev);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(names[static_cast<size_t>(i)]);
+        Texture* texture = cache()->findTexture(names[static_cast<size_t>(i)]);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelWidth(), 4 + i);
+        EXPECT_EQ(texture->isOpaque(), i != 0);
+    }
+    EXPECT_EQ(cache()->findTexture(names[7]), nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("picture7.png"), std::string::npos) << warnings[0];
+
+    warnings.clear();
+    for (const std::string& name : names) cache()->getOrLoad(name);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("missing.png"), std::string::npos) << warnings[0];
 }

@@ -1,5 +1,6 @@
 // The paged view under injected drags: spring back, page turns with their events, pages added
-// from the event handler, buttons on pages, and clipping of the pages beside the shown one.
+// from the event handler, buttons on pages, clipping of the pages beside the shown one, and only
+// the pages in view drawn.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,13 @@ protected:
     PageView* view = nullptr;
     std::vector<int> events;
     std::function<void()> onEvent;
+};
+
+// Counts the frames in which it was drawn.
+class DrawCounter : public Node {
+public:
+    void draw(Renderer*, const Mat4&) override { ++draws; }
+    int draws = 0;
 };
 
 }  // namespace
@@ -199,4 +207,32 @@ TEST_F(PageViewTest, TouchWhoseButtonWentAwayDoesNotBlockTheView) {
     button->removeFromParent();  // the touch never ends for the view
     drag({280, 150}, {150, 150}, 4, 1);
     EXPECT_EQ(view->getCurrentPageIndex(), 1);
+}
+
+TEST_F(PageViewTest, OnlyThePagesReachingIntoTheViewAreDrawn) {
+    addPages(3);
+    std::vector<DrawCounter*> counters;
+    for (int i = 0; i < 3; ++i) {
+        counters.push_back(makeAutoreleased<DrawCounter>());
+        view->getPage(i)->addChild(counters.back());
+    }
+    auto drawnInOneFrame = [&] {
+        std::vector<int> before;
+        for (DrawCounter* counter : counters) before.push_back(counter->draws);
+        stepFrames(1);
+        std::vector<bool> drawn;
+        for (size_t i = 0; i < counters.size(); ++i)
+            drawn.push_back(counters[i]->draws > before[i]);
+        return drawn;
+    };
+    EXPECT_EQ(drawnInOneFrame(), (std::vector<bool>{true, false, false}));
+    // Half way through a drag, the page coming in is drawn as well.
+    touchBegin({250, 150});
+    touchMove({200, 150});
+    touchMove({150, 150});
+    EXPECT_EQ(drawnInOneFrame(), (std::vector<bool>{true, true, false}));
+    touchEnd({150, 150});
+    settle();
+    EXPECT_EQ(view->getCurrentPageIndex(), 1);
+    EXPECT_EQ(drawnInOneFrame(), (std::vector<bool>{false, true, false}));
 }
