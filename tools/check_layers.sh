@@ -61,8 +61,11 @@ sources_in() { find "$1" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' 
 # Checks the includes of the file $1, which may include its own folder $2 (a path like
 # engine/ui or board) and the folders of the list $3 (same form).
 check_includes() {
-  local file=$1 own=$2 may=$3 line path target
-  while IFS= read -r line; do
+  local file=$1 own=$2 may=$3 line path target lines
+  # Only the lines with an include can matter; the rest are passed over without a regex.
+  mapfile -t lines < "$file"
+  for line in "${lines[@]}"; do
+    [[ $line == *include* ]] || continue
     if [[ $line =~ ^[[:space:]]*#[[:space:]]*include(_next)?[[:space:]]*\<([^\>]*)\> ]]; then
       path=${BASH_REMATCH[2]}
       if [ -e "$path" ] || [ -d "${path%%/*}" ]; then
@@ -95,7 +98,7 @@ check_includes() {
     if [ "$target" != "$own" ] && ! among "$target" "$may"; then
       fail "$file: includes $path, but $own may use only: ${may:-nothing}"
     fi
-  done < "$file"
+  done
 }
 
 checked=0

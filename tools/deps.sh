@@ -16,7 +16,7 @@ test=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils matchbox-window-manager imagemagick
   desktop-file-utils appstream
-  file dpkg-dev strace
+  file dpkg-dev strace lld
   libfreetype-dev fonts-dejavu-core
   emscripten chromium python3
 )

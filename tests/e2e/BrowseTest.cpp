@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "engine/base/Types.h"
 #include "tests/e2e/Processes.h"
@@ -25,21 +23,9 @@ const Vec2 kListMiddle(360, 555);
 const Vec2 kFirstPackage(225, 835);     // the front picture of the top-left package
 const Vec2 kFirstPicture(202.5f, 805);  // the top-left picture of a package
 
-// Counts `text` in `log`.
-int countOf(const std::string& log, const std::string& text) {
-    int count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
-    return count;
-}
-
-// Waits up to 10 s until the log holds `text` `times` times.
-bool waitForLog(const testing_support::TempDir& dir, const std::string& text, int times = 1) {
-    for (int i = 0; i < 100; ++i) {
-        if (countOf(dir.read("log.txt"), text) >= times)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+// Waits until the game's log holds `text` `times` times.
+bool waitForLog(const testing_support::TempDir& dir, const std::string& text, size_t times = 1) {
+    return e2e::waitForText(dir.path() + "log.txt", text, times);
 }
 
 // The five-package catalogue of the screen tests, in a content folder inside `dir`.

@@ -144,19 +144,11 @@ void PlayedGame::solve(const LoggedBoard& startBoard) {
 }
 
 size_t PlayedGame::countInLog(const std::string& text) const {
-    const std::string all = log();
-    size_t count = 0;
-    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
-    return count;
+    return countOf(log(), text);
 }
 
 bool PlayedGame::waitForLog(const std::string& text, size_t seen, double seconds) const {
-    for (double waited = 0; waited < seconds; waited += 0.05) {
-        if (countInLog(text) > seen)
-            return true;
-        sleepSeconds(0.05);
-    }
-    return countInLog(text) > seen;
+    return waitForText(dir.path() + "log.txt", text, seen + 1, seconds);
 }
 
 bool PlayedGame::screenshot(const std::string& file) const {

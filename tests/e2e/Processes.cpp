@@ -59,7 +59,8 @@ void unblockSignals() {
 }  // namespace
 
 pid_t startInWindow(const std::string& binary, const std::vector<std::string>& args,
-                    const std::string& display, const std::string& logPath) {
+                    const std::string& display, const std::string& logPath,
+                    const std::string& logLevel) {
     pid_t pid = fork();
     if (pid == 0) {
         unblockSignals();
@@ -69,15 +70,21 @@ pid_t startInWindow(const std::string& binary, const std::vector<std::string>& a
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("JIGSAW_LOG", "info", 1);
+        setenv("JIGSAW_LOG", logLevel.c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        execvp(binary.c_str(), argv.data());
         _exit(127);
     }
     return pid;
+}
+
+size_t countOf(const std::string& in, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + 1)) ++count;
+    return count;
 }
 
 bool GameWindow::find(const std::string& displayName, std::string& error) {
@@ -160,6 +167,16 @@ std::string readFile(const std::string& path) {
 }
 
 }  // namespace
+
+bool waitForText(const std::string& path, const std::string& text, size_t times, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (countOf(readFile(path), text) < times) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        usleep(50 * 1000);
+    }
+    return true;
+}
 
 namespace {
 

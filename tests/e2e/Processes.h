@@ -29,10 +29,18 @@ CommandResult run(const std::string& command);
 // Sends SIGTERM to a child and waits for it.
 void stopProcess(pid_t pid);
 
-// Starts `binary` with `args` in a window on `display`, with its output going to `logPath`, the
-// dummy audio driver and info log lines.
+// Starts `binary` (a path, or a name looked up in PATH) with `args` on `display` (the game in a
+// window, or a window manager), with its output going to `logPath`, the dummy audio driver and
+// log lines of `logLevel` and above.
 pid_t startInWindow(const std::string& binary, const std::vector<std::string>& args,
-                    const std::string& display, const std::string& logPath);
+                    const std::string& display, const std::string& logPath,
+                    const std::string& logLevel = "info");
+
+// How many times `text` is in `in`.
+size_t countOf(const std::string& in, const std::string& text);
+// Waits until the file at `path` holds `text` at least `times` times, for up to `seconds`.
+bool waitForText(const std::string& path, const std::string& text, size_t times = 1,
+                 double seconds = 20);
 
 // Ends a child process when a test leaves early.
 struct ChildGuard {

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +21,6 @@
 
 namespace {
 
-using e2e::CommandResult;
 using e2e::run;
 using engine::PixelRect;
 using engine::Vec2;
@@ -33,50 +31,33 @@ const engine::Size kDesign(720, 1280);
 // slowly on a busy machine).
 constexpr int kWaitSeconds = 20;
 
-// A process started by a shell line (which sends its output somewhere) in the background; stopped
-// when the object goes.
-struct Background {
-    pid_t pid = -1;
-    explicit Background(const std::string& command) {
-        CommandResult r = run(command + " & echo $!");
-        pid = static_cast<pid_t>(std::atoi(r.output.c_str()));
-    }
-    ~Background() {
-        if (pid > 0)
-            e2e::stopProcess(pid);
-    }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-};
-
-// Waits until `file` holds `text`; false after kWaitSeconds.
-bool waitForText(const testing_support::TempDir& dir, const std::string& file,
-                 const std::string& text) {
-    for (int i = 0; i < kWaitSeconds * 10; ++i) {
-        if (dir.read(file).find(text) != std::string::npos)
+// Measures the game's window on `display` once it has settled: the size the window manager left
+// it at, which the game has logged as its own, drawn and standing still in `shot` (captured at
+// that size). False, and `error` says why, when it does not settle within kWaitSeconds.
+bool settledWindow(const std::string& display, const std::string& logPath, const std::string& shot,
+                   e2e::GameWindow& window, std::string& error) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!window.find(display, error))
+            return false;
+        const std::string logged = "D/window: window " + std::to_string(window.width) + " x " +
+                                   std::to_string(window.height);
+        if (!e2e::waitForText(logPath, logged, 1, kWaitSeconds)) {
+            error = "the game never logged its window as " + std::to_string(window.width) + " x " +
+                    std::to_string(window.height);
+            return false;
+        }
+        if (!window.captureStill(shot, error, kWaitSeconds))
+            return false;
+        // Still the same size after the still capture: nothing was on its way.
+        e2e::GameWindow again;
+        if (!again.find(display, error))
+            return false;
+        if (again.width == window.width && again.height == window.height)
             return true;
-        run("sleep 0.1");
     }
+    error = "the window kept changing its size";
     return false;
-}
-
-// The game window: its X id and real size.
-struct XWindow {
-    std::string id;
-    int width = 0;
-    int height = 0;
-};
-
-bool findWindow(const std::string& env, XWindow& window) {
-    CommandResult found = run(env + "timeout " + std::to_string(kWaitSeconds) +
-                              " xdotool search --sync --name Jigsaw");
-    if (found.status != 0)
-        return false;
-    window.id = found.output.substr(0, found.output.find('\n'));
-    CommandResult geometry = run(env + "timeout 5 xdotool getwindowgeometry " + window.id);
-    const size_t at = geometry.output.find("Geometry: ");
-    return at != std::string::npos && std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d",
-                                                  &window.width, &window.height) == 2;
 }
 
 // The black bars of a capture: how many whole columns on the left and right and whole rows on the
@@ -171,28 +152,34 @@ void checkWindow(Manager manager, Screen screen, bool fullScreenInDrag) {
     const e2e::XvfbServer server(screen.width, screen.height);
     ASSERT_FALSE(server.display().empty()) << server.failure();
     const std::string env = "env DISPLAY=" + server.display() + " ";
-    std::unique_ptr<Background> wm;
+    pid_t wm = -1;
+    e2e::ChildGuard wmGuard{wm};
     if (manager == Manager::Forcing) {
         // matchbox keeps its title bar, so the window it forces is smaller than the screen.
-        wm = std::make_unique<Background>(env + "matchbox-window-manager >/dev/null 2>&1");
+        wm = e2e::startInWindow("matchbox-window-manager", {}, server.display(),
+                                dir.path() + "wm.txt");
         ASSERT_EQ(run("for i in $(seq " + std::to_string(kWaitSeconds * 10) + "); do " + env +
                       "timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "
                       "window && exit 0; sleep 0.1; done; exit 1")
                       .status,
                   0)
-            << "the window manager did not start";
+            << "the window manager did not start: " << dir.read("wm.txt");
     }
     // The last piece is drawn above all others at the start, so a press on its middle takes it.
-    Background game("env -u SDL_VIDEODRIVER DISPLAY=" + server.display() +
-                    " SDL_AUDIODRIVER=dummy JIGSAW_LOG=debug " + binary + " --data-dir " +
-                    dir.path() + "data --play pictures/meadow/1.jpg --level 0" + " --seed 11 > " +
-                    dir.path() + "log.txt 2>&1");
-    XWindow window;
-    ASSERT_TRUE(findWindow(env, window)) << dir.read("log.txt");
-    ASSERT_TRUE(waitForText(dir, "log.txt", "I/play: piece")) << dir.read("log.txt");
-    run("sleep 1");
+    const std::string logPath = dir.path() + "log.txt";
+    pid_t game = e2e::startInWindow(binary,
+                                    {"--data-dir", dir.path() + "data", "--play",
+                                     "pictures/meadow/1.jpg", "--level", "0", "--seed", "11"},
+                                    server.display(), logPath, "debug");
+    e2e::ChildGuard gameGuard{game};
+    ASSERT_TRUE(e2e::waitForText(logPath, "I/play: piece", 1, kWaitSeconds)) << dir.read("log.txt");
     // The window's size as the manager left it: forced, it is not the asked 9 : 16 shape.
-    ASSERT_TRUE(findWindow(env, window));
+    e2e::GameWindow window;
+    std::string error;
+    const std::string shot = dir.path() + "window.png";
+    ASSERT_TRUE(settledWindow(server.display(), logPath, shot, window, error))
+        << error << "\n"
+        << dir.read("log.txt");
     if (manager == Manager::Forcing) {
         EXPECT_EQ(window.width, screen.width - 8);
         EXPECT_GT(window.height, screen.height - 64);
@@ -200,8 +187,6 @@ void checkWindow(Manager manager, Screen screen, bool fullScreenInDrag) {
 
     // The capture: black bars only where the 9 : 16 area leaves room, the rest drawn.
     const Layout layout{engine::fitDesignArea(window.width, window.height, kDesign), window.height};
-    const std::string shot = dir.path() + "window.png";
-    ASSERT_EQ(run(env + "timeout 10 import -window " + window.id + " " + shot).status, 0);
     const Bars bars = measureBars(shot);
     ASSERT_TRUE(bars.drawn) << "the capture is black";
     EXPECT_EQ(bars.width, window.width);
@@ -226,24 +211,33 @@ void checkWindow(Manager manager, Screen screen, bool fullScreenInDrag) {
     const Vec2 press = layout.toWindow(piece);
     const Vec2 pressPixel(std::round(press.x), std::round(press.y));
     const Vec2 shift(std::round(40 * layout.scale()), std::round(-30 * layout.scale()));
-    std::string moves = env + "timeout 20 xdotool mousemove --window " + window.id + " " +
-                        pixelText(pressPixel) + " sleep 0.2 mousedown 1 sleep 0.2";
-    for (int step = 1; step <= 4; ++step) {
-        moves += " mousemove --window " + window.id + " " +
-                 pixelText(pressPixel + shift * (step / 4.0f)) + " sleep 0.1";
-        if (fullScreenInDrag && step == 2)
-            moves += " key F11 sleep 1.5";
+    const std::string xdotool = e2e::xdotool(server.display(), kWaitSeconds);
+    auto moveTo = [&](int step) {
+        return " mousemove --window " + window.id + " " +
+               pixelText(pressPixel + shift * (static_cast<float>(step) / 4.0f)) + " sleep 0.1";
+    };
+    std::string moves = xdotool + "mousemove --window " + window.id + " " + pixelText(pressPixel) +
+                        " sleep 0.2 mousedown 1 sleep 0.2" + moveTo(1) + moveTo(2);
+    if (fullScreenInDrag) {
+        // F11 with the button held; the drag goes on once the game has logged its new size.
+        ASSERT_EQ(run(moves + " key F11").status, 0);
+        const std::string whole = "D/window: window " + std::to_string(screen.width) + " x " +
+                                  std::to_string(screen.height);
+        ASSERT_TRUE(e2e::waitForText(logPath, whole, 1, kWaitSeconds)) << "never full screen\n"
+                                                                       << dir.read("log.txt");
+        moves = xdotool;
     }
-    ASSERT_EQ(run(moves + " sleep 0.2 mouseup 1 sleep 0.5").status, 0);
-    XWindow after;
-    ASSERT_TRUE(findWindow(env, after));
+    ASSERT_EQ(run(moves + moveTo(3) + moveTo(4) + " sleep 0.2 mouseup 1").status, 0);
+    ASSERT_TRUE(e2e::waitForText(logPath, topmost + " dropped at", 1, kWaitSeconds))
+        << dir.read("log.txt");
+    e2e::GameWindow after;
+    ASSERT_TRUE(after.find(server.display(), error)) << error;
     const Layout end{engine::fitDesignArea(after.width, after.height, kDesign), after.height};
     if (fullScreenInDrag) {
         EXPECT_EQ(after.width, screen.width);
         EXPECT_EQ(after.height, screen.height);
     }
 
-    ASSERT_TRUE(waitForText(dir, "log.txt", topmost + " dropped at")) << dir.read("log.txt");
     const std::string played = dir.read("log.txt");
     // The press: the game saw the pointer where xdotool put it and read it as the point under it.
     float x = 0, y = 0;
