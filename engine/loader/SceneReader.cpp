@@ -89,7 +89,7 @@ std::set<std::string> keysOfType(const std::string& type) {
         add({"normal", "pressed", "disabled", "pressedZoom"});
     } else if (type == "ImageView") {
         add(widget);
-        add({"picture"});
+        add({"picture", "slice"});
     } else if (type == "Sprite") {
         add({"picture"});
     } else if (type == "TextWidget") {
@@ -277,6 +277,14 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
         std::string picture;
         if (readPicture(value, "picture", path, picture))
             view->loadTexture(picture);
+        float inset = 0;
+        if (readNumber(value, "slice", path, inset)) {
+            if (inset < 0) {
+                warn(path, "\"slice\" must not be negative");
+            } else {
+                view->setSliceInset(inset);
+            }
+        }
         return view;
     }
     if (type == "Sprite") {
@@ -495,12 +503,13 @@ std::optional<std::string> withoutDeepValues(const std::string& text) {
     return kept;
 }
 
-// Adds the pictures that `node` and the nodes under it name to `names`.
+// Adds the pictures that `node` and the nodes under it name to `names`: content names only, as
+// the tree loads no others.
 void collectPictures(const Json::Value& node, int depth, std::vector<std::string>& names) {
     if (!node.isObject() || depth > SceneReader::kMaxDepth)
         return;
     for (const char* key : {"picture", "normal", "pressed", "disabled"}) {
-        if (node[key].isString() && !node[key].asString().empty())
+        if (node[key].isString() && Files::isSafeContentName(node[key].asString()))
             names.push_back(node[key].asString());
     }
     const Json::Value& children = node["children"];

@@ -10,6 +10,8 @@
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
 #include "engine/loader/SceneReader.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -160,6 +162,8 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
         {"font outside the content",
          R"({"type": "TextWidget", "name": "bad", "font": ")" + fontPath + R"("})", fontPath},
     };
+    TextureCache* cache = Controller::getInstance()->getTextureCache();
+    cache->removeAllTextures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         warnings.clear();
@@ -181,6 +185,10 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
             EXPECT_EQ(text->getFontFile(), "");
         }
     }
+    // Nor is a picture outside the content read ahead of the tree; one named as content is.
+    EXPECT_EQ(cache->findTexture(picturePath), nullptr);
+    ASSERT_NE(load(R"({"root": {"type": "ImageView", "picture": "alpha.png"}})"), nullptr);
+    EXPECT_NE(cache->findTexture("alpha.png"), nullptr);
     // The unknown type still brings its children.
     warnings.clear();
     Node* root = load(R"({"root": {"children": [{"type": "Slider", "name": "s",
