@@ -49,8 +49,7 @@ DecoderOutput::DecoderOutput(std::string tagIn) : tag(std::move(tagIn)) {
         c.savedStream = c.file = -1;
         return;
     }
-    // The engine's own lines (another thread's refused picture) still reach the terminal.
-    setLogDescriptor(c.savedStream);
+    setLogStream(c.savedStream);
 }
 
 DecoderOutput::~DecoderOutput() {
@@ -62,7 +61,7 @@ DecoderOutput::~DecoderOutput() {
             return;
         std::fflush(stderr);
         ::dup2(c.savedStream, STDERR_FILENO);
-        setLogDescriptor(-1);
+        setLogStream(STDERR_FILENO);
         ::close(c.savedStream);
         char buffer[4096];
         ssize_t got;

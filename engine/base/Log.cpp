@@ -1,5 +1,8 @@
 #include "engine/base/Log.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +17,6 @@ namespace {
 std::recursive_mutex& logMutex() {
     static std::recursive_mutex mutex;
     return mutex;
-}
-
-// Where the lines go: -1 for the standard error stream.
-int& descriptorSlot() {
-    static int descriptor = -1;
-    return descriptor;
 }
 
 LogHook& hookSlot() {
@@ -42,6 +39,11 @@ LogLevel initialLevel() {
     if (env && std::strcmp(env, "error") == 0)
         return LogLevel::Error;
     return LogLevel::Warning;
+}
+
+std::atomic<int>& streamSlot() {
+    static std::atomic<int> stream{STDERR_FILENO};
+    return stream;
 }
 
 LogLevel& levelSlot() {
@@ -77,15 +79,18 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
     for (const auto& [handle, hook] : extraHooks()) hook(level, tag, text);
     if (level < levelSlot())
         return;
-    if (descriptorSlot() >= 0)
-        dprintf(descriptorSlot(), "%s/%s: %s\n", levelName(level), tag, text);
-    else
-        std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag, text);
-}
-
-void setLogDescriptor(int descriptor) {
-    std::lock_guard<std::recursive_mutex> lock(logMutex());
-    descriptorSlot() = descriptor;
+    // To the terminal even while a decoder's output is captured (see DecoderOutput).
+    char line[sizeof text + 128];
+    const int length = std::snprintf(line, sizeof line, "%s/%s: %s\n", levelName(level), tag, text);
+    if (length <= 0)
+        return;
+    size_t size = static_cast<size_t>(length);
+    if (size >= sizeof line) {
+        size = sizeof line - 1;
+        line[size - 1] = '\n';
+    }
+    std::fflush(stderr);
+    (void)!::write(streamSlot().load(), line, size);
 }
 
 void setLogHook(LogHook hook) {
@@ -107,6 +112,12 @@ void removeLogHook(int handle) {
 
 void setLogLevel(LogLevel level) {
     levelSlot() = level;
+}
+
+void setLogStream(int descriptor) {
+    // Not while a line is being written to the stream that is about to be closed.
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
+    streamSlot().store(descriptor);
 }
 
 }  // namespace engine

@@ -25,12 +25,11 @@ void setLogHook(LogHook hook);
 // it (the test fixture's check for error lines); returns the handle that removes it.
 int addLogHook(LogHook hook);
 void removeLogHook(int handle);
-// Sends the lines to file descriptor `descriptor` instead of the standard error stream (-1: the
-// stream again). While a decoder's own output is captured (DecoderOutput), this keeps the
-// engine's lines, from any thread, on the terminal.
-void setLogDescriptor(int descriptor);
 // Lines below this level are dropped (Warning by default; JIGSAW_LOG=error|warning|info|debug
 // sets it).
 void setLogLevel(LogLevel level);
+// The file descriptor the lines are written to: the standard error stream, or, while a
+// DecoderOutput has that stream captured, the one it was going to.
+void setLogStream(int descriptor);
 
 }  // namespace engine
