@@ -91,6 +91,7 @@ engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
         for (int k = 0; k < kStackDepth && k < static_cast<int>(package.images.size()); ++k)
             pictures.push_back(cellPicture(package.images[static_cast<size_t>(k)]));
     }
+    engine::nodeServices().textureCache->setShownSquare(pictures);
     engine::nodeServices().textureCache->preload(pictures);
     for (int i = first; i < end; ++i) {
         const Package& package = catalogue->getPackage(level, i);
@@ -178,13 +179,13 @@ Layout* createPreview(const Package& package) {
         empty->setAnchorPoint(Vec2(0.5f, 0.5f));
         return empty;
     }
-    Layout* preview =
-        createWithWhiteBorder(engine::Button::create(cellPicture(package.images[0]), "", ""));
+    Layout* preview = createWithWhiteBorder(
+        engine::Button::create(squarePicture(cellPicture(package.images[0])), "", ""));
     const Size stack = preview->getContentSize();
     const float unit = pictureUnit(preview->getChildByTag(0)->getContentSize());
     for (int i = 1; i < kStackDepth && i < static_cast<int>(package.images.size()); ++i) {
-        Layout* behind =
-            createWithWhiteBorder(engine::ImageView::create(cellPicture(package.images[i])));
+        Layout* behind = createWithWhiteBorder(
+            engine::ImageView::create(squarePicture(cellPicture(package.images[i]))));
         const float step = kStackStep * unit * static_cast<float>(i);
         behind->setPosition(stack.width / 2 + step, stack.height / 2 + step);
         preview->addChild(behind, -i, i);

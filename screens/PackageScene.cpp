@@ -66,10 +66,11 @@ engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
     std::vector<std::string> pictures = {kCardPicture};
     for (unsigned i = first; i < count && i < first + kPicturesPerPage; ++i)
         pictures.push_back(cellPicture(package.images[i]));
+    engine::nodeServices().textureCache->setShownSquare({pictures.begin() + 1, pictures.end()});
     engine::nodeServices().textureCache->preload(pictures);
     for (unsigned i = first; i < count && i < first + kPicturesPerPage; ++i) {
         const std::string& name = package.images[i];
-        const std::string shown = cellPicture(name);
+        const std::string shown = squarePicture(cellPicture(name));
         engine::Button* button = engine::Button::create(shown, shown, "");
         button->setAnchorPoint(Vec2(0.5f, 0.5f));
         // The handler refers to the screen's own copy of the package, which lives as long as

@@ -8,8 +8,6 @@
 #include "data/GameData.h"
 #include "data/ImageItem.h"
 #include "data/Thumbnails.h"
-#include "engine/base/Log.h"
-#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NodeServices.h"
@@ -60,6 +58,7 @@ public:
         for (auto at = entry;
              at != records.end() && pictures.size() <= RecordScene::kPicturesPerPage; ++at)
             pictures.push_back(cellPicture(at->first));
+        engine::nodeServices().textureCache->setShownSquare({pictures.begin() + 1, pictures.end()});
         engine::nodeServices().textureCache->preload(pictures);
         for (size_t i = 0; entry != records.end() && i < RecordScene::kPicturesPerPage;
              ++i, ++entry) {
@@ -75,16 +74,11 @@ private:
         cell->setContentSize(Size(RecordScene::kCellSize, RecordScene::kCellSize));
         cell->addChild(engine::ImageView::create(kBackingPicture));
 
-        // A picture that is gone leaves its backing empty: there is nothing to scale to the
-        // thumbnail or to enlarge.
+        // A picture that is gone or refused (named once by the texture cache) leaves its backing
+        // empty: there is nothing to scale to the thumbnail or to enlarge.
         const std::string shown = cellPicture(picture);
-        engine::Texture* texture = engine::nodeServices().textureCache->getOrLoad(shown);
-        if (!texture || texture->getPixelWidth() == 0 || texture->getPixelHeight() == 0) {
-            ENGINE_LOG_WARN(kTag,
-                            "picture \"%s\" of the records cannot be loaded; its cell stays empty",
-                            picture.c_str());
+        if (!engine::nodeServices().textureCache->getOrLoadSquare(shown))
             return cell;
-        }
         Button* thumbnail = Button::create(shown, shown, "");
         thumbnail->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         thumbnail->setPosition(RecordScene::kThumbnailOffsetX, RecordScene::kThumbnailOffsetY);
