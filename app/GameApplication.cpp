@@ -5,8 +5,10 @@
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Window.h"
+#include "engine/render/PicturePreload.h"
 #include "screens/MainScene.h"
 
 using engine::Controller;
@@ -34,11 +36,14 @@ void GameApplication::chooseContextSettings() {
 bool GameApplication::onLaunched() {
     Controller* controller = Controller::getInstance();
     if (!controller->getWindow()) {
+        // The menu's pictures are decoded while the window opens and the GL driver loads.
+        engine::PicturePreload menuPictures(engine::SceneReader::picturesOf(MainScene::kSceneFile));
         engine::Window* window = engine::Window::create(kTitle);
         // Without a window there is nothing to play on; the window has said why.
         if (!window)
             return false;
         controller->setWindow(window);
+        menuPictures.handTo(*controller->getTextureCache());
     }
     controller->getWindow()->setDesignSize(kDesignSize.width, kDesignSize.height);
     // The engine draws no frame statistics on screen, so there are none to switch off.

@@ -10,7 +10,8 @@
 // `_max`), `steady_vs_menu` (a later frame of the screen against a frame of the main menu
 // measured beside it in every visit, median of the visits' ratios, with `_min`/`_max`), and
 // `overdraw` and `menu_overdraw` (fragments drawn per pixel of the screen in a later frame, counted
-// by the renderer's overdraw switch). Benchmarks: `packageList/list` (the shipped catalogue),
+// by the renderer's overdraw switch), and `draw_calls` and `menu_draw_calls` (draw calls of such a
+// frame). Benchmarks: `packageList/list` (the shipped catalogue),
 // `packageList/list_eight_packages` and `packageScreen/package`.
 // Run: `screenBench` (each benchmark runs its own 15 visits and reports medians and spreads).
 
@@ -112,12 +113,13 @@ double emptyFrame() {
     return secondsSince(start);
 }
 
-double overdraw();
+double overdraw(unsigned* drawCalls = nullptr);
 
 // Seconds from making and pushing a screen to the end of its first frame on the GPU; with
 // `steadySeconds`, also the seconds of a later frame of the same screen.
 double visit(const std::function<engine::Scene*()>& make, double* buildSeconds = nullptr,
-             double* steadySeconds = nullptr, double* fragments = nullptr) {
+             double* steadySeconds = nullptr, double* fragments = nullptr,
+             unsigned* drawCalls = nullptr) {
     Controller* controller = Controller::getInstance();
     const Clock::time_point start = Clock::now();
     engine::Scene* scene = make();
@@ -133,18 +135,22 @@ double visit(const std::function<engine::Scene*()>& make, double* buildSeconds =
         *steadySeconds = median(later);
     }
     if (fragments)
-        *fragments = overdraw();
+        *fragments = overdraw(drawCalls);
     controller->popScene();
     controller->runFrame(static_cast<float>(kFrameSeconds));
     engine::Renderer::finishGpuWork();
     return seconds;
 }
 
-// Fragments drawn per pixel of the screen in one frame of whatever is on top.
-double overdraw() {
+// Fragments drawn per pixel of the screen in one frame of whatever is on top, and that frame's
+// draw calls.
+double overdraw(unsigned* drawCalls) {
     Controller* controller = Controller::getInstance();
     engine::Renderer::setOverdrawCounting(true);
+    controller->getRenderer()->resetDrawCallCount();
     controller->runFrame(static_cast<float>(kFrameSeconds));
+    if (drawCalls)
+        *drawCalls = controller->getRenderer()->getDrawCallCount();
     engine::Renderer::finishGpuWork();
     engine::Renderer::setOverdrawCounting(false);
     const engine::Renderer::Target& screen = controller->getRenderer()->getScreenTarget();
@@ -156,14 +162,14 @@ double overdraw() {
 }
 
 // A later frame of the main menu (the median of three), and its overdraw.
-double menuFrame(double* fragments = nullptr) {
+double menuFrame(double* fragments = nullptr, unsigned* drawCalls = nullptr) {
     Controller* controller = Controller::getInstance();
     controller->pushScene(MainScene::create());
     for (int i = 0; i < 2; ++i) emptyFrame();
     std::vector<double> frames;
     for (int i = 0; i < 3; ++i) frames.push_back(emptyFrame());
     if (fragments)
-        *fragments = overdraw();
+        *fragments = overdraw(drawCalls);
     controller->popScene();
     emptyFrame();
     return median(frames);
@@ -220,7 +226,7 @@ void measureScreen(benchmark::State& state, const std::function<engine::Scene*()
     Controller* controller = Controller::getInstance();
     engine::TextureCache* cache = controller->getTextureCache();
     std::vector<double> first, second, floors, builds, draws, secondBuilds, decodes, fileDecodes,
-        arts, steady, menus, steadyVsMenu, fragments, menuFragments;
+        arts, steady, menus, steadyVsMenu, fragments, menuFragments, calls, menuCalls;
     for (auto _ : state) {
         for (int v = 0; v < kVisits; ++v) {
             // Nothing cached: the first visit loads the pictures and the screen's art.
@@ -234,11 +240,14 @@ void measureScreen(benchmark::State& state, const std::function<engine::Scene*()
             builds.push_back(build);
             draws.push_back(first.back() - build);
             double secondBuild = 0, steadyFrame = 0, drawn = 0, menuDrawn = 0;
-            second.push_back(visit(make, &secondBuild, &steadyFrame, &drawn));
+            unsigned drawCalls = 0, menuDrawCalls = 0;
+            second.push_back(visit(make, &secondBuild, &steadyFrame, &drawn, &drawCalls));
+            calls.push_back(drawCalls);
             secondBuilds.push_back(secondBuild);
             steady.push_back(steadyFrame);
             fragments.push_back(drawn);
-            menus.push_back(menuFrame(&menuDrawn));
+            menus.push_back(menuFrame(&menuDrawn, &menuDrawCalls));
+            menuCalls.push_back(menuDrawCalls);
             menuFragments.push_back(menuDrawn);
             steadyVsMenu.push_back(steadyFrame / menus.back());
             engine::AutoreleasePool::getInstance()->clear();
@@ -266,6 +275,8 @@ void measureScreen(benchmark::State& state, const std::function<engine::Scene*()
         *std::max_element(steadyVsMenu.begin(), steadyVsMenu.end());
     state.counters["overdraw"] = median(fragments);
     state.counters["menu_overdraw"] = median(menuFragments);
+    state.counters["draw_calls"] = median(calls);
+    state.counters["menu_draw_calls"] = median(menuCalls);
 }
 
 // The pictures the package list of `level` loads at once: up to three of each package on its

@@ -49,6 +49,23 @@ void ItemRender::setParam(int column, int row, int gridSize, Texture* pictureIn)
     }
 }
 
+Vertex ItemRender::meshCorner(int column, int row, int gridSize, Size pictureSize, float x,
+                              float y) {
+    const float W = pictureSize.width;
+    const float H = pictureSize.height;
+    const float centreX = (static_cast<float>(column) + 0.5f) * (W / static_cast<float>(gridSize));
+    const float centreY = (static_cast<float>(row) + 0.5f) * (H / static_cast<float>(gridSize));
+    Vertex corner;
+    corner.position = Vec3{x, y, 0.0f};
+    corner.color = kOpaqueWhite;
+    // Textured with the picture in place.
+    // NOTE: the clamp only removes float rounding at the picture's edges (1.0000001); the
+    // extension never leaves the picture.
+    corner.texCoord.u = std::clamp((centreX + x) / W, 0.0f, 1.0f);
+    corner.texCoord.v = std::clamp((centreY - y) / H, 0.0f, 1.0f);
+    return corner;
+}
+
 int ItemRender::meshCorners(int column, int row, int gridSize, Size pictureSize, Vertex* corners) {
     const float W = pictureSize.width;
     const float H = pictureSize.height;
@@ -57,15 +74,9 @@ int ItemRender::meshCorners(int column, int row, int gridSize, Size pictureSize,
     const float centreX = (static_cast<float>(column) + 0.5f) * cellWidth;
     const float centreY = (static_cast<float>(row) + 0.5f) * cellHeight;
     int count = 0;
-    // One corner at (x, y) from the cell centre, textured with the picture in place.
+    // One corner at (x, y) from the cell centre.
     auto append = [&](float x, float y) {
-        Vertex& corner = corners[count++];
-        corner.position = Vec3{x, y, 0.0f};
-        corner.color = kOpaqueWhite;
-        // NOTE: the clamp only removes float rounding at the picture's edges (1.0000001); the
-        // extension never leaves the picture.
-        corner.texCoord.u = std::clamp((centreX + x) / W, 0.0f, 1.0f);
-        corner.texCoord.v = std::clamp((centreY - y) / H, 0.0f, 1.0f);
+        corners[count++] = meshCorner(column, row, gridSize, pictureSize, x, y);
     };
     const float hw = cellWidth / 2;
     const float hh = cellHeight / 2;

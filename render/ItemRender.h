@@ -39,6 +39,9 @@ public:
     // how many there are, a fan from the first.
     static int meshCorners(int column, int row, int gridSize, engine::Size pictureSize,
                            engine::Vertex* corners);
+    // One such corner, at (x, y) from the cell centre (y up).
+    static engine::Vertex meshCorner(int column, int row, int gridSize, engine::Size pictureSize,
+                                     float x, float y);
 
     // Submits the mesh (nothing before setParam).
     void draw(engine::Renderer* renderer, const engine::Mat4& transform) override;

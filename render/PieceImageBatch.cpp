@@ -335,11 +335,9 @@ void PieceImageBatch::render() {
     const unsigned framebuffer = page ? createFramebufferFor(page.get(), false) : 0;
     if (framebuffer) {
         const size_t perBand = static_cast<size_t>(columns) * rows;
-        // The bands of a large picture hold few pieces each: their passes go whole.
-        const bool inHalves = pending.size() <= perBand;
         for (size_t begin = 0; begin < pending.size(); begin += perBand) {
             renderBand(page.get(), framebuffer, &pending[begin],
-                       std::min(perBand, pending.size() - begin), columns, footprints, inHalves);
+                       std::min(perBand, pending.size() - begin), columns, footprints);
         }
         deleteFramebuffer(framebuffer);
     } else {
@@ -408,7 +406,7 @@ struct SideFootprint {
 class PieceImageBatch::Band {
 public:
     Band(PieceImageBatch& batchIn, Texture* pageIn, Piece* firstIn, size_t countIn, int columnsIn,
-         const std::map<const Texture*, MaskFootprint>& footprintsIn, bool inHalvesIn);
+         const std::map<const Texture*, MaskFootprint>& footprintsIn);
 
     // Finds the programs and where the masks go; false (nothing to draw with) when it cannot.
     bool prepare();
@@ -446,7 +444,6 @@ private:
     const size_t count;
     const int columns;
     const std::map<const Texture*, MaskFootprint>& footprints;
-    const bool inHalves;
     const int slotWidth;
     const int slotHeight;
     // The columns and rows of slots the band fills.
@@ -463,10 +460,8 @@ private:
     const Texture* shapeMask = nullptr;
     ShaderProgram* shapeProgram = nullptr;
     ProgramInputs shapeInputs;
-    // The meshes of the first half of the band and of the second, in passes of their own when
-    // drawn in halves.
+    // Every mesh of the band, in one pass (one batch, made by gatherShapes).
     std::vector<TriangleBatch> meshes;
-    size_t firstHalf = 0;
     std::vector<TriangleBatch> maskGroups;
     std::vector<SideFootprint> sideFootprints;
     std::vector<RimArea> rimAreas;
@@ -474,8 +469,7 @@ private:
 
 PieceImageBatch::Band::Band(PieceImageBatch& batchIn, Texture* pageIn, Piece* firstIn,
                             size_t countIn, int columnsIn,
-                            const std::map<const Texture*, MaskFootprint>& footprintsIn,
-                            bool inHalvesIn)
+                            const std::map<const Texture*, MaskFootprint>& footprintsIn)
     : batch(batchIn),
       renderer(nodeServices().renderer),
       page(pageIn),
@@ -483,7 +477,6 @@ PieceImageBatch::Band::Band(PieceImageBatch& batchIn, Texture* pageIn, Piece* fi
       count(countIn),
       columns(columnsIn),
       footprints(footprintsIn),
-      inHalves(inHalvesIn),
       slotWidth(batchIn.imageWidth + kShapeMargin),
       slotHeight(batchIn.imageHeight + kShapeMargin),
       usedColumns(static_cast<int>(std::min<size_t>(countIn, columnsIn))),
@@ -570,8 +563,6 @@ void PieceImageBatch::Band::gatherShapes() {
     const TriangleBatch noMeshes(batch.picture->getName(), shapeProgram ? shapeProgram : builtin,
                                  BlendFunc::replace(), shapeProgram ? &shapeInputs : nullptr);
     meshes.push_back(noMeshes);
-    meshes.push_back(noMeshes);
-    firstHalf = inHalves ? (count + 1) / 2 : count;
     rimAreas.reserve(count);
     for (size_t index = 0; index < count; ++index) gatherPiece(first[index], index);
 }
@@ -584,27 +575,71 @@ TriangleBatch& PieceImageBatch::Band::maskGroup(const Texture* mask, BlendFunc b
     return maskGroups.emplace_back(mask->getName(), builtin, blend);
 }
 
-// Appends the mesh of the band's piece `index` in its slot to its half's meshes; `corners` gets
+// Appends the mesh of the band's piece `index` in its slot to the meshes; `corners` gets
 // the mesh in the piece's frame (room for ItemRender::kMaxVertices). Returns its corner count.
 int PieceImageBatch::Band::appendMesh(const Piece& piece, size_t index, Vertex* corners) {
     const int cornerCount = ItemRender::meshCorners(piece.column, piece.row, batch.gridSize,
                                                     batch.picture->getContentSize(), corners);
-    if (shapeProgram) {
-        // What the program does on each side; nothing on a side of another mask.
-        auto code = [&](const Edge& edge) {
-            return edge.mask == shapeMask ? piece_shape::sideCode(edge) : uint8_t{0};
-        };
-        uint8_t codes[4] = {};
-        codes[piece_shape::kTop] = code(piece.top);
-        codes[piece_shape::kBottom] = code(piece.bottom);
-        codes[piece_shape::kLeft] = code(piece.left);
-        codes[piece_shape::kRight] = code(piece.right);
-        const RgbaColor colour = piece_shape::pieceColour(piece.column, piece.row, codes);
-        for (int k = 0; k < cornerCount; ++k) corners[k].color = colour;
+    const Vec2 at = shapeAt(index) + Vec2(cell.width, cell.height);
+    TriangleBatch& shapes = meshes.front();
+    if (!shapeProgram) {
+        shapes.append(corners, cornerCount, kFanIndices, (cornerCount - 2) * 3, at);
+        return cornerCount;
     }
-    meshes[index < firstHalf ? 0 : 1].append(corners, cornerCount, kFanIndices,
-                                             (cornerCount - 2) * 3,
-                                             shapeAt(index) + Vec2(cell.width, cell.height));
+    // The mesh in quarters, one per side, each with what the program does on its side: nothing on
+    // a side of another mask. A quarter runs from the cell centre over the side's two cell
+    // corners, and out to the side's point of the mesh unless the side lies on the border.
+    const float hw = cell.width / 2, hh = cell.height / 2;
+    struct Quarter {
+        int side;
+        const Edge& edge;
+        bool onBorder;
+        Vec2 from, outer, to;
+    };
+    const Quarter quarters[4] = {
+        {piece_shape::kTop,
+         piece.top,
+         isTopBorder(piece.row),
+         {-hw, hh},
+         {0, cell.height},
+         {hw, hh}},
+        {piece_shape::kRight,
+         piece.right,
+         isRightBorder(piece.column, batch.gridSize),
+         {hw, hh},
+         {cell.width, 0},
+         {hw, -hh}},
+        {piece_shape::kBottom,
+         piece.bottom,
+         isBottomBorder(piece.row, batch.gridSize),
+         {hw, -hh},
+         {0, -cell.height},
+         {-hw, -hh}},
+        {piece_shape::kLeft,
+         piece.left,
+         isLeftBorder(piece.column),
+         {-hw, -hh},
+         {-cell.width, 0},
+         {-hw, hh}},
+    };
+    const Size pictureSize = batch.picture->getContentSize();
+    for (const Quarter& quarter : quarters) {
+        const uint8_t code =
+            quarter.edge.mask == shapeMask ? piece_shape::sideCode(quarter.edge) : uint8_t{0};
+        const RgbaColor colour =
+            piece_shape::quarterColour(piece.column, piece.row, quarter.side, code);
+        const Vec2 outline[4] = {Vec2(0, 0), quarter.from, quarter.outer, quarter.to};
+        Vertex points[4];
+        int count = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (k == 2 && quarter.onBorder)
+                continue;
+            points[count] = ItemRender::meshCorner(piece.column, piece.row, batch.gridSize,
+                                                   pictureSize, outline[k].x, outline[k].y);
+            points[count++].color = colour;
+        }
+        shapes.append(points, count, kFanIndices, (count - 2) * 3, at);
+    }
     return cornerCount;
 }
 
@@ -800,13 +835,7 @@ void PieceImageBatch::Band::drawShapes(unsigned pageFramebuffer) {
     const int pageWidth = usedColumns * slotWidth + kShapeMargin;
     const int pageHeight = usedRows * slotHeight + kShapeMargin;
     renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, true));
-    meshes[0].submit(renderer);
-    if (inHalves) {
-        renderer->popTarget();
-        Renderer::flushGpuWork();
-        renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, false));
-    }
-    meshes[1].submit(renderer);
+    meshes.front().submit(renderer);
     submitMaskGroups();
     clearGutters(pageWidth, pageHeight);
     // Runs the queued drawing at once: the shapes are complete before the rims read them. The
@@ -879,13 +908,7 @@ void PieceImageBatch::Band::drawRims() {
         size_t runEnd = runBegin + 1;
         while (runEnd < count && first[runEnd].image && first[runEnd].image->getTexture() == target)
             ++runEnd;
-        // The run in one pass, or in two halves.
-        const size_t middle = inHalves ? runBegin + (runEnd - runBegin + 1) / 2 : runEnd;
-        for (const auto& [begin, end] :
-             {std::make_pair(runBegin, middle), std::make_pair(middle, runEnd)}) {
-            if (begin != end)
-                drawRimPass(begin, end, pageSize, onePass);
-        }
+        drawRimPass(runBegin, runEnd, pageSize, onePass);
         runBegin = runEnd;
     }
 }
@@ -936,9 +959,8 @@ void PieceImageBatch::Band::drawRimPass(size_t begin, size_t end, const Size& pa
 
 void PieceImageBatch::renderBand(Texture* page, unsigned pageFramebuffer, Piece* first,
                                  size_t count, int columns,
-                                 const std::map<const Texture*, MaskFootprint>& footprints,
-                                 bool inHalves) {
-    Band band(*this, page, first, count, columns, footprints, inHalves);
+                                 const std::map<const Texture*, MaskFootprint>& footprints) {
+    Band band(*this, page, first, count, columns, footprints);
     if (!band.prepare())
         return;
     band.gatherShapes();

@@ -91,12 +91,10 @@ private:
     static MaskFootprint keptMaskFootprint(engine::Texture* mask);
     // Draws `count` pieces from `first` through the shape page `page` (drawn by
     // `pageFramebuffer`), in slots of `columns` to a row, and makes the images asked for with
-    // addImageMadeInRender.
-    // `inHalves` hands each pass to the GPU in two halves, so that it starts on the first while
-    // the second is handed over: worth it for the many pieces of a batch in one band.
+    // addImageMadeInRender. Each pass goes to the GPU whole: a pass split in two waits twice
+    // for the slowest of the rasteriser's threads.
     void renderBand(engine::Texture* page, unsigned pageFramebuffer, Piece* first, size_t count,
-                    int columns, const std::map<const engine::Texture*, MaskFootprint>& footprints,
-                    bool inHalves);
+                    int columns, const std::map<const engine::Texture*, MaskFootprint>& footprints);
 
     engine::RefPtr<engine::Texture> picture;
     int gridSize = 0;

@@ -19,8 +19,8 @@ constexpr int kUOffsetsVector = 5;
 constexpr int kVOffsetsVector = 6;
 
 // Everything but the two samples is worked out per corner: the point's place from the cell
-// centre, the mask coordinates of all four sides and their kinds are linear over the mesh, or the
-// same for the whole piece.
+// centre and the mask coordinates are linear over a quarter, its side and kind the same for all
+// of it.
 constexpr const char* kVertexSource = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
@@ -28,65 +28,43 @@ attribute vec2 a_texCoord;
 uniform mat4 u_projection;
 uniform vec4 u_parameters[8];
 varying highp vec2 v_texCoord;
-// The point against the cell's diagonals: x/w + y/h and x/w - y/h.
-varying highp vec2 v_diagonals;
-// The mask coordinates of the top and bottom sides, and of the left and right.
-varying highp vec4 v_topBottom;
-varying highp vec4 v_leftRight;
-// Per side what the mask's alpha counts: 1 keeps it, -1 keeps one minus it, 0 ignores it.
-varying mediump vec4 v_weights;
-vec2 maskPoint(vec2 q, vec4 map, float uOffset, float vOffset, float code) {
-    vec2 uv = vec2(dot(map.xy, q) + uOffset, dot(map.zw, q) + vOffset);
-    return code > 2.5 ? uv.yx : uv;
-}
-float weight(float code) {
-    float kind = code > 2.5 ? code - 3.0 : code;
-    return kind > 1.5 ? -1.0 : (kind > 0.5 ? 1.0 : 0.0);
-}
+// The coordinates in the mask of the quarter's side.
+varying highp vec2 v_mask;
+// What the mask's alpha counts: the factor is x + y * alpha, which is alpha where the side keeps
+// the mask, one minus alpha where it keeps its transparent part and 1 where it ignores it.
+varying mediump vec2 v_factor;
 void main() {
     gl_Position = u_projection * a_position;
     v_texCoord = a_texCoord;
-    // Column, row, top and bottom codes, left and right codes.
+    // Column, row, side and the side's code.
     vec4 piece = floor(a_color * 255.0 + 0.5);
-    float bottom = floor((piece.z + 0.5) / 6.0);
-    float right = floor((piece.w + 0.5) / 6.0);
-    vec4 codes = vec4(piece.z - 6.0 * bottom, bottom, piece.w - 6.0 * right, right);
     vec2 picture = u_parameters[0].xy;
     vec2 cell = picture / u_parameters[0].z;
     vec2 centre = (piece.xy + 0.5) * cell;
     // This corner from the cell centre, in pixels with y up.
     vec2 q = vec2(a_texCoord.x * picture.x - centre.x, centre.y - a_texCoord.y * picture.y);
-    v_diagonals = vec2(q.x / cell.x + q.y / cell.y, q.x / cell.x - q.y / cell.y);
-    vec4 uOffsets = u_parameters[5];
-    vec4 vOffsets = u_parameters[6];
-    v_topBottom = vec4(maskPoint(q, u_parameters[1], uOffsets.x, vOffsets.x, codes.x),
-                       maskPoint(q, u_parameters[2], uOffsets.y, vOffsets.y, codes.y));
-    v_leftRight = vec4(maskPoint(q, u_parameters[3], uOffsets.z, vOffsets.z, codes.z),
-                       maskPoint(q, u_parameters[4], uOffsets.w, vOffsets.w, codes.w));
-    v_weights = vec4(weight(codes.x), weight(codes.y), weight(codes.z), weight(codes.w));
+    vec4 side = vec4(equal(vec4(piece.z), vec4(0.0, 1.0, 2.0, 3.0)));
+    vec4 map = u_parameters[1] * side.x + u_parameters[2] * side.y + u_parameters[3] * side.z +
+               u_parameters[4] * side.w;
+    vec2 uv = vec2(dot(map.xy, q) + dot(u_parameters[5], side),
+                   dot(map.zw, q) + dot(u_parameters[6], side));
+    float code = piece.w;
+    v_mask = code > 2.5 ? uv.yx : uv;
+    float kind = code > 2.5 ? code - 3.0 : code;
+    float weight = kind > 1.5 ? -1.0 : (kind > 0.5 ? 1.0 : 0.0);
+    v_factor = vec2(1.0 - max(weight, 0.0), weight);
 }
 )";
 
 // After ShaderProgram::kFragmentPrecision.
 constexpr const char* kFragmentSource = R"(
 varying highp vec2 v_texCoord;
-varying highp vec2 v_diagonals;
-varying highp vec4 v_topBottom;
-varying highp vec4 v_leftRight;
-varying mediump vec4 v_weights;
+varying highp vec2 v_mask;
+varying mediump vec2 v_factor;
 uniform sampler2D u_texture;
 uniform sampler2D u_texture1;
 void main() {
-    // The masks of the four sides tile the mesh: each side's diamond is the quarter of it that
-    // lies toward that side between the cell's diagonals.
-    bool upperRight = v_diagonals.x >= 0.0;
-    bool lowerRight = v_diagonals.y >= 0.0;
-    vec2 uv = upperRight ? (lowerRight ? v_leftRight.zw : v_topBottom.xy)
-                         : (lowerRight ? v_topBottom.zw : v_leftRight.xy);
-    float weight = upperRight ? (lowerRight ? v_weights.w : v_weights.x)
-                              : (lowerRight ? v_weights.y : v_weights.z);
-    float alpha = texture2D(u_texture1, uv).a;
-    float factor = 1.0 - max(weight, 0.0) + weight * alpha;
+    float factor = v_factor.x + v_factor.y * texture2D(u_texture1, v_mask).a;
     gl_FragColor = texture2D(u_texture, v_texCoord) * factor;
 }
 )";
@@ -116,10 +94,9 @@ uint8_t sideCode(const Edge& edge) {
     return static_cast<uint8_t>(code + (mirrored ? 3 : 0));
 }
 
-RgbaColor pieceColour(int column, int row, const uint8_t codes[4]) {
+RgbaColor quarterColour(int column, int row, int side, uint8_t code) {
     return RgbaColor{static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-                     static_cast<uint8_t>(codes[kTop] + 6 * codes[kBottom]),
-                     static_cast<uint8_t>(codes[kLeft] + 6 * codes[kRight])};
+                     static_cast<uint8_t>(side), code};
 }
 
 void setCut(ProgramInputs& inputs, Size pictureSize, int gridSize) {

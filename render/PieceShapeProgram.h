@@ -5,9 +5,14 @@
 // The batch of piece images draws all meshes of a page with it, with one mask texture, instead
 // of a mesh pass and a mask pass per kind of side.
 //
+// The mesh goes in four quarters, one per side: the part of it between the cell's diagonals that
+// lies toward that side, which is where that side's mask lies (its diamond, or on a border side
+// the triangle up to the cell's side). Each quarter carries its own side, so a pixel costs one
+// mask sample and no choosing between sides.
 // What the program reads: the mesh's texture coordinates (the picture in place, as the mesh
-// renderer makes them); the vertex colour carries the piece's column, row and four side codes;
-// the parameters carry the picture's size, the grid size and where each side's mask lies.
+// renderer makes them); the vertex colour carries the piece's column and row, the quarter's side
+// and that side's code; the parameters carry the picture's size, the grid size and where each
+// side's mask lies.
 
 #include <cstdint>
 
@@ -37,9 +42,9 @@ engine::ShaderProgram* getProgram();
 // 2 keep where it is transparent, 3 more when the mask is mirrored across its diagonal.
 uint8_t sideCode(const Edge& edge);
 
-// The vertex colour of every corner of the piece in `column` and `row` with those side codes
-// (each from sideCode, in side order).
-engine::RgbaColor pieceColour(int column, int row, const uint8_t codes[4]);
+// The vertex colour of every corner of the quarter toward `side` of the piece in `column` and
+// `row`, whose side there has the code `code` (from sideCode).
+engine::RgbaColor quarterColour(int column, int row, int side, uint8_t code);
 
 // Sets the picture's size and the grid size in `inputs`.
 void setCut(engine::ProgramInputs& inputs, engine::Size pictureSize, int gridSize);

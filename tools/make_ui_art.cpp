@@ -430,9 +430,12 @@ Canvas pageDot(bool selected) {
 
 // The frame of the browsing area (drawn behind it): the board's dark recess with its light edge,
 // 680 x 880.
+// The frame of the browsing screens' paged area. The game stretches it from its nine pieces (16
+// pixel corners, edges and middle alike along their length) to 680 x 880: the file is only the
+// corners around three middle rows and columns.
 Canvas browseFrame() {
-    Canvas c(680, 880);
-    Shape outer = roundBox({340, 440}, 338, 438, 14);
+    Canvas c(35, 35);
+    Shape outer = roundBox({17.5f, 17.5f}, 15.5f, 15.5f, 14);
     c.fill(outer, rgb(0x101820));
     c.fill(subtract(outer, grow(outer, -2)), rgb(0x6d8599, 0.8f));
     return c;

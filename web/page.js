@@ -17,13 +17,20 @@
     status.textContent = text;
   }
 
-  // Without WebGL there is no game to load.
+  // The game's script starts loading at once (it runs after this one), WebGL is checked meanwhile.
+  const script = document.createElement('script');
+  script.src = 'jigsaw.js';
+  script.onerror = function () { showMessage('The game could not be loaded.'); };
+  document.body.appendChild(script);
+
+  // Without WebGL there is no game to start: the game's script is held before its start.
   const probe = document.createElement('canvas');
   const probeContext = probe.getContext('webgl') || probe.getContext('experimental-webgl');
   if (!probeContext) {
     console.error('jigsaw: this browser offers no WebGL; the game cannot be drawn');
     showMessage('Jigsaw needs WebGL, which this browser does not offer or has switched off. ' +
                 'Try another browser, or turn hardware acceleration on.');
+    window.Module = { preRun: [function () { addRunDependency('WebGL, which is missing'); }] };
     return;
   }
   const lose = probeContext.getExtension('WEBGL_lose_context');
@@ -50,6 +57,7 @@
   // storage full, for one), which would leave a save pending for ever.
   const folder = '/data';
   const storeName = 'FILE_DATA';
+  const storeVersion = 21;  // IDBFS.DB_VERSION of the emscripten the game is built with
   const storage = { db: null, unavailable: false, otherTab: false,
                     asked: 0, stored: 0, running: false, again: false };
 
@@ -60,7 +68,7 @@
 
   function openStorage() {
     return new Promise(function (resolve, reject) {
-      const request = indexedDB.open(folder, IDBFS.DB_VERSION);
+      const request = indexedDB.open(folder, storeVersion);
       request.onupgradeneeded = function () {
         const files = request.result.objectStoreNames.contains(storeName)
           ? request.transaction.objectStore(storeName) : request.result.createObjectStore(storeName);
@@ -177,18 +185,21 @@
     }
   }
 
+  // Opened while the game itself is still loading.
+  let storageOpened;
+  try {
+    storageOpened = openStorage();
+  } catch (error) {
+    storageOpened = Promise.reject(error);
+  }
+  storageOpened.catch(function () { /* told when the folder is read */ });
+
   function readStoredFolder() {
     FS.mkdir(folder);
     FS.mount(IDBFS, {}, folder);
     addRunDependency('jigsaw-records');
     function finish() { removeRunDependency('jigsaw-records'); }
-    let opening;
-    try {
-      opening = openStorage();
-    } catch (error) {
-      opening = Promise.reject(error);
-    }
-    opening.then(function (db) {
+    storageOpened.then(function (db) {
       storage.db = db;
       readFolder(function (error) {
         if (error) {
@@ -345,9 +356,5 @@
     });
   }
 
-  const script = document.createElement('script');
-  script.src = 'jigsaw.js';
-  script.onerror = function () { showMessage('The game could not be loaded.'); };
-  document.body.appendChild(script);
   canvas.focus();
 })();

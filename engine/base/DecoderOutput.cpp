@@ -47,7 +47,9 @@ DecoderOutput::DecoderOutput(std::string tagIn) : tag(std::move(tagIn)) {
             ::close(c.savedStream);
         ::close(c.file);
         c.savedStream = c.file = -1;
+        return;
     }
+    setLogStream(c.savedStream);
 }
 
 DecoderOutput::~DecoderOutput() {
@@ -59,6 +61,7 @@ DecoderOutput::~DecoderOutput() {
             return;
         std::fflush(stderr);
         ::dup2(c.savedStream, STDERR_FILENO);
+        setLogStream(STDERR_FILENO);
         ::close(c.savedStream);
         char buffer[4096];
         ssize_t got;

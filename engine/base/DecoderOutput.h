@@ -3,8 +3,8 @@
 // to the standard error stream) out of the player's terminal: while a DecoderOutput lives, the
 // stream goes to a temporary file, and what was written there comes back as debug log lines
 // under `tag` when it ends. Decoders on several threads share one capture: it lasts from the
-// first one's start to the last one's end, whose tag the lines get. Lines that other code writes
-// meanwhile land in the same place.
+// first one's start to the last one's end, whose tag the lines get. The log's own lines still
+// reach the terminal meanwhile; what third-party code writes meanwhile lands in the capture.
 
 #include <string>
 

@@ -1,5 +1,8 @@
 #include "engine/base/Log.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +41,11 @@ LogLevel initialLevel() {
     return LogLevel::Warning;
 }
 
+std::atomic<int>& streamSlot() {
+    static std::atomic<int> stream{STDERR_FILENO};
+    return stream;
+}
+
 LogLevel& levelSlot() {
     static LogLevel level = initialLevel();
     return level;
@@ -71,7 +79,18 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
     for (const auto& [handle, hook] : extraHooks()) hook(level, tag, text);
     if (level < levelSlot())
         return;
-    std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag, text);
+    // To the terminal even while a decoder's output is captured (see DecoderOutput).
+    char line[sizeof text + 128];
+    const int length = std::snprintf(line, sizeof line, "%s/%s: %s\n", levelName(level), tag, text);
+    if (length <= 0)
+        return;
+    size_t size = static_cast<size_t>(length);
+    if (size >= sizeof line) {
+        size = sizeof line - 1;
+        line[size - 1] = '\n';
+    }
+    std::fflush(stderr);
+    (void)!::write(streamSlot().load(), line, size);
 }
 
 void setLogHook(LogHook hook) {
@@ -93,6 +112,12 @@ void removeLogHook(int handle) {
 
 void setLogLevel(LogLevel level) {
     levelSlot() = level;
+}
+
+void setLogStream(int descriptor) {
+    // Not while a line is being written to the stream that is about to be closed.
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
+    streamSlot().store(descriptor);
 }
 
 }  // namespace engine

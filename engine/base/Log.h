@@ -28,5 +28,8 @@ void removeLogHook(int handle);
 // Lines below this level are dropped (Warning by default; JIGSAW_LOG=error|warning|info|debug
 // sets it).
 void setLogLevel(LogLevel level);
+// The file descriptor the lines are written to: the standard error stream, or, while a
+// DecoderOutput has that stream captured, the one it was going to.
+void setLogStream(int descriptor);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/base/Mat4.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -52,8 +53,12 @@ Mat4 Mat4::inverseAffine() const {
     float a = m[0], b = m[4], c = m[1], d = m[5];
     float det = a * d - b * c;
     Mat4 r;
-    if (det == 0.0f)
+    if (det == 0.0f) {
+        // A transform that flattens the plane (a scale of 0) has no inverse: every point maps to
+        // no place at all (NaN), which no box contains, so a node scaled to nothing is never hit.
+        for (float& value : r.m) value = std::numeric_limits<float>::quiet_NaN();
         return r;
+    }
     float inv = 1.0f / det;
     r.m[0] = d * inv;
     r.m[4] = -b * inv;

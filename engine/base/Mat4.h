@@ -22,7 +22,8 @@ struct Mat4 {
     }
     // The axis-aligned box around `rect` transformed (its four corners).
     Rect transformRect(const Rect& rect) const;
-    // The inverse of an affine transform (no projection part).
+    // The inverse of an affine transform (no projection part). A transform that flattens the
+    // plane has none: its "inverse" maps every point to NaN.
     Mat4 inverseAffine() const;
 };
 

@@ -16,16 +16,33 @@ bool TouchNode::init() {
 }
 
 void TouchNode::setTouchEnabled(bool enabled) {
-    EventDispatcher* dispatcher = eventDispatcher();
-    if (enabled == isTouchEnabled())
+    if (enabled == touchEnabled)
         return;
-    if (!enabled) {
-        dispatcher->removeListener(touchListener.get());
+    touchEnabled = enabled;
+    if (enabled) {
+        registerTouchListener();
+    } else if (touchListener) {
+        eventDispatcher()->removeListener(touchListener.get());
         touchListener.reset();
-        return;
     }
+}
+
+void TouchNode::registerTouchListener() {
+    if (touchListener)
+        return;
     touchListener = TouchListener::createFor(this);
-    dispatcher->addListenerForNode(touchListener.get(), this);
+    eventDispatcher()->addListenerForNode(touchListener.get(), this);
+}
+
+void TouchNode::onEnter() {
+    Node::onEnter();
+    if (touchEnabled)
+        registerTouchListener();
+}
+
+void TouchNode::cleanup() {
+    Node::cleanup();  // drops the dispatcher's registration of our listener
+    touchListener.reset();
 }
 
 bool TouchNode::onTouchBegan(Touch*, Event*) {

@@ -16,9 +16,10 @@ public:
     virtual bool init();
 
     // Registers (or removes) a one-at-a-time touch listener bound to this layer; a touch whose
-    // start the layer takes is swallowed and then reported to the layer until it ends.
+    // start the layer takes is swallowed and then reported to the layer until it ends. A layer
+    // removed from the scene (cleaned up) and added again listens again.
     void setTouchEnabled(bool enabled);
-    bool isTouchEnabled() const { return touchListener.get() != nullptr; }
+    bool isTouchEnabled() const { return touchEnabled; }
 
     // Touch callbacks; `onTouchBegan` says whether the layer takes the touch.
     virtual bool onTouchBegan(Touch* touch, Event* event);
@@ -28,8 +29,14 @@ public:
 
     TouchNode() = default;
 
+    void onEnter() override;
+    void cleanup() override;
+
 private:
-    RefPtr<TouchListener> touchListener;
+    void registerTouchListener();
+
+    bool touchEnabled = false;
+    RefPtr<TouchListener> touchListener;  // while registered with the dispatcher
 };
 
 }  // namespace engine

@@ -2,7 +2,10 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -14,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/BitmapFont.h"
 #include "engine/scene/NodeServices.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -89,7 +93,7 @@ std::set<std::string> keysOfType(const std::string& type) {
         add({"normal", "pressed", "disabled", "pressedZoom"});
     } else if (type == "ImageView") {
         add(widget);
-        add({"picture"});
+        add({"picture", "slice"});
     } else if (type == "Sprite") {
         add({"picture"});
     } else if (type == "TextWidget") {
@@ -277,6 +281,14 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
         std::string picture;
         if (readPicture(value, "picture", path, picture))
             view->loadTexture(picture);
+        float inset = 0;
+        if (readNumber(value, "slice", path, inset)) {
+            if (inset < 0) {
+                warn(path, "\"slice\" must not be negative");
+            } else {
+                view->setSliceInset(inset);
+            }
+        }
         return view;
     }
     if (type == "Sprite") {
@@ -495,12 +507,13 @@ std::optional<std::string> withoutDeepValues(const std::string& text) {
     return kept;
 }
 
-// Adds the pictures that `node` and the nodes under it name to `names`.
+// Adds the pictures that `node` and the nodes under it name to `names`: content names only, as
+// the tree loads no others.
 void collectPictures(const Json::Value& node, int depth, std::vector<std::string>& names) {
     if (!node.isObject() || depth > SceneReader::kMaxDepth)
         return;
     for (const char* key : {"picture", "normal", "pressed", "disabled"}) {
-        if (node[key].isString() && !node[key].asString().empty())
+        if (node[key].isString() && Files::isSafeContentName(node[key].asString()))
             names.push_back(node[key].asString());
     }
     const Json::Value& children = node["children"];
@@ -509,9 +522,9 @@ void collectPictures(const Json::Value& node, int depth, std::vector<std::string
     for (const Json::Value& child : children) collectPictures(child, depth + 1, names);
 }
 
-}  // namespace
-
-Node* SceneReader::loadText(const std::string& originalText, const std::string& fileName) {
+// Parses a scene file's text (pruned of values deeper than any scene) into `document`; false
+// with `errors` set when it is not JSON.
+bool parseSceneText(const std::string& originalText, Json::Value& document, std::string& errors) {
     const std::optional<std::string> pruned = withoutDeepValues(originalText);
     const std::string& text = pruned ? *pruned : originalText;
     Json::CharReaderBuilder builder;
@@ -519,16 +532,21 @@ Node* SceneReader::loadText(const std::string& originalText, const std::string& 
     // Room above the pruned depth; a text left unpruned because it is unbalanced fails anyway.
     builder["stackLimit"] = kMaxJsonDepth + 8;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value document;
-    std::string errors;
-    bool parsed = false;
     try {
-        parsed = reader->parse(text.data(), text.data() + text.size(), &document, &errors);
+        return reader->parse(text.data(), text.data() + text.size(), &document, &errors);
     } catch (const std::exception& e) {
         // jsoncpp throws instead of failing on some inputs (nesting past its stack limit).
         errors = e.what();
+        return false;
     }
-    if (!parsed) {
+}
+
+}  // namespace
+
+Node* SceneReader::loadText(const std::string& originalText, const std::string& fileName) {
+    Json::Value document;
+    std::string errors;
+    if (!parseSceneText(originalText, document, errors)) {
         std::string firstLine = errors.substr(0, errors.find('\n'));
         ENGINE_LOG_WARN(kTag, "%s: not valid JSON (%s)", fileName.c_str(), firstLine.c_str());
         return nullptr;
@@ -545,6 +563,52 @@ Node* SceneReader::loadText(const std::string& originalText, const std::string& 
     }
     Builder tree(fileName);
     return tree.build(document["root"], "", 0, 0);
+}
+
+namespace {
+
+// Adds the pages of the fonts that `node` and the nodes under it name to `names` (fonts that
+// exist only; each is read once here and kept, so the label that shows it finds it loaded).
+void collectFontPages(const Json::Value& node, int depth, std::vector<std::string>& names) {
+    if (!node.isObject() || depth > SceneReader::kMaxDepth)
+        return;
+    const Json::Value& font = node["font"];
+    if (font.isString() && Files::isSafeContentName(font.asString()) &&
+        Files::getInstance()->fileExists(font.asString())) {
+        if (std::shared_ptr<const BitmapFont> loaded = BitmapFont::load(font.asString())) {
+            for (const std::string& page : loaded->getPageFiles()) {
+                if (!page.empty())
+                    names.push_back(page);
+            }
+        }
+    }
+    const Json::Value& children = node["children"];
+    if (!children.isArray())
+        return;
+    for (const Json::Value& child : children) collectFontPages(child, depth + 1, names);
+}
+
+}  // namespace
+
+std::vector<std::string> SceneReader::picturesOf(const std::string& fileName) {
+    // Nothing is said here about a file that cannot be read or parsed: building it says so.
+    std::optional<std::string> text = Files::getInstance()->readText(fileName);
+    Json::Value document;
+    std::string errors;
+    if (!text || !parseSceneText(*text, document, errors))
+        return {};
+    std::vector<std::string> named, pictures;
+    if (document.isObject() && document["root"].isObject()) {
+        collectPictures(document["root"], 0, named);
+        collectFontPages(document["root"], 0, named);
+    }
+    for (const std::string& name : named) {
+        // Names that leave the content folder are refused when the scene is built.
+        if (Files::isSafeContentName(name) &&
+            std::find(pictures.begin(), pictures.end(), name) == pictures.end())
+            pictures.push_back(name);
+    }
+    return pictures;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 // file that cannot be read or is not a scene gives no tree.
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -21,6 +22,11 @@ public:
     static Node* loadFile(const std::string& fileName);
     // The same from the file's text; `fileName` only names the file in log lines.
     static Node* loadText(const std::string& text, const std::string& fileName);
+    // The pictures the scene file `fileName` names (its nodes' pictures, then the pages of the
+    // bitmap fonts it names that exist), each once: what building it will load. Names that
+    // leave the content folder are left out. Nothing is logged; a file that cannot be read or
+    // parsed names none.
+    static std::vector<std::string> picturesOf(const std::string& fileName);
 };
 
 }  // namespace engine

@@ -61,10 +61,12 @@ public:
     DriverSetUp(const DriverSetUp&) = delete;
     DriverSetUp& operator=(const DriverSetUp&) = delete;
 };
-#if !defined(__EMSCRIPTEN__)
+#if defined(ENGINE_LEAK_CHECKER) && !defined(__EMSCRIPTEN__)
 // The driver finishes setting a context up on its first draw, and it too keeps some of that for
 // the life of the process. Run the built-in program over one triangle, with colour writes off, so
 // that this happens while the window is made and the checker is still off. Nothing is drawn.
+// Only for the leak checker: the driver compiles the program anew for the first real draw (its
+// colour writes and blending differ), so elsewhere this would only delay the first frame.
 void warmUpDriver() {
     ShaderProgram* program = ShaderProgram::getBuiltin();
     if (!program)
@@ -272,7 +274,7 @@ Window* Window::create(const std::string& title) {
                                  static_cast<int>(std::lround(kMinimumWindowHeight * aspect)),
                                  static_cast<int>(kMinimumWindowHeight));
     }
-#if !defined(__EMSCRIPTEN__)
+#if defined(ENGINE_LEAK_CHECKER) && !defined(__EMSCRIPTEN__)
     // (WebGL has no driver of the process to warm up, nor client-side vertex arrays.)
     warmUpDriver();
 #endif

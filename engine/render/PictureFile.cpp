@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/DecoderOutput.h"
@@ -119,25 +120,29 @@ std::optional<PictureHeader> readPictureHeader(const uint8_t* data, size_t size)
     return readJpegHeader(data, size);
 }
 
-SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& name, int maxSide) {
-    const std::optional<PictureHeader> header = readPictureHeader(data, size);
-    if (!header) {
-        ENGINE_LOG_WARN(kTag, "\"%s\" is not a PNG or JPEG picture", name.c_str());
+namespace {
+
+// What `decodePicture` does, with the reason for a refusal in `problem` rather than the log.
+SurfacePtr decode(const uint8_t* data, size_t size, const std::string& name, int maxSide,
+                  std::string& problem) {
+    auto refuse = [&problem](const char* format, auto... values) {
+        char text[512];
+        std::snprintf(text, sizeof text, format, values...);
+        problem = text;
         return nullptr;
-    }
+    };
+    const std::optional<PictureHeader> header = readPictureHeader(data, size);
+    if (!header)
+        return refuse("\"%s\" is not a PNG or JPEG picture", name.c_str());
     if (header->width > maxSide || header->height > maxSide ||
         static_cast<long long>(header->width) * header->height > kMaxPicturePixels) {
-        ENGINE_LOG_WARN(kTag,
-                        "\"%s\" is %d x %d pixels, more than the %d a side or %lld in all that a "
-                        "picture may have; not loaded",
-                        name.c_str(), header->width, header->height, maxSide, kMaxPicturePixels);
-        return nullptr;
+        return refuse(
+            "\"%s\" is %d x %d pixels, more than the %d a side or %lld in all that a picture may "
+            "have; not loaded",
+            name.c_str(), header->width, header->height, maxSide, kMaxPicturePixels);
     }
-    if (header->kind == PictureHeader::Kind::Png && !pngChunksFit(data, size)) {
-        ENGINE_LOG_WARN(kTag, "\"%s\" is a damaged PNG (it ends inside a chunk); not loaded",
-                        name.c_str());
-        return nullptr;
-    }
+    if (header->kind == PictureHeader::Kind::Png && !pngChunksFit(data, size))
+        return refuse("\"%s\" is a damaged PNG (it ends inside a chunk); not loaded", name.c_str());
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     SurfacePtr decoded;
     {
@@ -149,14 +154,11 @@ SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& na
     }
     if (stream)
         SDL_RWclose(stream);
-    if (!decoded) {
-        ENGINE_LOG_WARN(kTag, "\"%s\" cannot be decoded (%s)", name.c_str(), IMG_GetError());
-        return nullptr;
-    }
+    if (!decoded)
+        return refuse("\"%s\" cannot be decoded (%s)", name.c_str(), IMG_GetError());
     if (decoded->w != header->width || decoded->h != header->height) {
-        ENGINE_LOG_WARN(kTag, "\"%s\" decodes to another size than its header says; not loaded",
-                        name.c_str());
-        return nullptr;
+        return refuse("\"%s\" decodes to another size than its header says; not loaded",
+                      name.c_str());
     }
     // Pictures with an alpha channel usually decode to RGBA already and are used as they are;
     // others (JPEG, paletted or grey PNG) are converted once.
@@ -164,15 +166,27 @@ SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& na
         SDL_ISPIXELFORMAT_ALPHA(decoded->format->format) || decoded->format->palette != nullptr;
     if (decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
         decoded.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-        if (!decoded) {
-            ENGINE_LOG_WARN(kTag, "\"%s\" cannot be converted to RGBA (%s)", name.c_str(),
-                            SDL_GetError());
-            return nullptr;
-        }
+        if (!decoded)
+            return refuse("\"%s\" cannot be converted to RGBA (%s)", name.c_str(), SDL_GetError());
     }
     if (hasAlpha)
         premultiply(decoded.get());
     return decoded;
+}
+
+}  // namespace
+
+SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& name, int maxSide) {
+    std::string problem;
+    SurfacePtr decoded = decode(data, size, name, maxSide, problem);
+    if (!decoded)
+        ENGINE_LOG_WARN(kTag, "%s", problem.c_str());
+    return decoded;
+}
+
+SurfacePtr decodePictureQuietly(const uint8_t* data, size_t size, const std::string& name,
+                                int maxSide, std::string& problem) {
+    return decode(data, size, name, maxSide, problem);
 }
 
 }  // namespace engine

@@ -37,5 +37,9 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // PNG or JPEG, its header claims more than `maxSide` pixels a side or more than
 // kMaxPicturePixels in all, or the decoder fails.
 SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& name, int maxSide);
+// The same without the log line: why a picture was refused goes to `problem` (for a decode
+// ahead of time, whose failures are reported when the picture is loaded the ordinary way).
+SurfacePtr decodePictureQuietly(const uint8_t* data, size_t size, const std::string& name,
+                                int maxSide, std::string& problem);
 
 }  // namespace engine

@@ -208,13 +208,20 @@ void Renderer::addQuads(Queue& queue, const QuadDrawCommand& command) {
                 queue.vertexData.push_back(v);
             }
         }
-        if (entry.opaque && count == 1) {
+        if (count == 1) {
             // bl, tl, br, tr: a rectangle when the left, right, bottom and top edges line up.
             const Vertex* c = &queue.vertexData[entry.firstVertex];
-            entry.covers = c[0].position.x == c[1].position.x &&
-                           c[2].position.x == c[3].position.x &&
-                           c[0].position.y == c[2].position.y && c[1].position.y == c[3].position.y;
-            if (entry.covers) {
+            entry.rectangle =
+                c[0].position.x == c[1].position.x && c[2].position.x == c[3].position.x &&
+                c[0].position.y == c[2].position.y && c[1].position.y == c[3].position.y;
+            entry.covers = entry.rectangle && entry.opaque;
+            entry.solid = whiteTexture && command.textureName == whiteTexture->getName() &&
+                          command.program == ShaderProgram::getBuiltin() &&
+                          std::all_of(c + 1, c + 4, [&](const Vertex& v) {
+                              return v.color.r == c[0].color.r && v.color.g == c[0].color.g &&
+                                     v.color.b == c[0].color.b && v.color.a == c[0].color.a;
+                          });
+            if (entry.rectangle) {
                 const float x0 = std::min(c[0].position.x, c[2].position.x);
                 const float y0 = std::min(c[0].position.y, c[1].position.y);
                 entry.cover = Rect(x0, y0, std::max(c[0].position.x, c[2].position.x) - x0,
@@ -463,12 +470,71 @@ void Renderer::hideCovered(Queue& queue) {
             entry.hidden = true;
             continue;
         }
+        if (entry.rectangle && entry.solid && cutSolidRectangle(queue, entry, leftOver))
+            continue;
         if (area(bounds.x0, bounds.y0, bounds.x1, bounds.y1) < kLeastCutPixels)
             continue;
         entry.firstPiece = static_cast<int>(queue.pieces.size());
         entry.pieceCount = static_cast<int>(leftOver.size());
         queue.pieces.insert(queue.pieces.end(), leftOver.begin(), leftOver.end());
     }
+}
+
+bool Renderer::cutSolidRectangle(Queue& queue, Entry& entry, const std::vector<PixelBox>& pieces) {
+    const Target& t = queue.target;
+    auto toPixels = [&t](float x, float y) {
+        const Vec3 ndc = t.projection.transformPoint(x, y, 0.0f);
+        return Vec2((ndc.x + 1.0f) * 0.5f * static_cast<float>(t.pixelWidth),
+                    (ndc.y + 1.0f) * 0.5f * static_cast<float>(t.pixelHeight));
+    };
+    // Pixels from world units: x = ax * world x + bx, y = ay * world y + by.
+    const Vec2 origin = toPixels(0, 0);
+    const Vec2 alongX = toPixels(1, 0);
+    const Vec2 alongY = toPixels(0, 1);
+    const float ax = alongX.x - origin.x, ay = alongY.y - origin.y;
+    if (ax == 0.0f || ay == 0.0f || alongX.y != origin.y || alongY.x != origin.x)
+        return false;
+    const Vertex corner = queue.vertexData[entry.firstVertex];
+    // The rectangle's own edges, in world units and in pixels: a piece's edge that is one of them
+    // keeps the very same value, so that it covers exactly the pixels the rectangle covers.
+    const float worldX[2] = {entry.cover.getMinX(), entry.cover.getMaxX()};
+    const float worldY[2] = {entry.cover.getMinY(), entry.cover.getMaxY()};
+    const float pixelX[2] = {ax * worldX[0] + origin.x, ax * worldX[1] + origin.x};
+    const float pixelY[2] = {ay * worldY[0] + origin.y, ay * worldY[1] + origin.y};
+    const float lowX = std::min(pixelX[0], pixelX[1]), highX = std::max(pixelX[0], pixelX[1]);
+    const float lowY = std::min(pixelY[0], pixelY[1]), highY = std::max(pixelY[0], pixelY[1]);
+    auto toWorldX = [&](float px) {
+        if (px == pixelX[0])
+            return worldX[0];
+        return px == pixelX[1] ? worldX[1] : (px - origin.x) / ax;
+    };
+    auto toWorldY = [&](float py) {
+        if (py == pixelY[0])
+            return worldY[0];
+        return py == pixelY[1] ? worldY[1] : (py - origin.y) / ay;
+    };
+    const auto first = static_cast<uint32_t>(queue.vertexData.size());
+    for (const PixelBox& piece : pieces) {
+        const float x0 = std::max(static_cast<float>(piece.x0), lowX);
+        const float x1 = std::min(static_cast<float>(piece.x1), highX);
+        const float y0 = std::max(static_cast<float>(piece.y0), lowY);
+        const float y1 = std::min(static_cast<float>(piece.y1), highY);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        const float left = toWorldX(x0), right = toWorldX(x1);
+        const float bottom = toWorldY(y0), top = toWorldY(y1);
+        for (const Vec2& at :
+             {Vec2(left, bottom), Vec2(left, top), Vec2(right, bottom), Vec2(right, top)}) {
+            Vertex v = corner;
+            v.position = {at.x, at.y, corner.position.z};
+            queue.vertexData.push_back(v);
+        }
+    }
+    entry.firstVertex = first;
+    entry.vertexCount = static_cast<uint32_t>(queue.vertexData.size()) - first;
+    if (entry.vertexCount == 0)
+        entry.hidden = true;
+    return true;
 }
 
 void Renderer::planDraws(Queue& queue) {

@@ -163,8 +163,10 @@ private:
         int inputs = -1;    // index into the queue's program inputs, or -1 for none
         int clip = 0;       // 1: begins clipping to the queue's clipRects[clipRect]; -1: ends it
         int clipRect = -1;
-        bool opaque = false;  // hides what it covers: drawn without blending
-        bool covers = false;  // opaque and an axis-aligned rectangle, `cover` in world units
+        bool opaque = false;     // hides what it covers: drawn without blending
+        bool rectangle = false;  // one quad, an axis-aligned rectangle: `cover` in world units
+        bool covers = false;     // an opaque rectangle
+        bool solid = false;      // of one colour, through the white texture
         Rect cover;
         bool hidden = false;  // wholly under later opaque rectangles: not drawn
         int firstPiece = -1;  // partly under them: drawn only in the queue's pieces from here
@@ -205,6 +207,10 @@ private:
     void execute(Queue& queue);
     // Marks the draws, or the parts of them, that later opaque rectangles of the pass cover.
     void hideCovered(Queue& queue);
+    // Replaces the vertices of `entry`, a solid rectangle, by rectangles of its own over the
+    // `pieces` (pixels of the target of `queue`): the same pixels in one draw. False (and nothing
+    // changed) when the target's projection is not a plain scale and offset.
+    bool cutSolidRectangle(Queue& queue, Entry& entry, const std::vector<PixelBox>& pieces);
     void planDraws(Queue& queue);
     void issue(const Draw& draw, const Queue& queue);
     // Whether two entries' program inputs (indices into `queue`'s, -1 for none) are the same.

@@ -46,9 +46,6 @@ SurfacePtr TextureCache::readPicture(const std::string& pathOrName) {
 
 namespace {
 
-// At most this many threads decode at once, the calling one included.
-constexpr unsigned kMaxDecoders = 6;
-
 // Runs work(0) .. work(count - 1), spread over worker threads and the calling one.
 template <typename Work>
 void runSpread(size_t count, const Work& work) {
@@ -59,6 +56,8 @@ void runSpread(size_t count, const Work& work) {
 #if defined(__EMSCRIPTEN__)
     drain();
 #else
+    // At most this many threads decode at once, the calling one included.
+    constexpr unsigned kMaxDecoders = 6;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t helpers = std::min<size_t>({count, cores, kMaxDecoders}) - (count > 0 ? 1 : 0);
     std::vector<std::thread> threads;

@@ -1,4 +1,5 @@
-// Touch dispatch (topmost first, swallowing, follow-ups to the taker only) and key listeners.
+// Touch dispatch (topmost first, swallowing, follow-ups to the taker only), touch layers, and
+// key listeners.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
+#include "engine/input/TouchNode.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
@@ -131,6 +133,39 @@ TEST_F(InputTest, TwoFingersAreReportedSeparately) {
     touchEnd(Vec2(3, 3), 0);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"above began", "above began", "above ended",
                                                    "above moved", "above ended"}));
+}
+
+// A touch layer that was removed from the scene (and so cleaned up) and is added again takes
+// touches again, as a widget does; it does not claim to listen while nothing does.
+TEST_F(InputTest, ATouchLayerAddedAgainTakesTouchesAgain) {
+    struct Layer : TouchNode {
+        int began = 0;
+        bool onTouchBegan(Touch*, Event*) override {
+            ++began;
+            return true;
+        }
+    };
+    RefPtr<Layer> layer(makeAutoreleased<Layer>());
+    layer->setTouchEnabled(true);
+    above->addChild(layer.get());
+    tap(Vec2(1, 1));
+    EXPECT_EQ(layer->began, 1);
+
+    layer->removeFromParent();
+    tap(Vec2(1, 1));
+    EXPECT_EQ(layer->began, 1);
+    above->addChild(layer.get());
+    EXPECT_TRUE(layer->isTouchEnabled());
+    tap(Vec2(1, 1));
+    EXPECT_EQ(layer->began, 2);
+
+    // Switched off while out of the scene, it stays off when it comes back.
+    layer->removeFromParent();
+    layer->setTouchEnabled(false);
+    above->addChild(layer.get());
+    EXPECT_FALSE(layer->isTouchEnabled());
+    tap(Vec2(1, 1));
+    EXPECT_EQ(layer->began, 2);
 }
 
 TEST_F(InputTest, KeyListenersRunByFixedPriority) {

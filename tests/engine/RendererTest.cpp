@@ -518,8 +518,10 @@ TEST_F(RendererTest, OpaqueRectanglesLeaveOutWhatTheyCoverAndThePictureStaysTheS
     Texture* opaque = makePattern(255);
     Texture* holed = makePattern(0);
     Node* scene = Node::create();
+    // Edges between pixel centres and on them: the parts left of it keep exactly its pixels.
     Layout* background = Layout::create();
-    background->setContentSize(Size(200, 160));
+    background->setPosition(0.5f, 0.3f);
+    background->setContentSize(Size(198.8f, 159.2f));
     background->setBackgroundColor(RgbColor{40, 60, 80});
     scene->addChild(background);
     Sprite* translucent =

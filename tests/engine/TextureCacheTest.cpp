@@ -15,6 +15,7 @@
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/PictureFile.h"
+#include "engine/render/PicturePreload.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "tests/support/EngineTest.h"
@@ -50,6 +51,21 @@ std::string jpegHeader(uint16_t width, uint16_t height) {
     jpeg += static_cast<char>(width & 0xff);
     jpeg += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xd9", 12);
     return jpeg;
+}
+
+// A 3 x 2 RGBA picture of colour 200, 100, 50 at alpha 128 (free it with SDL_FreeSurface).
+SDL_Surface* smallPicture() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return nullptr;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    for (int i = 0; i < 6; ++i) {
+        pixels[i * 4 + 0] = 200;
+        pixels[i * 4 + 1] = 100;
+        pixels[i * 4 + 2] = 50;
+        pixels[i * 4 + 3] = 128;
+    }
+    return surface;
 }
 
 }  // namespace
@@ -105,15 +121,8 @@ TEST_F(TextureCacheTest, PicturesClaimingTooManyPixelsOrBytesAreRefusedBeforeDec
 // Control for the refusals: real pictures of each kind load, in the size their header gives,
 // with colour premultiplied by alpha.
 TEST_F(TextureCacheTest, PngAndJpegPicturesLoadOnce) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = smallPicture();
     ASSERT_NE(surface, nullptr);
-    auto* pixels = static_cast<uint8_t*>(surface->pixels);
-    for (int i = 0; i < 6; ++i) {
-        pixels[i * 4 + 0] = 200;
-        pixels[i * 4 + 1] = 100;
-        pixels[i * 4 + 2] = 50;
-        pixels[i * 4 + 3] = 128;
-    }
     const std::string png = folder.path() + "small.png";
     const std::string jpg = folder.path() + "small.jpg";
     ASSERT_EQ(IMG_SavePNG(surface, png.c_str()), 0);
@@ -196,4 +205,47 @@ TEST_F(TextureCacheTest, PreloadedPicturesAreCachedAndTheirFailuresLoggedOnce) {
     for (const std::string& name : names) cache()->getOrLoad(name);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("missing.png"), std::string::npos) << warnings[0];
+}
+
+// Pictures decoded ahead on a thread of their own: a good one is made into its texture without
+// the file being read again; one the thread could not decode loads the ordinary way, with its one
+// line; what a decoder printed there comes back as a debug line and never reaches the terminal.
+TEST_F(TextureCacheTest, PicturesDecodedAheadAreUsedAndTheRestLoadAsUsual) {
+    const std::string good = folder.path() + "good.png";
+    SDL_Surface* surface = smallPicture();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(IMG_SavePNG(surface, good.c_str()), 0);
+    SDL_FreeSurface(surface);
+    // The same picture with a text chunk whose check sum is wrong: libpng warns, and decodes.
+    std::string warned = folder.read("good.png");
+    warned.insert(33, std::string("\0\0\0\x0aNoteComment\0hi\1\2\3\4", 22).replace(4, 4, "tEXt"));
+    const std::string warning = folder.write("warned.png", warned);
+    const std::string bad = folder.write("bad.png", "not a picture");
+
+    std::vector<std::string> decoderLines;
+    const int handle = addLogHook([&](LogLevel, const std::string&, const std::string& text) {
+        if (text.find("decoder said") != std::string::npos)
+            decoderLines.push_back(text);
+    });
+    testing::internal::CaptureStderr();
+    {
+        PicturePreload preload({good, warning, bad, folder.path() + "missing.png"});
+        preload.handTo(*cache());
+    }
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    removeLogHook(handle);
+    EXPECT_EQ(terminal.find("libpng"), std::string::npos) << terminal;
+    ASSERT_EQ(decoderLines.size(), 1u);
+    EXPECT_NE(decoderLines[0].find("CRC error"), std::string::npos) << decoderLines[0];
+    EXPECT_TRUE(warnings.empty());
+
+    // The file is gone: only the picture decoded ahead can make the texture.
+    folder.write("good.png", "");
+    Texture* texture = cache()->getOrLoad(good);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelWidth(), 3);
+    EXPECT_NE(cache()->getOrLoad(warning), nullptr);
+    EXPECT_EQ(cache()->getOrLoad(bad), nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("bad.png\" is not a PNG or JPEG"), std::string::npos) << warnings[0];
 }

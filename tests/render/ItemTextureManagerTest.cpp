@@ -189,6 +189,25 @@ Texture* makeRampPicture(int W, int H) {
     return testing_support::makeTexture(W, H, rgba);
 }
 
+// A picture with detail in every texel (a hash of its place), sampled nearest as the board samples
+// its picture: one texel taken for its neighbour shows.
+Texture* makeDetailedPicture(int W, int H) {
+    std::vector<uint8_t> rgba;
+    rgba.reserve(static_cast<size_t>(W) * H * 4);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            uint32_t hash =
+                static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+            hash = (hash ^ (hash >> 13)) * 0x5bd1e995u;
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(hash), static_cast<uint8_t>(hash >> 8),
+                                     static_cast<uint8_t>(hash >> 16), 255});
+        }
+    }
+    Texture* picture = testing_support::makeTexture(W, H, rgba);
+    picture->setNearestFiltering();
+    return picture;
+}
+
 // Draws every piece image centred on its cell centre into a W x H target with `blend`.
 testing_support::Pixels composeBoard(const std::vector<RenderTexture*>& pieces, int W, int H, int n,
                                      BlendFunc blend) {
@@ -530,16 +549,24 @@ TEST_F(ItemTextureManagerTest, ShapesDrawnByTheShapeProgramMatchMeshAndMaskDraws
     const MaskPicture gameMask = loadContentMask();
     ASSERT_NE(gameMask.texture, nullptr) << "content/alpha.png must load";
     const MaskPicture knob = makeKnobMask();
+    // Then two cuts of a board, 9 x 9 and 30 x 30 of a 1024 picture with detail in every texel,
+    // sampled nearest as the board samples it. At 30 x 30 the mask is sampled at a fifteenth of
+    // its size, and more of the pixels fall on its soft edge, where the two round differently.
     struct ProgramCase {
         const MaskPicture* mask;
         int width, height, gridSize;
         unsigned seed;
+        bool detailed = false;
+        int tolerance = 2;
     };
     for (const ProgramCase& c :
          {ProgramCase{&gameMask, 700, 500, 6, 41}, ProgramCase{&knob, 517, 389, 5, 42},
-          ProgramCase{&gameMask, 1500, 1400, 3, 43}}) {
+          ProgramCase{&gameMask, 1500, 1400, 3, 43},
+          ProgramCase{&gameMask, 1024, 1024, 9, 44, true},
+          ProgramCase{&gameMask, 1024, 1024, 30, 45, true, 4}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " n=" << c.gridSize);
-        Texture* picture = makeRampPicture(c.width, c.height);
+        Texture* picture = c.detailed ? makeDetailedPicture(c.width, c.height)
+                                      : makeRampPicture(c.width, c.height);
         const Cut cut = makeCut(c.gridSize, c.mask->texture, c.seed);
         Renderer* renderer = Controller::getInstance()->getRenderer();
         renderer->resetDrawCallCount();
@@ -555,7 +582,7 @@ TEST_F(ItemTextureManagerTest, ShapesDrawnByTheShapeProgramMatchMeshAndMaskDraws
         const ImageDifference difference = compareImages(masks, program);
         ASSERT_TRUE(difference.comparable);
         // The program scales in float where the blend rounds to 8 bits first.
-        EXPECT_LE(difference.worst, 2) << difference.differing << " channels differ";
+        EXPECT_LE(difference.worst, c.tolerance) << difference.differing << " channels differ";
         EXPECT_GT(difference.opaque, c.width * c.height / 2);
     }
 }

@@ -67,10 +67,13 @@ TEST(Mat4, InverseUndoesEveryKindOfNodeTransform) {
     }
 }
 
-TEST(Mat4, AFlattenedTransformHasNoInverseAndGivesTheIdentity) {
-    // A node scaled to zero width cannot be undone; touches then see it as untransformed.
+TEST(Mat4, AFlattenedTransformHasNoInverseAndMapsEveryPointNowhere) {
+    // A node scaled to zero width cannot be undone: no point of the world lies in it.
     const Mat4 inverse = nodeTransform(50, 50, 0, 0, 1).inverseAffine();
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(inverse.m[i], Mat4::identity().m[i]);
+    for (Vec2 p : {Vec2(0, 0), Vec2(50, 50), Vec2(-3, 7)}) {
+        const Vec2 back = inverse.transformPoint(p);
+        EXPECT_TRUE(std::isnan(back.x) && std::isnan(back.y));
+    }
 }
 
 TEST(Mat4, OrthoMapsTheRectangleOntoClipSpace) {

@@ -10,6 +10,8 @@
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
 #include "engine/loader/SceneReader.h"
+#include "engine/platform/Controller.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -17,6 +19,7 @@
 #include "engine/ui/PageView.h"
 #include "engine/ui/TextWidget.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -160,6 +163,8 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
         {"font outside the content",
          R"({"type": "TextWidget", "name": "bad", "font": ")" + fontPath + R"("})", fontPath},
     };
+    TextureCache* cache = Controller::getInstance()->getTextureCache();
+    cache->removeAllTextures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         warnings.clear();
@@ -181,6 +186,10 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
             EXPECT_EQ(text->getFontFile(), "");
         }
     }
+    // Nor is a picture outside the content read ahead of the tree; one named as content is.
+    EXPECT_EQ(cache->findTexture(picturePath), nullptr);
+    ASSERT_NE(load(R"({"root": {"type": "ImageView", "picture": "alpha.png"}})"), nullptr);
+    EXPECT_NE(cache->findTexture("alpha.png"), nullptr);
     // The unknown type still brings its children.
     warnings.clear();
     Node* root = load(R"({"root": {"children": [{"type": "Slider", "name": "s",
@@ -212,6 +221,27 @@ TEST_F(SceneReaderTest, FilesThatHoldNoSceneGiveNullAndOneLine) {
     warnings.clear();
     EXPECT_EQ(SceneReader::loadFile("NoSuchScene.csb"), nullptr);
     EXPECT_TRUE(oneWarningNaming("NoSuchScene.csb", ""));
+}
+
+// What building a file will load, found beforehand without a line in the log: each picture
+// once and the pages of the fonts, none outside the content folder; a file that holds no scene
+// names none.
+TEST_F(SceneReaderTest, PicturesOfAFileAreListedOnceWithTheFontPagesAndSilently) {
+    EXPECT_EQ(SceneReader::picturesOf(kDataDir + "AllTypes.csb"),
+              (std::vector<std::string>{"alpha.png", "fonts/puzzle.png"}));
+    testing_support::TempDir folder;
+    const std::string mixed = folder.write("Mixed.csb", R"({"root": {"children": [
+        {"picture": "a.JPG"}, {"font": "fonts/none.fnt"}, {"disabled": "b.jpeg"},
+        {"picture": "/etc/passwd"}, {"normal": "../c.png"},
+        {"normal": "a.JPG", "pressed": "c.png"}]}})");
+    EXPECT_EQ(SceneReader::picturesOf(mixed),
+              (std::vector<std::string>{"a.JPG", "b.jpeg", "c.png"}));
+    for (const char* broken : {"", "{\"root\": {", "[\"a.png\"]", "{\"root\": \"a.png\"}"}) {
+        SCOPED_TRACE(broken);
+        EXPECT_TRUE(SceneReader::picturesOf(folder.write("Broken.csb", broken)).empty());
+    }
+    EXPECT_TRUE(SceneReader::picturesOf("NoSuchScene.csb").empty());
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
 }
 
 // However deep a valid file nests, the nodes past the limit are left out with one line that

@@ -1,5 +1,5 @@
 // Widgets under injected touches: clicks, fall-through, swallowing, hit tests through the
-// transform and clipping, and the button's pictures.
+// transform and clipping, the button's pictures, and a frame drawn in nine pieces.
 
 #include <gtest/gtest.h>
 
@@ -134,6 +134,16 @@ TEST_F(WidgetTest, HitTestFollowsScaleAndRotation) {
     EXPECT_FALSE(button->hitTest({240, 300}));
     tap({200, 345});
     EXPECT_EQ(senders.size(), 1u);
+
+    // Scaled to nothing it covers no point, not even those its box would cover at the screen's
+    // origin; the tap falls through.
+    button->setRotation(0);
+    button->setScale(0.0f, 1.0f);
+    EXPECT_FALSE(button->hitTest({50, 25}));
+    EXPECT_FALSE(button->hitTest({200, 300}));
+    tap({50, 25});
+    EXPECT_EQ(senders.size(), 1u);
+    EXPECT_EQ(behind->began, 1);
 }
 
 TEST_F(WidgetTest, PartsClippedAwayByALayoutAreNotHit) {
@@ -241,4 +251,53 @@ TEST_F(WidgetTest, ImageViewTakesItsPictureSizeAndIsCentred) {
     EXPECT_EQ(view->getContentSize(), Size(100, 50));
     EXPECT_EQ(view->getTexture(), nullptr);
     EXPECT_EQ(Layout::create()->getAnchorPoint(), Vec2(0, 0));
+}
+
+namespace {
+
+// A frame of `width` x `height` whose 4-pixel corners differ pixel by pixel (transparent at the
+// outer edge) and whose edges and middle are alike along their length: the pixel at (x, y) is
+// that of an 11 x 11 frame at the same place in its corners and at its middle row and column
+// elsewhere.
+Texture* makeFrame(int width, int height) {
+    auto small = [](int at, int side) {
+        return at < 4 ? at : at >= side - 4 ? at - (side - 11) : 5;
+    };
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int sx = small(x, width), sy = small(y, height);
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(sx * 23), static_cast<uint8_t>(sy * 23),
+                                     static_cast<uint8_t>((sx + sy) * 11),
+                                     static_cast<uint8_t>(sx == 0 || sy == 0 ? 100 : 255)});
+        }
+    }
+    return testing_support::makeTexture(width, height, rgba);
+}
+
+}  // namespace
+
+// A frame stored small and drawn in nine pieces looks as the same frame drawn whole at its size.
+TEST_F(WidgetTest, FrameDrawnInNinePiecesLooksAsTheWholeFrame) {
+    Controller::getInstance()->getTextureCache()->addTexture("whole", makeFrame(40, 30));
+    Controller::getInstance()->getTextureCache()->addTexture("small", makeFrame(11, 11));
+    ImageView* whole = ImageView::create("whole");
+    ImageView* sliced = ImageView::create("small");
+    sliced->setSliceInset(4);
+    sliced->setContentSize(Size(40, 30));
+    auto render = [](Node* node) {
+        node->setPosition(30, 25);
+        RenderTexture* rt = RenderTexture::create(64, 64);
+        rt->beginWithClear(0, 0, 0, 0);
+        node->visit(Controller::getInstance()->getRenderer(), Mat4::identity());
+        rt->end();
+        return testing_support::readPixels(rt);
+    };
+    const testing_support::Pixels expected = render(whole);
+    const testing_support::Pixels drawn = render(sliced);
+    EXPECT_EQ(expected.at(30, 25), (RgbaColor{115, 115, 110, 255}));  // the middle, drawn
+    EXPECT_TRUE(drawn.rgba == expected.rgba);
+    // Stretched, the same small picture fills the box but does not look like the frame.
+    sliced->setSliceInset(0);
+    EXPECT_FALSE(render(sliced).rgba == expected.rgba);
 }
