@@ -85,7 +85,8 @@ bool Puzzle::initWith(const std::string& picturePath, int n, engine::Size boardS
 
     // ---- what the pieces are cut from
     engine::TextureCache* cache = engine::nodeServices().textureCache;
-    engine::Texture* source = cache->getOrLoad(picturePath);
+    // A picture that is not square is cut from its centred square, as every screen shows it.
+    engine::Texture* source = cache->getOrLoadSquare(picturePath);
     if (!source) {
         ENGINE_LOG_WARN("board", "cannot load the picture \"%s\"; the board stays empty",
                         picturePath.c_str());

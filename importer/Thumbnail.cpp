@@ -45,16 +45,16 @@ bool writeThumbnail(const std::string& picturePath, const std::string& thumbnail
         why = std::string("cannot be converted (") + SDL_GetError() + ")";
         return false;
     }
-    const int longer = std::max(picture->w, picture->h);
+    // The cells show a picture's centred square, as the board is cut from it: the copy is of that
+    // square alone.
+    const int side = std::min(picture->w, picture->h);
     SurfacePtr small;
-    if (longer > kThumbnailSize) {
-        const auto scaled = [longer](int side) {
-            return std::max(1, static_cast<int>(std::lround(static_cast<double>(side) *
-                                                            kThumbnailSize / longer)));
-        };
-        small.reset(SDL_CreateRGBSurfaceWithFormat(0, scaled(picture->w), scaled(picture->h), 32,
-                                                   SDL_PIXELFORMAT_XRGB8888));
-        if (!small || SDL_SoftStretchLinear(picture.get(), nullptr, small.get(), nullptr) != 0) {
+    if (side > kThumbnailSize || picture->w != picture->h) {
+        SDL_Rect square{(picture->w - side) / 2, (picture->h - side) / 2, side, side};
+        const int smallSide = std::min(side, kThumbnailSize);
+        small.reset(
+            SDL_CreateRGBSurfaceWithFormat(0, smallSide, smallSide, 32, SDL_PIXELFORMAT_XRGB8888));
+        if (!small || SDL_SoftStretchLinear(picture.get(), &square, small.get(), nullptr) != 0) {
             why = std::string("cannot be scaled (") + SDL_GetError() + ")";
             return false;
         }

@@ -92,6 +92,11 @@ PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::Pa
     return pages;
 }
 
+std::string squarePicture(const std::string& picture) {
+    engine::nodeServices().textureCache->getOrLoadSquare(picture);
+    return picture;
+}
+
 void addResultStars(engine::Node* picture, uint32_t stars) {
     engine::Texture* star = engine::nodeServices().textureCache->getOrLoad(kStarPicture);
     if (!star || stars == 0)

@@ -37,6 +37,10 @@ std::string inTwoLinesIfLong(const std::string& text, float drawnWidth, float wi
 // `builder`, at the area's origin. Returns the PageWithIndex.
 PageWithIndex* addPagedView(engine::Node* area, int pageCount, PageWithIndex::PageBuilder builder);
 
+// `picture` (a content name) after loading it as its centred square, so that the widgets made
+// from that name show the square the board is cut from.
+std::string squarePicture(const std::string& picture);
+
 // Puts `stars` result stars in the lower-right corner of `picture` (a picture button of a
 // browsing screen, scaled to its cell), right to left, each at the star picture's own pixel size
 // on screen whatever the picture's scale: the first one's centre half a star plus 15 pixels in

@@ -1,6 +1,8 @@
 #include "screens/PictureZoom.h"
 
 #include "engine/actions/Action.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -19,6 +21,7 @@ Layout* showPictureZoom(engine::Scene* screen, engine::Node* thumbnail, const st
     const float thumbScaleY = thumbnail->getScaleY();
     const Size size = screen->getContentSize();
 
+    engine::nodeServices().textureCache->getOrLoadSquare(picture);
     ImageView* full = ImageView::create(picture);
     full->setAnchorPoint(Vec2(0.5f, 0.5f));
     full->setPosition(thumbCentre);

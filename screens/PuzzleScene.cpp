@@ -133,12 +133,8 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     // The texture cache logs a picture it cannot load; the screen then leaves out the board and
     // the thumbnail, which would only show nothing.
     engine::Texture* texture = nullptr;
-    if (!picturePath.empty()) {
-        texture = engine::nodeServices().textureCache->getOrLoad(picturePath);
-        if (!texture) {
-            ENGINE_LOG_WARN(kTag, "picture \"%s\" cannot be loaded; no board", picturePath.c_str());
-        }
-    }
+    if (!picturePath.empty())
+        texture = engine::nodeServices().textureCache->getOrLoadSquare(picturePath);
 
     Node* root = engine::SceneReader::loadFile(kSceneFile);
     if (!root)

@@ -8,8 +8,6 @@
 #include "data/GameData.h"
 #include "data/ImageItem.h"
 #include "data/Thumbnails.h"
-#include "engine/base/Log.h"
-#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NodeServices.h"
@@ -55,6 +53,13 @@ public:
         if (first >= records.size())
             return grid;
         auto entry = std::next(records.begin(), static_cast<long>(first));
+        // The page's pictures and backing, decoded side by side.
+        std::vector<std::string> pictures = {kBackingPicture};
+        for (auto at = entry;
+             at != records.end() && pictures.size() <= RecordScene::kPicturesPerPage; ++at)
+            pictures.push_back(cellPicture(at->first));
+        engine::nodeServices().textureCache->setShownSquare({pictures.begin() + 1, pictures.end()});
+        engine::nodeServices().textureCache->preload(pictures);
         for (size_t i = 0; entry != records.end() && i < RecordScene::kPicturesPerPage;
              ++i, ++entry) {
             grid->addWidget(makeCell(entry->first, entry->second));
@@ -69,16 +74,11 @@ private:
         cell->setContentSize(Size(RecordScene::kCellSize, RecordScene::kCellSize));
         cell->addChild(engine::ImageView::create(kBackingPicture));
 
-        // A picture that is gone leaves its backing empty: there is nothing to scale to the
-        // thumbnail or to enlarge.
+        // A picture that is gone or refused (named once by the texture cache) leaves its backing
+        // empty: there is nothing to scale to the thumbnail or to enlarge.
         const std::string shown = cellPicture(picture);
-        engine::Texture* texture = engine::nodeServices().textureCache->getOrLoad(shown);
-        if (!texture || texture->getPixelWidth() == 0 || texture->getPixelHeight() == 0) {
-            ENGINE_LOG_WARN(kTag,
-                            "picture \"%s\" of the records cannot be loaded; its cell stays empty",
-                            picture.c_str());
+        if (!engine::nodeServices().textureCache->getOrLoadSquare(shown))
             return cell;
-        }
         Button* thumbnail = Button::create(shown, shown, "");
         thumbnail->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         thumbnail->setPosition(RecordScene::kThumbnailOffsetX, RecordScene::kThumbnailOffsetY);
@@ -126,12 +126,6 @@ bool RecordScene::init() {
             engine::Vec2(area->getContentSize().width / 2, area->getContentSize().height / 2));
         area->addChild(empty);
     }
-    // The pictures of the two pages built at once, decoded side by side.
-    std::vector<std::string> pictures = {kBackingPicture};
-    for (auto entry = records.begin();
-         entry != records.end() && pictures.size() <= 2 * kPicturesPerPage; ++entry)
-        pictures.push_back(cellPicture(entry->first));
-    engine::nodeServices().textureCache->preload(pictures);
     const auto pageCount =
         static_cast<int>((records.size() + kPicturesPerPage - 1) / kPicturesPerPage);
     addPagedView(area, pageCount,

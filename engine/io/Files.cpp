@@ -42,12 +42,13 @@ std::string absoluteFolder(const std::string& folder) {
 }
 
 std::optional<Files::SaveStep> failingStep;
+int failingCause = EIO;
 
 // Whether `step` is the one tests made fail; sets errno as the failing call would.
 bool injectedFailure(Files::SaveStep step) {
     if (failingStep != step)
         return false;
-    errno = EIO;
+    errno = failingCause;
     return true;
 }
 
@@ -82,6 +83,7 @@ Files* Files::getInstance() {
 void Files::setContentRoot(const std::string& folder) {
     contentRoot = folder;
     while (contentRoot.size() > 1 && contentRoot.back() == '/') contentRoot.pop_back();
+    reportedMissing.clear();
 }
 
 void Files::setSaveFolder(const std::string& folder) {
@@ -140,6 +142,11 @@ void Files::resetFolders() {
     contentRoot.clear();
     saveFolderPath.clear();
     mounts.clear();
+    reportedMissing.clear();
+}
+
+bool Files::isFirstReportOfMissing(const std::string& pathOrName) {
+    return reportedMissing.insert(pathOrName).second;
 }
 
 std::optional<std::string> Files::contentPath(const std::string& name) const {
@@ -332,8 +339,9 @@ Files::HandedOnSave Files::handedOnSave(uint64_t number) {
     return result;
 }
 
-void Files::failSaveStepForTesting(std::optional<SaveStep> step) {
+void Files::failSaveStepForTesting(std::optional<SaveStep> step, int cause) {
     failingStep = step;
+    failingCause = cause;
 }
 
 }  // namespace engine

@@ -5,9 +5,11 @@
 // Saves are atomic and durable: a temporary file in the same folder, synced, renamed over the old
 // one, and the folder synced so that the rename itself survives a power cut.
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,10 @@ public:
     std::optional<std::vector<uint8_t>> readBytes(const std::string& pathOrName) const;
     std::optional<std::string> readText(const std::string& pathOrName) const;
     bool fileExists(const std::string& pathOrName) const;
+    // Whether `pathOrName` is found missing for the first time since the content root was set:
+    // every loader asks before it says that a file is missing, so that one missing file gives one
+    // line however many screens, scene nodes and loaders need it.
+    bool isFirstReportOfMissing(const std::string& pathOrName);
 
     // Replaces the file at absolute `path` with `data` atomically; false (and one log line naming
     // the step, errno left at its cause) when any step fails. The file then holds its old content
@@ -82,9 +88,10 @@ public:
 
     // The steps of an atomic write, in order.
     enum class SaveStep { Create, Write, Sync, Rename, FolderSync };
-    // Makes `step` of every later atomic write fail as if its system call had failed with EIO,
-    // so that tests can check what each failure leaves behind; nothing restores normal writes.
-    static void failSaveStepForTesting(std::optional<SaveStep> step);
+    // Makes `step` of every later atomic write fail as if its system call had failed with
+    // `cause` (an errno value), so that tests can check what each failure leaves behind and says;
+    // nothing restores normal writes.
+    static void failSaveStepForTesting(std::optional<SaveStep> step, int cause = EIO);
 
     // Creates a folder and its parents, each folder made synced into its parent; true if it
     // exists afterwards.
@@ -107,6 +114,7 @@ private:
     std::string saveFolderPath;
     std::string appName = "app";
     std::vector<Mount> mounts;
+    std::set<std::string> reportedMissing;
 };
 
 }  // namespace engine

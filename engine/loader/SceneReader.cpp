@@ -246,7 +246,9 @@ bool Builder::isContentFile(const std::string& name, const char* what, const std
         return false;
     }
     if (!Files::getInstance()->fileExists(name)) {
-        warn(path, std::string(what) + " \"" + name + "\" (" + key + ") not found");
+        // Said once for every node and screen that names it.
+        if (Files::getInstance()->isFirstReportOfMissing(name))
+            warn(path, std::string(what) + " \"" + name + "\" (" + key + ") not found");
         return false;
     }
     return true;
@@ -376,8 +378,14 @@ void Builder::applyLayout(Layout* layout, const Json::Value& value, const std::s
         layout->setClippingEnabled(flag);
     if (auto* pages = dynamic_cast<PageView*>(layout)) {
         float distance = 0;
-        if (readNumber(value, "turnDistance", path, distance))
-            pages->setTurnDistance(distance);
+        if (readNumber(value, "turnDistance", path, distance)) {
+            // Below zero, every drag however short would turn the page.
+            if (distance < 0) {
+                warn(path, "\"turnDistance\" must not be negative");
+            } else {
+                pages->setTurnDistance(distance);
+            }
+        }
     }
 }
 

@@ -2,8 +2,9 @@
 // Builds a node tree from one of the game's scene files (JSON, named "*.csb" by the content;
 // the format is described in content/README.md). Problems in the content never stop a screen
 // from building: an unknown node type becomes a plain node, a bad value is left at its default,
-// a missing picture shows nothing, each with one log line naming the file and the node. Only a
-// file that cannot be read or is not a scene gives no tree.
+// a missing picture (or one named by a path outside the content) shows nothing, each with one
+// log line naming the file and the node. Only a file that cannot be read or is not a scene gives
+// no tree.
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -19,9 +20,15 @@ Texture* Texture::createWithRGBA(const uint8_t* rgba, int width, int height) {
 }
 
 Texture* Texture::createWithPremultipliedRGBA(const uint8_t* rgba, int width, int height) {
+    return createWithPremultipliedRGBA(rgba, width, height,
+                                       static_cast<size_t>(std::max(width, 0)) * 4);
+}
+
+Texture* Texture::createWithPremultipliedRGBA(const uint8_t* rgba, int width, int height,
+                                              size_t rowBytes) {
     static uint64_t lastPixelsId = 0;
     Texture* texture = new Texture();
-    if (!texture->upload(rgba, width, height)) {
+    if (!texture->upload(rgba, width, height, rowBytes)) {
         texture->release();
         return nullptr;
     }
@@ -41,7 +48,7 @@ int Texture::getMaxSize() {
 
 Texture* Texture::createEmpty(int width, int height) {
     Texture* texture = new Texture();
-    if (!texture->upload(nullptr, width, height)) {
+    if (!texture->upload(nullptr, width, height, 0)) {
         texture->release();
         return nullptr;
     }
@@ -54,7 +61,7 @@ Texture::~Texture() {
         glDeleteTextures(1, &name);
 }
 
-bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
+bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height, size_t rowBytes) {
     if (width <= 0 || height <= 0) {
         ENGINE_LOG_ERROR("texture", "refusing a texture of %d x %d pixels", width, height);
         return false;
@@ -63,6 +70,11 @@ bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
     if (width > maxSize || height > maxSize) {
         ENGINE_LOG_ERROR("texture", "%d x %d pixels is more than this GL allows (%d)", width,
                          height, maxSize);
+        return false;
+    }
+    const size_t packed = static_cast<size_t>(width) * 4;
+    if (premultipliedRgba && rowBytes < packed) {
+        ENGINE_LOG_ERROR("texture", "rows of %zu bytes cannot hold %d pixels", rowBytes, width);
         return false;
     }
     pixelWidth = width;
@@ -75,8 +87,19 @@ bool Texture::upload(const uint8_t* premultipliedRgba, int width, int height) {
     ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
     ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
     ENGINE_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
-    ENGINE_GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA,
-                                 GL_UNSIGNED_BYTE, premultipliedRgba));
+    if (!premultipliedRgba || rowBytes == packed) {
+        ENGINE_GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA,
+                                     GL_UNSIGNED_BYTE, premultipliedRgba));
+    } else {
+        // GL ES 2.0 has no row length for unpacking: rows further apart go up one at a time.
+        ENGINE_GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA,
+                                     GL_UNSIGNED_BYTE, nullptr));
+        for (int y = 0; y < height; ++y) {
+            ENGINE_GL_CHECK(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, 1, GL_RGBA,
+                                            GL_UNSIGNED_BYTE,
+                                            premultipliedRgba + static_cast<size_t>(y) * rowBytes));
+        }
+    }
     return name != 0;
 }
 

@@ -18,6 +18,10 @@ public:
     // A texture from premultiplied RGBA bytes (rows top first, tightly packed), uploaded as they
     // are; null (and a log line) when the size is more than the GL allows.
     static Texture* createWithPremultipliedRGBA(const uint8_t* rgba, int width, int height);
+    // The same from rows `rowBytes` apart (at least width * 4): a part of a larger picture is
+    // uploaded from where it lies, without a copy.
+    static Texture* createWithPremultipliedRGBA(const uint8_t* rgba, int width, int height,
+                                                size_t rowBytes);
     // The largest width or height of a texture this GL takes.
     static int getMaxSize();
     // An empty texture of the given size, used as a render target.
@@ -45,7 +49,7 @@ public:
 
 private:
     Texture() = default;
-    bool upload(const uint8_t* premultipliedRgba, int width, int height);
+    bool upload(const uint8_t* premultipliedRgba, int width, int height, size_t rowBytes);
 
     unsigned name = 0;
     int pixelWidth = 0;

@@ -21,16 +21,57 @@ Texture* TextureCache::getOrLoad(const std::string& pathOrName) {
     if (found != textures.end())
         return found->second.get();
     if (refusedPictures.count(pathOrName))
-        return nullptr;  // logged when preload decoded it
+        return nullptr;  // said when it was decoded; decoding it again would say it again
 
     SurfacePtr picture = readPicture(pathOrName);
-    if (!picture)
+    if (!picture) {
+        // A file that is there but refused is not read again; a missing one may yet come.
+        if (Files::getInstance()->fileExists(pathOrName))
+            refusedPictures.insert(pathOrName);
         return nullptr;
-    Texture* texture = Texture::createWithPremultipliedRGBA(
-        static_cast<const uint8_t*>(picture->pixels), picture->w, picture->h);
-    if (!texture)
+    }
+    return keepPicture(pathOrName, *picture);
+}
+
+Texture* TextureCache::getOrLoadSquare(const std::string& pathOrName) {
+    squareNames.insert(pathOrName);
+    auto found = textures.find(pathOrName);
+    if (found == textures.end())
+        return getOrLoad(pathOrName);
+    Texture* held = found->second.get();
+    // A texture stored by addTexture has no file to cut again.
+    if (held->getPixelWidth() == held->getPixelHeight() || !readFromFile.count(pathOrName))
+        return held;
+    // Read whole before anything asked for its square: read again (its holders keep the whole).
+    textures.erase(found);
+    return getOrLoad(pathOrName);
+}
+
+Texture* TextureCache::keepPicture(const std::string& pathOrName, const SDL_Surface& picture) {
+    // A picture shown square goes up as its centred square, from where it lies in the decoded
+    // rows.
+    const auto* pixels = static_cast<const uint8_t*>(picture.pixels);
+    int width = picture.w, height = picture.h;
+    if (width != height && squareNames.count(pathOrName)) {
+        const int side = std::min(width, height);
+        pixels += static_cast<size_t>((height - side) / 2) * static_cast<size_t>(picture.pitch) +
+                  static_cast<size_t>((width - side) / 2) * 4;
+        if (reportedCut.insert(pathOrName).second) {
+            ENGINE_LOG_WARN("texture",
+                            "picture \"%s\" is %d x %d pixels, not square; its centred %d x %d "
+                            "square is shown",
+                            pathOrName.c_str(), width, height, side, side);
+        }
+        width = height = side;
+    }
+    Texture* texture = Texture::createWithPremultipliedRGBA(pixels, width, height,
+                                                            static_cast<size_t>(picture.pitch));
+    if (!texture) {
+        refusedPictures.insert(pathOrName);
         return nullptr;
+    }
     textures[pathOrName] = texture;
+    readFromFile.insert(pathOrName);
     return texture;
 }
 
@@ -69,6 +110,10 @@ void runSpread(size_t count, const Work& work) {
 
 }  // namespace
 
+void TextureCache::setShownSquare(const std::vector<std::string>& pathOrNames) {
+    squareNames.insert(pathOrNames.begin(), pathOrNames.end());
+}
+
 void TextureCache::preload(const std::vector<std::string>& pathOrNames) {
     struct Job {
         std::string name;
@@ -100,20 +145,20 @@ void TextureCache::preload(const std::vector<std::string>& pathOrNames) {
             refusedPictures.insert(job.name);
             continue;
         }
-        if (Texture* texture = Texture::createWithPremultipliedRGBA(
-                static_cast<const uint8_t*>(job.picture->pixels), job.picture->w, job.picture->h))
-            textures[job.name] = texture;
+        keepPicture(job.name, *job.picture);
     }
 }
 
 void TextureCache::reportMissing(const std::string& pathOrName) {
     // Every screen and board that asks for a missing picture would repeat the line.
-    if (reportedMissing.insert(pathOrName).second)
+    if (reportedMissing.insert(pathOrName).second &&
+        Files::getInstance()->isFirstReportOfMissing(pathOrName))
         ENGINE_LOG_WARN("texture", "cannot read picture \"%s\"", pathOrName.c_str());
 }
 
 void TextureCache::addTexture(const std::string& key, Texture* texture) {
     textures[key] = texture;
+    readFromFile.erase(key);
 }
 
 Texture* TextureCache::findTexture(const std::string& key) const {
@@ -132,6 +177,7 @@ std::string TextureCache::findKeyOf(const Texture* texture) const {
 void TextureCache::removeTextureForKey(const std::string& key) {
     textures.erase(key);
     refusedPictures.erase(key);
+    readFromFile.erase(key);
     alphaCopies.erase(key);
 }
 
@@ -140,6 +186,8 @@ void TextureCache::removeAllTextures() {
     alphaCopies.clear();
     reportedMissing.clear();
     refusedPictures.clear();
+    readFromFile.clear();
+    reportedCut.clear();
 }
 
 std::shared_ptr<const AlphaCopy> TextureCache::getAlphaCopy(const std::string& pathOrName) {

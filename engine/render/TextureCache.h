@@ -30,14 +30,23 @@ struct AlphaCopy {
 class TextureCache {
 public:
     // The texture for a content name or absolute path, loading it on first use; null (and one log
-    // line naming the file) when the file is missing, refused or not a picture.
+    // line naming the file, once per name) when the file is missing, refused or not a picture.
     Texture* getOrLoad(const std::string& pathOrName);
+    // The picture `pathOrName` as its centred square, for a picture that is shown whole on a
+    // square (a board is cut from it, a cell or a panel shows it): a picture that is not square
+    // is cut to the square of its shorter side when it is decoded, with one log line, and the
+    // name stays square for every later getOrLoad and preload, so everything that shows it
+    // shows the same square. A picture already held whole is read again as its square.
+    Texture* getOrLoadSquare(const std::string& pathOrName);
     // Loads those of `pathOrNames` that are not loaded yet, the files decoded side by side on
     // worker threads (where the platform has threads) and their textures made here, so that a
     // screen's pictures take about as long as the largest of them. Quiet: a file that cannot be
     // read or whose header is no picture is left for getOrLoad to report; a picture whose
     // decoding fails is logged then, and getOrLoad does not try it again.
     void preload(const std::vector<std::string>& pathOrNames);
+    // Makes `pathOrNames` load as their centred squares from now on, as getOrLoadSquare does
+    // (for a preload of pictures shown whole on a square).
+    void setShownSquare(const std::vector<std::string>& pathOrNames);
     // Stores a texture made elsewhere (tests, generated pictures) under `key`.
     void addTexture(const std::string& key, Texture* texture);
     Texture* findTexture(const std::string& key) const;
@@ -55,12 +64,20 @@ private:
     SurfacePtr readPicture(const std::string& pathOrName);
     // Logs that a picture cannot be read, once per name (until removeAllTextures).
     void reportMissing(const std::string& pathOrName);
+    // The texture of the decoded picture file `pathOrName`, kept under that name: its centred
+    // square for a name loaded square. Null (logged) when GL refuses it.
+    Texture* keepPicture(const std::string& pathOrName, const SDL_Surface& picture);
 
     std::map<std::string, RefPtr<Texture>> textures;
     std::map<std::string, std::shared_ptr<const AlphaCopy>> alphaCopies;
     std::set<std::string> reportedMissing;
-    // Pictures whose decoding failed in preload (and was logged there).
+    // Pictures whose files were read and refused (logged then), until removeAllTextures.
     std::set<std::string> refusedPictures;
+    // Names of textures read from their files (not stored by addTexture).
+    std::set<std::string> readFromFile;
+    // Names loaded as their centred square, and those of them already said to be cut.
+    std::set<std::string> squareNames;
+    std::set<std::string> reportedCut;
 };
 
 }  // namespace engine

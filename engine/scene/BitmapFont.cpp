@@ -191,12 +191,16 @@ std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fontPath) 
         return found->second;
     std::optional<std::string> text = Files::getInstance()->readText(fontPath);
     if (!text) {
-        ENGINE_LOG_WARN("font", "%s: cannot read the font file", fontPath.c_str());
+        // Every label of the font asks for it; a missing file is said once.
+        if (Files::getInstance()->isFirstReportOfMissing(fontPath))
+            ENGINE_LOG_WARN("font", "%s: cannot read the font file", fontPath.c_str());
         return nullptr;
     }
     std::optional<BitmapFont> font = parse(*text, fontPath);
-    if (!font)
+    if (!font) {
+        cache[fontPath] = nullptr;  // said by parse; not parsed (nor said) again
         return nullptr;
+    }
     auto shared = std::make_shared<const BitmapFont>(std::move(*font));
     cache[fontPath] = shared;
     return shared;

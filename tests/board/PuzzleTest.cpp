@@ -64,6 +64,7 @@ protected:
 
 // ---- generation -----------------------------------------------------------------------------
 
+// (The picture is not square: the pieces are cut from its centred 170 x 170 square.)
 TEST_F(PuzzleTest, FreshBoardHoldsOneGroupPerPieceInsideTheBoard) {
     const std::string picture = writePicture(250, 170);
     const Size boardSize(600, 400);
@@ -88,7 +89,7 @@ TEST_F(PuzzleTest, FreshBoardHoldsOneGroupPerPieceInsideTheBoard) {
             EXPECT_EQ(item->getColumn(), k % n);
             EXPECT_EQ(item->getPuzzleContainer(), group);
             EXPECT_EQ(item->getPosition(), Vec2(0, 0));
-            EXPECT_FLOAT_EQ(item->getItemWidth(), 250.0f / n);
+            EXPECT_FLOAT_EQ(item->getItemWidth(), 170.0f / n);
             EXPECT_FLOAT_EQ(item->getItemHeight(), 170.0f / n);
             EXPECT_EQ(group->getParent(), board);
             EXPECT_EQ(group->getDrawOrder(), 0);

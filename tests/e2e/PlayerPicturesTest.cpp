@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/GameApplication.h"
 #include "data/GameData.h"
 #include "data/PackageDataManager.h"
 #include "data/Thumbnails.h"
 #include "engine/base/Log.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/ui/Button.h"
 #include "screens/PackageScene.h"
@@ -120,7 +124,7 @@ TEST_F(PlayerPicturesTest, AddedPicturesArePlayedAndKeepTheirRecords) {
     std::vector<std::string> unloadable;
     engine::setLogHook([&](engine::LogLevel level, const std::string&, const std::string& text) {
         if (level >= engine::LogLevel::Warning &&
-            text.find("cannot be loaded") != std::string::npos)
+            text.find("cannot read picture") != std::string::npos)
             unloadable.push_back(text);
     });
     engine::Controller::getInstance()->pushScene(RecordScene::create());
@@ -128,6 +132,56 @@ TEST_F(PlayerPicturesTest, AddedPicturesArePlayedAndKeepTheirRecords) {
     engine::setLogHook({});
     ASSERT_EQ(unloadable.size(), 1u);
     EXPECT_NE(unloadable[0].find("player/summer-2026/99.jpg"), std::string::npos) << unloadable[0];
+}
+
+// The records screen as the first screen of a fresh start shows the player's pictures with their
+// stars, as it shows the shipped ones: the player's folder is there without a package list ever
+// having been opened.
+TEST_F(PlayerPicturesTest, RecordsScreenOpenedFirstShowsThePlayersPicturesWithTheirStars) {
+    testing_support::TempDir pictures;
+    writeBands(pictures.path() + "sea.png", 800, 800);
+    const e2e::CommandResult added =
+        e2e::run(std::string(JIGSAW_BINARY) + " --add-pictures " + pictures.path() +
+                 " --name Holiday --data-dir " + dataDir.path());
+    ASSERT_EQ(added.status, 0) << added.output;
+    dataDir.write("game.json", R"({"items": [
+        {"name": "pictures/meadow/1.jpg", "records": [{"level": 0, "stars": 3, "time": 9}]},
+        {"name": "player/holiday/01.jpg", "records": [{"level": 0, "stars": 2, "time": 30}]}],
+        "music": true})");
+
+    // As at start-up: nothing mounted or loaded yet, then the game launched.
+    engine::Files* files = engine::Files::getInstance();
+    files->resetFolders();
+    files->setContentRoot(JIGSAW_CONTENT_DIR);
+    files->setSaveFolder(dataDir.path());
+    GameData::resetInstance();
+    PackageDataManager::resetInstance();
+    engine::Controller* controller = engine::Controller::getInstance();
+    controller->reset();
+    GameApplication app;
+    ASSERT_TRUE(app.onLaunched());
+    stepFrames(1);
+    controller->pushScene(RecordScene::create());
+    stepFrames(1);
+
+    // The shipped picture (the control) and the player's, each with its stars.
+    std::vector<engine::Button*> cells;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
+        for (engine::Node* child : node->getChildren()) {
+            if (auto* button = dynamic_cast<engine::Button*>(child);
+                button && button->getNormalFile().find("~thumbnails/") != std::string::npos) {
+                cells.push_back(button);
+            }
+            walk(child);
+        }
+    };
+    walk(controller->getRunningScene());
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0]->getNormalFile(), thumbnailName("pictures/meadow/1.jpg"));
+    EXPECT_EQ(cells[0]->getChildrenCount(), 3u);
+    EXPECT_EQ(cells[1]->getNormalFile(), thumbnailName("player/holiday/01.jpg"));
+    EXPECT_NE(cells[1]->getCurrentTexture(), nullptr) << "the player's small copy loaded";
+    EXPECT_EQ(cells[1]->getChildrenCount(), 2u);
 }
 
 // Paths on the command line are the working folder's, as a terminal means them: a relative
@@ -156,10 +210,8 @@ TEST(PlayerPictures, RelativePathsWorkAndTheRecordsScreenShowsThePlayersPictures
                  relativeContent + " --data-dir records --open records --screenshot shot.png");
     ASSERT_EQ(shown.status, 0) << shown.output;
     EXPECT_TRUE(work.exists("shot.png"));
-    EXPECT_EQ(shown.output.find("\"player/holiday/01.jpg\" of the records cannot be loaded"),
-              std::string::npos)
+    EXPECT_EQ(shown.output.find("cannot read picture \"player/holiday/01.jpg\""), std::string::npos)
         << shown.output;
-    EXPECT_NE(shown.output.find("\"player/holiday/09.jpg\" of the records cannot be loaded"),
-              std::string::npos)
+    EXPECT_NE(shown.output.find("cannot read picture \"player/holiday/09.jpg\""), std::string::npos)
         << shown.output;
 }

@@ -4,20 +4,26 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/PictureFile.h"
 #include "engine/render/PicturePreload.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
 
@@ -157,6 +163,60 @@ TEST_F(TextureCacheTest, PngAndJpegPicturesLoadOnce) {
     EXPECT_EQ(static_cast<const uint8_t*>(decoded->pixels)[3], 255);
 }
 
+// A picture asked for as a square is its centred square, however it was asked for before: read
+// whole first, it is read again as the square (the whole texture stays with whoever holds it).
+// A texture stored by addTexture has no file and stays as it is.
+TEST_F(TextureCacheTest, SquareOfAPictureIsItsMiddleEvenWhenItWasReadWholeBefore) {
+    // 6 x 2, each column its own red level: the centred square is columns 2 and 3.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 6, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    for (int y = 0; y < 2; ++y) {
+        auto* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < 6; ++x) {
+            const uint8_t colour[4] = {static_cast<uint8_t>(40 * x), 0, 0, 255};
+            std::copy(colour, colour + 4, row + x * 4);
+        }
+    }
+    const std::string path = folder.path() + "wide.png";
+    ASSERT_EQ(IMG_SavePNG(surface, path.c_str()), 0);
+    SDL_FreeSurface(surface);
+
+    Texture* whole = cache()->getOrLoad(path);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->getPixelWidth(), 6);
+    RefPtr<Texture> held(whole);
+    Texture* square = cache()->getOrLoadSquare(path);
+    ASSERT_NE(square, nullptr);
+    EXPECT_NE(square, whole);
+    EXPECT_EQ(square->getPixelWidth(), 2);
+    EXPECT_EQ(square->getPixelHeight(), 2);
+    const std::vector<uint8_t> pixels = readTexturePixels(square);
+    ASSERT_EQ(pixels.size(), 16u);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(pixels[k * 4], 40 * (2 + k % 2)) << k;
+    EXPECT_EQ(held->getPixelWidth(), 6) << "the whole texture is left to its holder";
+    // The name stays square: asked for plainly, or again, it is the same texture.
+    EXPECT_EQ(cache()->getOrLoad(path), square);
+    EXPECT_EQ(cache()->getOrLoadSquare(path), square);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("6 x 2 pixels, not square"), std::string::npos) << warnings[0];
+
+    // Loaded ahead as a square (the cells' pictures), it is the same middle.
+    const std::string copy = folder.path() + "wide-too.png";
+    ASSERT_TRUE(std::filesystem::copy_file(path, copy));
+    cache()->setShownSquare({copy});
+    cache()->preload({copy});
+    Texture* preloaded = cache()->findTexture(copy);
+    ASSERT_NE(preloaded, nullptr);
+    EXPECT_EQ(preloaded->getPixelWidth(), 2);
+    EXPECT_EQ(readTexturePixels(preloaded), pixels);
+    EXPECT_EQ(warnings.size(), 2u);
+
+    Texture* made = testing_support::makeSolidTexture(4, 2, {1, 2, 3, 255});
+    cache()->addTexture("made", made);
+    EXPECT_EQ(cache()->getOrLoadSquare("made"), made);
+    EXPECT_EQ(warnings.size(), 2u);
+}
+
 // Pictures loaded ahead, decoded side by side: each is cached as getOrLoad would make it (size,
 // opacity), a picture whose data is damaged is logged once however often it is asked for, a
 // missing one is left to getOrLoad to report, and the error stream the decoders borrow while
@@ -205,6 +265,59 @@ TEST_F(TextureCacheTest, PreloadedPicturesAreCachedAndTheirFailuresLoggedOnce) {
     for (const std::string& name : names) cache()->getOrLoad(name);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("missing.png"), std::string::npos) << warnings[0];
+}
+
+// A picture refused while others are still being decoded beside it is said on the terminal, not
+// taken into the decoders' own output (which the debug log gets).
+TEST_F(TextureCacheTest, PictureRefusedWhileOthersDecodeIsSaidOnTheTerminal) {
+    std::vector<std::string> names;
+    // Large pictures of noise, slow to decode, and one small damaged one, quick to fail.
+    uint32_t seed = 12345;
+    for (int i = 0; i < 6; ++i) {
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, 512, 512, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface, nullptr);
+        auto* bytes = static_cast<uint8_t*>(surface->pixels);
+        for (int k = 0; k < 512 * 512 * 4; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[k] = static_cast<uint8_t>(k % 4 == 3 ? 255 : seed >> 24);
+        }
+        names.push_back(folder.path() + "noise" + std::to_string(i) + ".png");
+        ASSERT_EQ(IMG_SavePNG(surface, names.back().c_str()), 0);
+        SDL_FreeSurface(surface);
+    }
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(small, nullptr);
+    const std::string damagedPath = folder.path() + "damaged.png";
+    ASSERT_EQ(IMG_SavePNG(small, damagedPath.c_str()), 0);
+    SDL_FreeSurface(small);
+    std::string damaged = folder.read("damaged.png");
+    const size_t data = damaged.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    for (size_t k = data + 4; k < data + 12 && k < damaged.size(); ++k) damaged[k] ^= 0x5a;
+    folder.write("damaged.png", damaged);
+    names.insert(names.begin() + 1, damagedPath);
+
+    // The terminal is a file for the moment.
+    const std::string terminal = folder.path() + "terminal.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(dup2(file, STDERR_FILENO), 0);
+    cache()->preload(names);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(file);
+
+    ASSERT_EQ(warnings.size(), 1u);  // the control: the refusal was logged
+    EXPECT_NE(folder.read("terminal.txt").find("W/texture: \"" + damagedPath + "\" cannot be"),
+              std::string::npos)
+        << folder.read("terminal.txt");
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(cache()->findTexture(names[i]) == nullptr, i == 1) << names[i];
 }
 
 // Pictures decoded ahead on a thread of their own: a good one is made into its texture without

@@ -388,23 +388,30 @@ TEST_F(PictureImporterTest, ImportingAFolderAgainUpdatesItsPackage) {
     EXPECT_EQ(catalogue()["levels"][2].size(), 1u);
 }
 
-// A copy keeps the picture's shape, is never enlarged, and a file that is no picture gives none.
-TEST_F(PictureImporterTest, SmallCopiesKeepTheShapeAndRefuseWhatIsNoPicture) {
+// A copy is of the picture's centred square, is never enlarged, and a file that is no picture
+// gives none.
+TEST_F(PictureImporterTest, SmallCopiesAreOfTheCentredSquareAndRefuseWhatIsNoPicture) {
     struct Case {
         int w, h;
-        int expectedW, expectedH;
+        int expectedSide;
     };
     for (const Case& c :
-         {Case{640, 480, 320, 240}, Case{300, 900, 107, 320}, Case{200, 100, 200, 100}}) {
+         {Case{960, 320, 320}, Case{300, 900, 300}, Case{200, 100, 100}, Case{500, 500, 320}}) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-        writePicture(source.path() + "p.png", c.w, c.h, thirds(c.w, true));
+        // Thirds along the longer side: in a picture three times as long as it is wide, the
+        // centred square is the green third.
+        writePicture(source.path() + "p.png", c.w, c.h, thirds(std::max(c.w, c.h), c.w >= c.h));
         std::string why;
         ASSERT_TRUE(importer::writeThumbnail(source.path() + "p.png",
                                              target.path() + "deep/folder/p.jpg", why))
             << why;
         const Picture picture = readPicture(target.path() + "deep/folder/p.jpg");
-        EXPECT_EQ(picture.w, c.expectedW);
-        EXPECT_EQ(picture.h, c.expectedH);
+        EXPECT_EQ(picture.w, c.expectedSide);
+        EXPECT_EQ(picture.h, c.expectedSide);
+        if (std::max(c.w, c.h) == 3 * std::min(c.w, c.h)) {
+            EXPECT_TRUE(isGreen(picture.corner) && isGreen(picture.centre))
+                << "only the centred square is kept";
+        }
     }
     source.write("no.png", "this is no picture");
     std::string why;

@@ -234,4 +234,43 @@ TEST_F(MainSceneTest, MenuWithoutAButtonNamesItAndTheRestWorks) {
     EXPECT_TRUE(controller->isEnding());
 }
 
+// A font that is gone is named in one line, however many screens, scene nodes and labels need it;
+// every screen still opens.
+TEST_F(MainSceneTest, MissingFontIsNamedOnceOverEveryScreen) {
+    testing_support::TempDir content;
+    for (const auto& entry : std::filesystem::directory_iterator(JIGSAW_CONTENT_DIR)) {
+        if (entry.path().filename() != "fonts")
+            std::filesystem::create_symlink(entry.path(),
+                                            content.path() + entry.path().filename().string());
+    }
+    engine::Files::getInstance()->setContentRoot(content.path());
+    GameData::getInstance()->save("pictures/meadow/1.jpg", GameRecord{2, 40, kGameLevelEasy});
+
+    std::vector<std::string> named;
+    engine::setLogHook([&](engine::LogLevel, const std::string& tag, const std::string& text) {
+        if (text.find("fonts/puzzle.fnt") != std::string::npos)
+            named.push_back(tag + ": " + text);
+    });
+    launch();
+    for (const char* name : {"easy", "medium", "record"}) {
+        SCOPED_TRACE(name);
+        tapButton(name);
+        EXPECT_NE(controller->getRunningScene(), menu);
+        if (std::string(name) == "easy") {
+            const Package& meadow = PackageDataManager::getInstance()->getPackage(0, 0);
+            controller->pushScene(PackageScene::create(meadow, kGameLevelEasy));
+            stepFrames(1);
+            PuzzleScene* puzzle = openPuzzle(meadow, kGameLevelEasy, 0);
+            puzzle->onGameOver(PuzzleScene::makeRecord(2, 10.0f, 3));
+            stepFrames(1);
+            back();
+            back();
+        }
+        back();
+        EXPECT_EQ(controller->getRunningScene(), menu);
+    }
+    engine::setLogHook(nullptr);
+    EXPECT_EQ(named.size(), 1u) << testing::PrintToString(named);
+}
+
 }  // namespace

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "board/Puzzle.h"
 #include "board/PuzzleContainer.h"
@@ -18,7 +22,10 @@
 #include "engine/base/Random.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -151,14 +158,107 @@ TEST_F(PuzzleSceneTest, BuildsTheBoardInTheClippedAreaWithThumbnailAndClock) {
     EXPECT_EQ(requestsOf("music:"), std::vector<std::string>{"music:music/Meadow.mp3"});
 }
 
-TEST_F(PuzzleSceneTest, NonSquarePictureGivesASquareThumbnail) {
-    Package harbour{"Harbour", "", {"pictures/harbour/3.jpg"}};
-    PuzzleScene* scene = openPuzzle(harbour, kGameLevelEasy, 0);
-    auto* preview = dynamic_cast<ImageView*>(child(scene, {"PuzzleScene", "Panel_1", "preview"}));
-    ASSERT_NE(preview, nullptr);
-    ASSERT_NE(preview->getContentSize().width, preview->getContentSize().height);
-    EXPECT_FLOAT_EQ(preview->getContentSize().width * preview->getScaleX(), 120.0f);
-    EXPECT_FLOAT_EQ(preview->getContentSize().height * preview->getScaleY(), 120.0f);
+// A picture that is not square is cut from its centred square: the solved board, the thumbnail
+// and the game-over panel all show that square, and the picture is named once. A square picture
+// (the control) is shown whole, without a line.
+TEST_F(PuzzleSceneTest, PictureThatIsNotSquareIsShownAsItsCentredSquareEverywhere) {
+    struct Case {
+        int w, h;
+    };
+    constexpr int kSide = 400;
+    for (const Case& c : {Case{6 * kSide, kSide}, Case{kSide, 6 * kSide}, Case{kSide, kSide}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        // Red outside the centred square; inside it, green grows to the right and blue down.
+        const int x0 = (c.w - kSide) / 2, y0 = (c.h - kSide) / 2;
+        const auto expected = [](float u, float v) {
+            return engine::RgbaColor{0, static_cast<uint8_t>(40 + 200 * u),
+                                     static_cast<uint8_t>(40 + 200 * v), 255};
+        };
+        std::vector<uint8_t> rgba;
+        for (int row = 0; row < c.h; ++row) {  // bottom row first
+            const int y = c.h - 1 - row;
+            for (int x = 0; x < c.w; ++x) {
+                const bool inside = x >= x0 && x < x0 + kSide && y >= y0 && y < y0 + kSide;
+                const engine::RgbaColor colour =
+                    inside ? expected((x - x0 + 0.5f) / kSide, (y - y0 + 0.5f) / kSide)
+                           : engine::RgbaColor{255, 0, 0, 255};
+                rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
+            }
+        }
+        const std::string picture =
+            dataDir.path() + "picture-" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        ASSERT_TRUE(engine::savePixelsAsPng(rgba, c.w, c.h, picture));
+        int cutLines = 0;
+        engine::setLogHook([&](engine::LogLevel, const std::string&, const std::string& text) {
+            cutLines += text.find(picture) != std::string::npos &&
+                        text.find("not square") != std::string::npos;
+        });
+
+        Package package{"Cut", "", {picture}};
+        PuzzleScene* scene = openPuzzle(package, kGameLevelEasy, 0, 2);
+        Puzzle* board = scene->getPuzzle();
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(board->getPicture()->getPixelWidth(), kSide);
+        ASSERT_EQ(board->getPicture()->getPixelHeight(), kSide);
+        auto* preview =
+            dynamic_cast<ImageView*>(child(scene, {"PuzzleScene", "Panel_1", "preview"}));
+        ASSERT_NE(preview, nullptr);
+        EXPECT_FLOAT_EQ(preview->getContentSize().width * preview->getScaleX(), 120.0f);
+        EXPECT_FLOAT_EQ(preview->getContentSize().height * preview->getScaleY(), 120.0f);
+        EXPECT_EQ(preview->getContentSize().width, preview->getContentSize().height);
+        solveTwoByTwo(board);
+        ASSERT_TRUE(scene->isGameOver());
+        stepFrames(3, 1.0f);  // the light of the last join fades
+        // The solved picture moved to the middle of the board, wholly inside it: piece 0 (top
+        // left) has its origin in the middle of its quarter of the square.
+        const PuzzleItem* first = board->getPuzzleItem(0);
+        const float side = 2 * first->getItemWidth();
+        PuzzleContainer* group = first->getPuzzleContainer();
+        group->setPosition(group->getPosition() + Vec2(-side / 4, side / 4) -
+                           board->convertToNodeSpace(first->convertToWorldSpace(Vec2(0, 0))));
+
+        // The points of the square compared, away from the joints between the four pieces.
+        const float at[] = {0.1f, 0.3f, 0.7f, 0.9f};
+        // The board alone (the panel is over it), then the whole screen with the panel.
+        engine::Renderer* renderer = controller->getRenderer();
+        engine::RenderTexture* target = engine::RenderTexture::create(720, 1280);
+        target->beginWithClear(0, 0, 0, 1);
+        board->visit(renderer, board->getParent()->getNodeToWorldTransform());
+        target->end();
+        const testing_support::Pixels boardPixels = testing_support::readPixels(target);
+        target->beginWithClear(0, 0, 0, 1);
+        scene->visit(renderer, engine::Mat4::identity());
+        target->end();
+        const testing_support::Pixels screenPixels = testing_support::readPixels(target);
+
+        auto* image = dynamic_cast<ImageView*>(child(gameOverCard(scene), {"Image_3", "image"}));
+        ASSERT_NE(image, nullptr);
+        const engine::Size shown = image->getContentSize();
+        EXPECT_EQ(shown.width, shown.height);
+        for (float u : at) {
+            for (float v : at) {
+                SCOPED_TRACE(testing::Message() << "at " << u << ", " << v);
+                const engine::RgbaColor want = expected(u, v);
+                const Vec2 onBoard =
+                    first->convertToWorldSpace(Vec2((u - 0.25f) * side, (0.25f - v) * side));
+                const Vec2 onPanel =
+                    image->convertToWorldSpace(Vec2(u * shown.width, (1 - v) * shown.height));
+                for (const auto& [what, pixels, point] :
+                     {std::tuple{"board", &boardPixels, onBoard},
+                      std::tuple{"panel", &screenPixels, onPanel}}) {
+                    const engine::RgbaColor got =
+                        pixels->at(static_cast<int>(point.x), static_cast<int>(point.y));
+                    EXPECT_NEAR(got.r, want.r, 4) << what;
+                    EXPECT_NEAR(got.g, want.g, 4) << what;
+                    EXPECT_NEAR(got.b, want.b, 4) << what;
+                }
+            }
+        }
+        engine::setLogHook(nullptr);
+        EXPECT_EQ(cutLines, c.w == c.h ? 0 : 1);
+        controller->popScene();
+        stepFrames(1);
+    }
 }
 
 TEST_F(PuzzleSceneTest, ClockShowsTheBoardTime) {
@@ -312,22 +412,28 @@ TEST_F(PuzzleSceneTest, AResultThatCannotBeKeptIsToldOnThePanelAndSavedByTheNext
     struct Case {
         const char* name;
         std::optional<engine::Files::SaveStep> failing;
+        int cause;
         const char* line;  // nothing: no line
     };
     // The terminal line stays beside the panel's.
     expectErrorLines("files", "writing failed");
+    expectErrorLines("files", "creating the temporary file failed");
     const Case cases[] = {
-        {"written", std::nullopt, nullptr},
-        {"write fails", engine::Files::SaveStep::Write,
+        {"written", std::nullopt, 0, nullptr},
+        {"write fails", engine::Files::SaveStep::Write, EIO,
          "This result could not be kept: the disk reported an error"},
-        {"saving off", std::nullopt,
+        {"disk full", engine::Files::SaveStep::Write, ENOSPC,
+         "This result could not be kept: the disk is full"},
+        {"read-only folder", engine::Files::SaveStep::Create, EROFS,
+         "This result could not be kept: the records folder cannot be written to"},
+        {"saving off", std::nullopt, 0,
          "This result could not be kept: another Jigsaw has the records open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((dataDir.path() + "game.json").c_str());
         GameData::resetInstance();
-        engine::Files::failSaveStepForTesting(c.failing);
+        engine::Files::failSaveStepForTesting(c.failing, c.cause);
         if (std::string(c.name) == "saving off")
             GameData::turnSavingOff("another Jigsaw has the records open");
         PuzzleScene* scene = openPuzzle(meadow, kGameLevelEasy, 0);
@@ -488,7 +594,7 @@ protected:
         PuzzleSceneTest::SetUp();
         engine::setLogHook(
             [this](engine::LogLevel level, const std::string& tag, const std::string& text) {
-                if (level >= engine::LogLevel::Warning && tag == "puzzle")
+                if (level >= engine::LogLevel::Warning && (tag == "puzzle" || tag == "texture"))
                     warnings.push_back(text);
             });
     }
@@ -516,8 +622,9 @@ TEST_F(PuzzleSceneContentTest, IndexOutsideThePackageOrUnloadablePictureGivesNoB
         PuzzleScene* scene = openPuzzle(package, kGameLevelEasy, index);
         EXPECT_EQ(scene->getPuzzle(), nullptr);
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find(index == 2 ? "cannot be loaded" : "has no picture 7"),
-                  std::string::npos)
+        EXPECT_NE(
+            warnings[0].find(index == 2 ? "is not a PNG or JPEG picture" : "has no picture 7"),
+            std::string::npos)
             << warnings[0];
         tap(kThumbnail);  // no picture: nothing to zoom
         EXPECT_EQ(scene->getChildByName(PuzzleScene::kOverlayName), nullptr);
@@ -527,6 +634,11 @@ TEST_F(PuzzleSceneContentTest, IndexOutsideThePackageOrUnloadablePictureGivesNoB
         stepFrames(1);
         EXPECT_EQ(controller->getRunningScene(), base);
     }
+    // The refused picture was named once: a second visit says nothing more.
+    warnings.clear();
+    PuzzleScene* again = openPuzzle(package, kGameLevelEasy, 2);
+    EXPECT_EQ(again->getPuzzle(), nullptr);
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
 }
 
 TEST_F(PuzzleSceneContentTest, MissingSceneFileChildrenAreNamedInOneLine) {

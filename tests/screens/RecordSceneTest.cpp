@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "data/GameData.h"
 #include "data/Thumbnails.h"
 #include "engine/base/Log.h"
+#include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -39,7 +41,7 @@ protected:
     RecordScene* open() {
         RecordScene* scene = RecordScene::create();
         controller->pushScene(scene);
-        stepFrames(1);
+        stepFrames(2);  // the second page comes right after the first frame
         pages = find<PageWithIndex>(scene);
         return scene;
     }
@@ -192,8 +194,8 @@ TEST_F(RecordSceneTest, EnlargedPictureKeepsTouchesFromTheScreenAndReturnsOnce) 
     EXPECT_EQ(controller->getRunningScene(), scene);
     auto* full = dynamic_cast<ImageView*>(layer->getChildren().at(0));
     ASSERT_NE(full, nullptr);
-    // A picture of 600 x 800 enlarges to its own proportions, centred.
-    EXPECT_EQ(full->getContentSize(), engine::Size(600, 800));
+    // A picture of 600 x 800 enlarges to its centred square (as its board is cut), centred.
+    EXPECT_EQ(full->getContentSize(), engine::Size(600, 600));
     EXPECT_FLOAT_EQ(full->getScaleX(), 1.0f);
     EXPECT_EQ(full->getPosition(), Vec2(360, 640));
     tap(kClose);
@@ -216,34 +218,59 @@ TEST_F(RecordSceneTest, EnlargedPictureKeepsTouchesFromTheScreenAndReturnsOnce) 
     EXPECT_EQ(controller->getRunningScene(), base);
 }
 
-TEST_F(RecordSceneTest, PictureThatIsGoneLeavesAnEmptyCellWithOneLogLine) {
-    GameData* records = GameData::getInstance();
-    records->save("pictures/gone.jpg", GameRecord{3, 30, kGameLevelEasy});
-    records->save("pictures/meadow/2.jpg", GameRecord{2, 40, kGameLevelEasy});
-    std::vector<std::string> warnings;
-    engine::setLogHook(
-        [&](engine::LogLevel level, const std::string& tag, const std::string& text) {
-            if (level >= engine::LogLevel::Warning)
-                warnings.push_back(tag + ": " + text);
-        });
-    RecordScene* scene = open();
-    engine::setLogHook(nullptr);
-    ASSERT_NE(pages, nullptr);
-    std::vector<Button*> thumbnails = thumbnailsOf(pages->getPageView()->getPage(0));
-    ASSERT_EQ(thumbnails.size(), 1u);
-    EXPECT_EQ(thumbnails[0]->getNormalFile(), "pictures/~thumbnails/meadow/2.jpg");
-    size_t named = 0;
-    for (const std::string& line : warnings)
-        named += line.find("records: picture \"pictures/gone.jpg\"") != std::string::npos;
-    EXPECT_EQ(named, 1u);
-    // The empty cell keeps its place (the missing name sorts first) and does nothing.
-    Node* grid = pages->getPageView()->getPage(0);
-    ASSERT_EQ(grid->getChildrenCount(), 2u);
-    EXPECT_EQ(grid->getChildren().at(1), thumbnails[0]->getParent());
-    tap(worldOf(grid->getChildren().at(0), Vec2(0, 0)));
-    EXPECT_EQ(scene->getChildByName(RecordScene::kZoomLayerName), nullptr);
-    tap(centreOf(thumbnails[0]));
-    EXPECT_NE(scene->getChildByName(RecordScene::kZoomLayerName), nullptr);
+// A picture that is gone, or whose file is refused, leaves an empty cell and is named in one line,
+// however often the screen is opened; the picture beside it (the control) is shown.
+TEST_F(RecordSceneTest, PictureThatIsGoneOrRefusedLeavesAnEmptyCellWithOneLogLine) {
+    for (const char* kind : {"gone", "refused"}) {
+        SCOPED_TRACE(kind);
+        std::remove((dataDir.path() + "game.json").c_str());
+        GameData::resetInstance();
+        const bool gone = std::string(kind) == "gone";
+        // A picture of the player's own (found in the save folder), sorted after the other.
+        const std::string picture = std::string("player/") + kind + "/01.jpg";
+        if (!gone) {
+            ASSERT_TRUE(engine::Files::createDirectories(dataDir.path() + "player/" + kind));
+            dataDir.write(picture, "this is no JPEG");
+        }
+        GameData* records = GameData::getInstance();
+        records->save(picture, GameRecord{3, 30, kGameLevelEasy});
+        records->save("pictures/meadow/2.jpg", GameRecord{2, 40, kGameLevelEasy});
+        std::vector<std::string> warnings;
+        engine::setLogHook(
+            [&](engine::LogLevel level, const std::string& tag, const std::string& text) {
+                if (level >= engine::LogLevel::Warning)
+                    warnings.push_back(tag + ": " + text);
+            });
+        RecordScene* scene = nullptr;
+        for (int visit = 0; visit < 2; ++visit) {
+            scene = open();
+            if (visit == 0) {
+                tap(kClose);
+                stepFrames(1);
+            }
+        }
+        engine::setLogHook(nullptr);
+        size_t named = 0;
+        for (const std::string& line : warnings) named += line.find(picture) != std::string::npos;
+        EXPECT_EQ(named, 1u) << testing::PrintToString(warnings);
+
+        ASSERT_NE(pages, nullptr);
+        std::vector<Button*> thumbnails = thumbnailsOf(pages->getPageView()->getPage(0));
+        ASSERT_EQ(thumbnails.size(), 1u);
+        EXPECT_EQ(thumbnails[0]->getNormalFile(), "pictures/~thumbnails/meadow/2.jpg");
+        // The empty cell keeps its place and does nothing.
+        Node* grid = pages->getPageView()->getPage(0);
+        ASSERT_EQ(grid->getChildrenCount(), 2u);
+        EXPECT_EQ(grid->getChildren().at(0), thumbnails[0]->getParent());
+        tap(worldOf(grid->getChildren().at(1), Vec2(0, 0)));
+        EXPECT_EQ(scene->getChildByName(RecordScene::kZoomLayerName), nullptr);
+        tap(centreOf(thumbnails[0]));
+        EXPECT_NE(scene->getChildByName(RecordScene::kZoomLayerName), nullptr);
+        tap(kClose);
+        stepFrames(40);
+        tap(kClose);
+        stepFrames(1);
+    }
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
         {"bad opacity", R"({"name": "bad", "opacity": -1})", "opacity"},
         {"bad flag", R"({"type": "Layout", "name": "bad", "clipping": "yes"})", "clipping"},
         {"negative size", R"({"name": "bad", "size": [-5, 10]})", "size"},
+        {"negative turn distance", R"({"type": "PageView", "name": "bad", "turnDistance": -5})",
+         "turnDistance"},
         {"unknown property", R"({"type": "Sprite", "name": "bad", "normal": "alpha.png"})",
          "normal"},
         {"missing picture", R"({"type": "Button", "name": "bad", "normal": "img/none.png"})",
@@ -184,6 +186,9 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
         }
         if (auto* text = dynamic_cast<TextWidget*>(bad)) {
             EXPECT_EQ(text->getFontFile(), "");
+        }
+        if (auto* pages = dynamic_cast<PageView*>(bad)) {
+            EXPECT_EQ(pages->getTurnDistance(), std::nullopt);
         }
     }
     // Nor is a picture outside the content read ahead of the tree; one named as content is.
