@@ -286,7 +286,11 @@ class Checks:
             self.check(browser.wait_for('I/screen: launch scene', seconds=60),
                        'no menu after the reload in the middle of a save')
             kept = browser.evaluate('FS.readFile("/data/game.json", {encoding: "utf8"})')
-            self.check('"items"' in kept and 'meadow' in kept and 'game.json' not in browser.console_text(),
+            # A warning or an error about the file counts; the info line of the interrupted save
+            # stored after all ("I/files: stored in the browser: ...") may come after the clear.
+            complaints = [line for line in browser.console_text().splitlines()
+                          if 'game.json' in line and not line.startswith('I/')]
+            self.check('"items"' in kept and 'meadow' in kept and not complaints,
                        f'the records were not kept whole through the reload: {kept!r}\n'
                        + browser.console_text())
         finally:
