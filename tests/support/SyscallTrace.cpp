@@ -190,8 +190,11 @@ DurabilityReport checkDurability(const std::string& traceText, const std::string
             continue;
         }
         if (std::regex_match(line, match, resumed)) {
-            line = std::string(match[1]) + " " + started[match[1]] + std::string(match[2]);
-            started.erase(std::string(match[1]));
+            // The match points into `line`: its parts are copied before `line` is replaced.
+            const std::string process = match[1];
+            const std::string rest = match[2];
+            line = process + " " + started[process] + rest;
+            started.erase(process);
         }
         if (std::regex_match(line, match, call))
             replay.call(match[2], match[3], match[4]);
