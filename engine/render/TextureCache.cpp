@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
 #if !defined(__EMSCRIPTEN__)
 #include <thread>
 #endif
@@ -102,20 +101,16 @@ void runSpread(size_t count, const Work& work) {
     constexpr unsigned kMaxDecoders = 6;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t helpers = std::min<size_t>({count, cores, kMaxDecoders}) - (count > 0 ? 1 : 0);
-    // SDL's own threads: a decoder's error message lives in SDL's per-thread storage, which SDL
-    // frees only when one of its threads ends.
-    std::function<void()> helper = drain;
-    auto run = [](void* data) {
-        (*static_cast<std::function<void()>*>(data))();
-        return 0;
-    };
-    std::vector<SDL_Thread*> threads;
-    for (size_t t = 0; t < helpers; ++t) {
-        if (SDL_Thread* thread = SDL_CreateThread(run, "decoder", &helper))
-            threads.push_back(thread);
-    }
+    std::vector<std::thread> threads;
+    // A decoder that fails sets SDL's error text, which SDL keeps per thread: each helper frees
+    // its own before it ends, or every such thread would leave it behind.
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back([&drain] {
+            drain();
+            SDL_TLSCleanup();
+        });
     drain();
-    for (SDL_Thread* thread : threads) SDL_WaitThread(thread, nullptr);
+    for (std::thread& thread : threads) thread.join();
 #endif
 }
 
