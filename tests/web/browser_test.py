@@ -286,10 +286,10 @@ class Checks:
             self.check(browser.wait_for('I/screen: launch scene', seconds=60),
                        'no menu after the reload in the middle of a save')
             kept = browser.evaluate('FS.readFile("/data/game.json", {encoding: "utf8"})')
-            # A warning or an error about the file counts; the info line of the interrupted save
-            # stored after all ("I/files: stored in the browser: ...") may come after the clear.
-            complaints = [line for line in browser.console_text().splitlines()
-                          if 'game.json' in line and not line.startswith('I/')]
+            # No line about the records file but the report of a store (which the page before the
+            # reload may still send).
+            complaints = [line for line in browser.console_text().split('\n')
+                          if 'game.json' in line and 'stored in the browser' not in line]
             self.check('"items"' in kept and 'meadow' in kept and not complaints,
                        f'the records were not kept whole through the reload: {kept!r}\n'
                        + browser.console_text())
