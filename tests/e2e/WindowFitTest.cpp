@@ -30,6 +30,8 @@ const engine::Size kDesign(720, 1280);
 // Every wait on the X server or the game gives up after this long (a sanitizer build starts
 // slowly on a busy machine).
 constexpr int kWaitSeconds = 20;
+// The game's first board, from its launch: a sanitizer build on two busy cores took over 20 s.
+constexpr int kStartSeconds = 90;
 
 // Measures the game's window on `display` once it has settled: the size the window manager left
 // it at, which the game has logged as its own, drawn and standing still in `shot` (captured at
@@ -172,7 +174,8 @@ void checkWindow(Manager manager, Screen screen, bool fullScreenInDrag) {
                                      "pictures/meadow/1.jpg", "--level", "0", "--seed", "11"},
                                     server.display(), logPath, "debug");
     e2e::ChildGuard gameGuard{game};
-    ASSERT_TRUE(e2e::waitForText(logPath, "I/play: piece", 1, kWaitSeconds)) << dir.read("log.txt");
+    ASSERT_TRUE(e2e::waitForText(logPath, "I/play: piece", 1, kStartSeconds))
+        << dir.read("log.txt");
     // The window's size as the manager left it: forced, it is not the asked 9 : 16 shape.
     e2e::GameWindow window;
     std::string error;
