@@ -190,8 +190,11 @@ DurabilityReport checkDurability(const std::string& traceText, const std::string
             continue;
         }
         if (std::regex_match(line, match, resumed)) {
-            line = std::string(match[1]) + " " + started[match[1]] + std::string(match[2]);
-            started.erase(std::string(match[1]));
+            // The match points into `line`: taken out before `line` is replaced.
+            const std::string pid = match[1];
+            const std::string end = match[2];
+            line = pid + " " + started[pid] + end;
+            started.erase(pid);
         }
         if (std::regex_match(line, match, call))
             replay.call(match[2], match[3], match[4]);
