@@ -222,6 +222,40 @@ Renderer::Target pixelTarget(unsigned framebuffer, int width, int height, bool c
 
 static_assert(ItemRender::kMaxVertices <= kMaxFanCorners, "a fan for the largest mesh");
 
+// The part of the convex `polygon` inside `r` (a quadrilateral clipped by a rectangle keeps at
+// most eight corners).
+std::vector<Vec2> clipToRect(const std::vector<Vec2>& polygon, const Rect& r) {
+    struct Bound {
+        bool alongX;  // bounds x, else y
+        float limit;
+        bool keepAbove;
+    };
+    const Bound bounds[4] = {{true, r.getMinX(), true},
+                             {true, r.getMaxX(), false},
+                             {false, r.getMinY(), true},
+                             {false, r.getMaxY(), false}};
+    std::vector<Vec2> result = polygon;
+    for (const Bound& bound : bounds) {
+        const std::vector<Vec2> input = std::move(result);
+        result.clear();
+        // How far inside the bound a point lies (negative outside).
+        auto inside = [&bound](Vec2 p) {
+            const float value = bound.alongX ? p.x : p.y;
+            return bound.keepAbove ? value - bound.limit : bound.limit - value;
+        };
+        for (size_t i = 0; i < input.size(); ++i) {
+            const Vec2 a = input[i];
+            const Vec2 b = input[(i + 1) % input.size()];
+            const float da = inside(a), db = inside(b);
+            if (da >= 0)
+                result.push_back(a);
+            if ((da >= 0) != (db >= 0))
+                result.push_back(a + (b - a) * (da / (da - db)));
+        }
+    }
+    return result;
+}
+
 // Whether batches draw their meshes with the shape program (PieceImageBatch::
 // setShapeProgramEnabled).
 bool shapeProgramEnabled = true;
@@ -261,8 +295,11 @@ PieceImageBatch::~PieceImageBatch() {
         render();
 }
 
-RenderTexture* PieceImageBatch::makeImage() {
-    RenderTexture* image = atlas ? atlas->createRenderTexture() : nullptr;
+RenderTexture* PieceImageBatch::makeImage(bool clearPageInPass) {
+    const int pagesBefore = atlas ? atlas->getPageCount() : 0;
+    RenderTexture* image = atlas ? atlas->createRenderTexture(!clearPageInPass) : nullptr;
+    if (image && clearPageInPass && atlas->getPageCount() != pagesBefore)
+        pagesToClear.emplace(image->getTexture(), image->getFramebuffer());
     if (!image)
         image = RenderTexture::create(imageWidth, imageHeight);
     if (!image) {
@@ -351,7 +388,18 @@ void PieceImageBatch::render() {
                 imagesMadeInRender[piece.madeInRender] = makeImage();
         }
     }
+    clearPagesLeft();
     pending.clear();
+}
+
+void PieceImageBatch::clearPagesLeft() {
+    Renderer* renderer = nodeServices().renderer;
+    for (const auto& [texture, framebuffer] : pagesToClear) {
+        renderer->pushTarget(
+            pixelTarget(framebuffer, texture->getPixelWidth(), texture->getPixelHeight(), true));
+        renderer->popTarget();
+    }
+    pagesToClear.clear();
 }
 
 // ---- one band: the state its steps share ----------------------------------------------------
@@ -425,7 +473,8 @@ private:
     bool placeMasks();
     void chooseShapeProgram();
     void gatherPiece(const Piece& piece, size_t index);
-    int appendMesh(const Piece& piece, size_t index, Vertex* corners);
+    void appendMesh(const Piece& piece, size_t index, const Vertex* corners, int cornerCount,
+                    const RimArea& area);
     TriangleBatch& maskGroup(const Texture* mask, BlendFunc blend);
     const SideFootprint& sideFootprint(int side, const Edge& edge);
     void keepNearDiagonal(const MaskFootprint& footprint, int keeping, SideFootprint& result) const;
@@ -575,16 +624,16 @@ TriangleBatch& PieceImageBatch::Band::maskGroup(const Texture* mask, BlendFunc b
     return maskGroups.emplace_back(mask->getName(), builtin, blend);
 }
 
-// Appends the mesh of the band's piece `index` in its slot to the meshes; `corners` gets
-// the mesh in the piece's frame (room for ItemRender::kMaxVertices). Returns its corner count.
-int PieceImageBatch::Band::appendMesh(const Piece& piece, size_t index, Vertex* corners) {
-    const int cornerCount = ItemRender::meshCorners(piece.column, piece.row, batch.gridSize,
-                                                    batch.picture->getContentSize(), corners);
+// Appends the mesh of the band's piece `index` in its slot to the meshes: the fan of its
+// `cornerCount` `corners` (ItemRender::meshCorners), or with the shape program its quarters, of
+// which only what lies in `area` when that is rectangles.
+void PieceImageBatch::Band::appendMesh(const Piece& piece, size_t index, const Vertex* corners,
+                                       int cornerCount, const RimArea& area) {
     const Vec2 at = shapeAt(index) + Vec2(cell.width, cell.height);
     TriangleBatch& shapes = meshes.front();
     if (!shapeProgram) {
         shapes.append(corners, cornerCount, kFanIndices, (cornerCount - 2) * 3, at);
-        return cornerCount;
+        return;
     }
     // The mesh in quarters, one per side, each with what the program does on its side: nothing on
     // a side of another mask. A quarter runs from the cell centre over the side's two cell
@@ -623,30 +672,66 @@ int PieceImageBatch::Band::appendMesh(const Piece& piece, size_t index, Vertex* 
          {-hw, hh}},
     };
     const Size pictureSize = batch.picture->getContentSize();
+    // The page holds the shape only where the image can hold anything: over the rim's
+    // rectangles, which bound the shape with a margin for the rasteriser's rounding. What the rim
+    // reads beyond them is the page's clear.
+    const std::vector<Rect>& read = area.rects;
     for (const Quarter& quarter : quarters) {
         const uint8_t code =
             quarter.edge.mask == shapeMask ? piece_shape::sideCode(quarter.edge) : uint8_t{0};
         const RgbaColor colour =
             piece_shape::quarterColour(piece.column, piece.row, quarter.side, code);
-        const Vec2 outline[4] = {Vec2(0, 0), quarter.from, quarter.outer, quarter.to};
-        Vertex points[4];
-        int count = 0;
-        for (int k = 0; k < 4; ++k) {
-            if (k == 2 && quarter.onBorder)
-                continue;
-            points[count] = ItemRender::meshCorner(piece.column, piece.row, batch.gridSize,
-                                                   pictureSize, outline[k].x, outline[k].y);
-            points[count++].color = colour;
+        std::vector<Vec2> outline{Vec2(0, 0), quarter.from};
+        if (!quarter.onBorder)
+            outline.push_back(quarter.outer);
+        outline.push_back(quarter.to);
+        auto appendPolygon = [&](const std::vector<Vec2>& polygon) {
+            if (polygon.size() < 3)
+                return;
+            Vertex points[kMaxFanCorners];
+            const int count = static_cast<int>(std::min<size_t>(polygon.size(), kMaxFanCorners));
+            for (int k = 0; k < count; ++k) {
+                points[k] = ItemRender::meshCorner(piece.column, piece.row, batch.gridSize,
+                                                   pictureSize, polygon[k].x, polygon[k].y);
+                points[k].color = colour;
+            }
+            shapes.append(points, count, kFanIndices, (count - 2) * 3, at);
+        };
+        if (read.empty()) {
+            appendPolygon(outline);
+            continue;
         }
-        shapes.append(points, count, kFanIndices, (count - 2) * 3, at);
+        // The quarter kept to one rectangle: the box of what the rim's rectangles (moved to the
+        // cell centre's frame) have in the quarter's own box. More rectangles would leave out
+        // more pixels, but their extra corners cost more than the pixels do.
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const Vec2& p : outline) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        float keptX0 = 1e30f, keptY0 = 1e30f, keptX1 = -1e30f, keptY1 = -1e30f;
+        for (const Rect& r : read) {
+            const float rx0 = std::max(x0, r.getMinX() - cell.width);
+            const float rx1 = std::min(x1, r.getMaxX() - cell.width);
+            const float ry0 = std::max(y0, r.getMinY() - cell.height);
+            const float ry1 = std::min(y1, r.getMaxY() - cell.height);
+            if (rx0 >= rx1 || ry0 >= ry1)
+                continue;
+            keptX0 = std::min(keptX0, rx0), keptY0 = std::min(keptY0, ry0);
+            keptX1 = std::max(keptX1, rx1), keptY1 = std::max(keptY1, ry1);
+        }
+        if (keptX0 < keptX1 && keptY0 < keptY1) {
+            appendPolygon(
+                clipToRect(outline, Rect(keptX0, keptY0, keptX1 - keptX0, keptY1 - keptY0)));
+        }
     }
-    return cornerCount;
 }
 
 void PieceImageBatch::Band::gatherPiece(const Piece& piece, size_t index) {
     const Vec2 slot = shapeAt(index);
     Vertex corners[ItemRender::kMaxVertices];
-    const int cornerCount = appendMesh(piece, index, corners);
+    const int cornerCount = ItemRender::meshCorners(piece.column, piece.row, batch.gridSize,
+                                                    batch.picture->getContentSize(), corners);
     // What the image can hold: its cell, and beyond every cut side what the outer half of its
     // mask keeps; the whole mesh when a mask's footprint is not known.
     Rect tabs[4];
@@ -685,6 +770,7 @@ void PieceImageBatch::Band::gatherPiece(const Piece& piece, size_t index) {
     } else {
         area.rects = rimRects(tabs, hasTab, sideStrip);
     }
+    appendMesh(piece, index, corners, cornerCount, area);
     rimAreas.push_back(std::move(area));
 }
 
@@ -886,7 +972,7 @@ void PieceImageBatch::Band::clearGutters(int pageWidth, int pageHeight) const {
 void PieceImageBatch::Band::makeImagesMadeInRender() {
     for (Piece* piece = first; piece != first + count; ++piece) {
         if (piece->madeInRender != kMadeAtAdd) {
-            piece->image = batch.makeImage();
+            piece->image = batch.makeImage(true);
             batch.imagesMadeInRender[piece->madeInRender] = piece->image;
         }
     }
@@ -920,8 +1006,10 @@ void PieceImageBatch::Band::drawRimPass(size_t begin, size_t end, const Size& pa
     const Texture* target = lead->getTexture();
     const Size imageSize{static_cast<float>(batch.imageWidth),
                          static_cast<float>(batch.imageHeight)};
+    // A page opened for these images is cleared here, in the same pass.
+    const bool clearPage = batch.pagesToClear.erase(target) > 0;
     renderer->pushTarget(pixelTarget(lead->getFramebuffer(), target->getPixelWidth(),
-                                     target->getPixelHeight(), false));
+                                     target->getPixelHeight(), clearPage));
     TriangleBatch rims(page->getName(), onePass, BlendFunc::replace());
     for (size_t i = begin; i < end; ++i) {
         const RenderTexture* image = first[i].image.get();

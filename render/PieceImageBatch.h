@@ -83,7 +83,11 @@ private:
     };
 
     // A new image for a piece: a slot of the atlas, else a texture of its own; null (logged).
-    engine::RenderTexture* makeImage();
+    // With `clearPageInPass`, an atlas page opened for it is cleared by the first pass that draws
+    // into it (pagesToClear), not when it is opened.
+    engine::RenderTexture* makeImage(bool clearPageInPass = false);
+    // Clears the pages still in pagesToClear.
+    void clearPagesLeft();
 
     // Reads `mask` back and finds where it can keep anything.
     static MaskFootprint findMaskFootprint(engine::Texture* mask);
@@ -106,4 +110,7 @@ private:
     engine::RefPtr<engine::RenderTextureAtlas> atlas;
     std::vector<Piece> pending;
     std::vector<engine::RefPtr<engine::RenderTexture>> imagesMadeInRender;
+    // Atlas pages opened for images made in render and not cleared yet, with a framebuffer that
+    // draws into each.
+    std::map<const engine::Texture*, unsigned> pagesToClear;
 };

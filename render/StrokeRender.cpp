@@ -174,18 +174,50 @@ bool StrokeRender::isBevelShown() {
     return bevelShown;
 }
 
+std::vector<Rect> StrokeRender::grownCover(const std::vector<Rect>& cover, float by,
+                                           Size imageSize) {
+    std::vector<Rect> grown;
+    grown.reserve(cover.size());
+    for (const Rect& r : cover) {
+        float x0 = std::max(0.0f, r.getMinX() - by);
+        float x1 = std::min(imageSize.width, r.getMaxX() + by);
+        float y0 = std::max(0.0f, r.getMinY() - by);
+        float y1 = std::min(imageSize.height, r.getMaxY() + by);
+        if (!grown.empty()) {
+            // Within the first's span on one axis, cut back to where it leaves the first on the
+            // other (should it stick out on both sides, it stays whole: drawing twice only costs).
+            const Rect& f = grown.front();
+            if (y0 >= f.getMinY() && y1 <= f.getMaxY()) {
+                if (x0 >= f.getMinX() && x1 > f.getMaxX()) {
+                    x0 = std::max(x0, f.getMaxX());
+                } else if (x1 <= f.getMaxX() && x0 < f.getMinX()) {
+                    x1 = std::min(x1, f.getMinX());
+                } else if (x0 >= f.getMinX() && x1 <= f.getMaxX()) {
+                    continue;  // inside the first
+                }
+            } else if (x0 >= f.getMinX() && x1 <= f.getMaxX()) {
+                if (y0 >= f.getMinY() && y1 > f.getMaxY()) {
+                    y0 = std::max(y0, f.getMaxY());
+                } else if (y1 <= f.getMaxY() && y0 < f.getMinY()) {
+                    y1 = std::min(y1, f.getMinY());
+                }
+            }
+        }
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        grown.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+    }
+    return grown;
+}
+
 void StrokeRender::appendOnePassCover(const std::vector<Rect>& cover, Size imageSize, Vec2 at,
                                       Vec2 source, Size pageSize, std::vector<Vertex>& vertices,
                                       std::vector<uint16_t>& indices) {
-    // Grown rectangles overlap; the program replaces the target, so drawing twice is harmless.
-    for (const Rect& r : cover) {
-        const float x0 = std::max(0.0f, r.getMinX() - kRimWidth);
-        const float x1 = std::min(imageSize.width, r.getMaxX() + kRimWidth);
-        const float y0 = std::max(0.0f, r.getMinY() - kRimWidth);
-        const float y1 = std::min(imageSize.height, r.getMaxY() + kRimWidth);
-        if (x0 >= x1 || y0 >= y1)
-            continue;
-        const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (const Rect& r : grownCover(cover, kRimWidth, imageSize)) {
+        const Vec2 corners[4] = {{r.getMinX(), r.getMinY()},
+                                 {r.getMaxX(), r.getMinY()},
+                                 {r.getMaxX(), r.getMaxY()},
+                                 {r.getMinX(), r.getMaxY()}};
         appendOnePassFan(corners, 4, at, source, pageSize, vertices, indices);
     }
 }

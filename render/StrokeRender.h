@@ -73,6 +73,12 @@ public:
                                    engine::Vec2 at, engine::Vec2 source, engine::Size pageSize,
                                    std::vector<engine::Vertex>& vertices,
                                    std::vector<uint16_t>& indices);
+    // `cover` (as for setCover) grown by `by` on every side and kept within an image of
+    // `imageSize`, without drawing anything twice where a rectangle lies beside the first (a tab
+    // beside its cell): the part a later grown rectangle shares with the first grown one is left
+    // out when what remains is one rectangle.
+    static std::vector<engine::Rect> grownCover(const std::vector<engine::Rect>& cover, float by,
+                                                engine::Size imageSize);
     // The same over `outline` (as for setOutline), grown by the margin and the rim width.
     static void appendOnePassOutline(const std::vector<engine::Vec2>& outline,
                                      engine::Size imageSize, engine::Vec2 at, engine::Vec2 source,

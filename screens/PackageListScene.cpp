@@ -82,8 +82,18 @@ engine::Widget* buildPage(GameLevel level, const Size& areaSize, int page) {
 
     PackageDataManager* catalogue = PackageDataManager::getInstance();
     const int count = catalogue->getPackageCount(level);
-    for (int i = PackageListScene::kPackagesPerPage * page;
-         i < count && i < PackageListScene::kPackagesPerPage * (page + 1); ++i) {
+    const int first = PackageListScene::kPackagesPerPage * page;
+    const int end = std::min(count, first + PackageListScene::kPackagesPerPage);
+    // The page's pictures, decoded side by side.
+    std::vector<std::string> pictures;
+    for (int i = first; i < end; ++i) {
+        const Package& package = catalogue->getPackage(level, i);
+        for (int k = 0; k < kStackDepth && k < static_cast<int>(package.images.size()); ++k)
+            pictures.push_back(cellPicture(package.images[static_cast<size_t>(k)]));
+    }
+    engine::nodeServices().textureCache->setShownSquare(pictures);
+    engine::nodeServices().textureCache->preload(pictures);
+    for (int i = first; i < end; ++i) {
         const Package& package = catalogue->getPackage(level, i);
         Layout* preview = createPreview(package);
         engine::Label* name = engine::Label::createWithFont(kFont, package.name);
@@ -140,16 +150,7 @@ void PackageListScene::initWith(GameLevel level) {
     if (!area)
         return;
     const Size areaSize = area->getContentSize();
-    // The pictures of the two pages built at once, decoded side by side.
     PackageDataManager* catalogue = PackageDataManager::getInstance();
-    std::vector<std::string> pictures;
-    for (int i = 0; i < 2 * kPackagesPerPage && i < catalogue->getPackageCount(level); ++i) {
-        const Package& package = catalogue->getPackage(level, i);
-        for (int k = 0; k < kStackDepth && k < static_cast<int>(package.images.size()); ++k)
-            pictures.push_back(cellPicture(package.images[static_cast<size_t>(k)]));
-    }
-    engine::nodeServices().textureCache->setShownSquare(pictures);
-    engine::nodeServices().textureCache->preload(pictures);
     addPagedView(area, catalogue->getPageCount(level),
                  [level, areaSize](int page) { return buildPage(level, areaSize, page); });
 }

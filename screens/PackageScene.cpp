@@ -50,12 +50,6 @@ void PackageScene::initWith(const Package& packageIn, GameLevel levelIn) {
     if (!area)
         return;
     const Size areaSize = area->getContentSize();
-    // The pictures of the two pages built at once, decoded side by side.
-    std::vector<std::string> pictures = {kCardPicture};
-    for (size_t i = 0; i < package.images.size() && i < 2 * kPicturesPerPage; ++i)
-        pictures.push_back(cellPicture(package.images[i]));
-    engine::nodeServices().textureCache->setShownSquare({pictures.begin() + 1, pictures.end()});
-    engine::nodeServices().textureCache->preload(pictures);
     const auto pages =
         static_cast<int>((package.images.size() + kPicturesPerPage - 1) / kPicturesPerPage);
     addPagedView(area, pages, [this, areaSize](int page) { return buildPage(areaSize, page); });
@@ -68,6 +62,12 @@ engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
 
     const auto count = static_cast<unsigned>(package.images.size());
     const auto first = static_cast<unsigned>(kPicturesPerPage * page);
+    // The page's pictures and card, decoded side by side.
+    std::vector<std::string> pictures = {kCardPicture};
+    for (unsigned i = first; i < count && i < first + kPicturesPerPage; ++i)
+        pictures.push_back(cellPicture(package.images[i]));
+    engine::nodeServices().textureCache->setShownSquare({pictures.begin() + 1, pictures.end()});
+    engine::nodeServices().textureCache->preload(pictures);
     for (unsigned i = first; i < count && i < first + kPicturesPerPage; ++i) {
         const std::string& name = package.images[i];
         const std::string shown = squarePicture(cellPicture(name));

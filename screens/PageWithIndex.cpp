@@ -42,7 +42,24 @@ void PageWithIndex::initWith(engine::PageView* view, const engine::Size& size, i
     // so that nothing holds itself alive.
     pageView->setPageTurnedHandler([this](engine::PageView*) { onPageTurned(); });
 
-    for (int i = 0; i < 2 && i < pageCount; ++i) buildPage(i);
+    if (pageCount > 0)
+        buildPage(0);
+    if (pageCount > 1)
+        scheduleUpdate();
+}
+
+void PageWithIndex::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform) {
+    Layout::visit(renderer, parentTransform);
+    drawn = true;
+}
+
+void PageWithIndex::update(float seconds) {
+    Layout::update(seconds);
+    if (!drawn)
+        return;
+    unscheduleUpdate();
+    if (pageView->getPages().size() < 2)
+        buildPage(static_cast<int>(pageView->getPages().size()));
 }
 
 void PageWithIndex::buildPage(int index) {

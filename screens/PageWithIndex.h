@@ -1,7 +1,8 @@
 #pragma once
 // A paged view with a row of page dots under it, whose pages are built on demand by a function:
-// the first two when it is created, and one more each time the player reaches the last page
-// built so far, so the page after the current one is always ready to be swiped to. The list
+// the first when it is created, the second right after the first frame that shows it (so that the
+// first frame costs one page), and one more each time the player reaches the last page built so
+// far, so the page after the current one is ready to be swiped to. The list
 // screens use it for their pages of grid cells.
 
 #include <functional>
@@ -35,6 +36,9 @@ public:
     engine::PageView* getPageView() const { return pageView; }
     CircleIndex* getCircleIndex() const { return dots; }
 
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform) override;
+    void update(float seconds) override;
+
 private:
     // Builds page `index` and adds it to the paged view.
     void buildPage(int index);
@@ -45,4 +49,5 @@ private:
     int pageCount = 0;
     engine::PageView* pageView = nullptr;  // not owned: a child of this widget
     CircleIndex* dots = nullptr;           // not owned: a child of this widget
+    bool drawn = false;                    // a frame has shown the widget
 };

@@ -53,6 +53,13 @@ public:
         if (first >= records.size())
             return grid;
         auto entry = std::next(records.begin(), static_cast<long>(first));
+        // The page's pictures and backing, decoded side by side.
+        std::vector<std::string> pictures = {kBackingPicture};
+        for (auto at = entry;
+             at != records.end() && pictures.size() <= RecordScene::kPicturesPerPage; ++at)
+            pictures.push_back(cellPicture(at->first));
+        engine::nodeServices().textureCache->setShownSquare({pictures.begin() + 1, pictures.end()});
+        engine::nodeServices().textureCache->preload(pictures);
         for (size_t i = 0; entry != records.end() && i < RecordScene::kPicturesPerPage;
              ++i, ++entry) {
             grid->addWidget(makeCell(entry->first, entry->second));
@@ -119,13 +126,6 @@ bool RecordScene::init() {
             engine::Vec2(area->getContentSize().width / 2, area->getContentSize().height / 2));
         area->addChild(empty);
     }
-    // The pictures of the two pages built at once, decoded side by side.
-    std::vector<std::string> pictures = {kBackingPicture};
-    for (auto entry = records.begin();
-         entry != records.end() && pictures.size() <= 2 * kPicturesPerPage; ++entry)
-        pictures.push_back(cellPicture(entry->first));
-    engine::nodeServices().textureCache->setShownSquare({pictures.begin() + 1, pictures.end()});
-    engine::nodeServices().textureCache->preload(pictures);
     const auto pageCount =
         static_cast<int>((records.size() + kPicturesPerPage - 1) / kPicturesPerPage);
     addPagedView(area, pageCount,

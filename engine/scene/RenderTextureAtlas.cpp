@@ -88,7 +88,7 @@ RenderTextureAtlas::RenderTextureAtlas(int width, int height, int expectedIn, in
 
 RenderTextureAtlas::~RenderTextureAtlas() = default;
 
-bool RenderTextureAtlas::openPage() {
+bool RenderTextureAtlas::openPage(bool clear) {
     // Size the page for what is still expected (for as many again once that is used up), as
     // square as the slots allow.
     const int wanted = handedOut < expected ? expected - handedOut : expected;
@@ -102,7 +102,7 @@ bool RenderTextureAtlas::openPage() {
     RefPtr<Texture> texture(pageTexture(pageWidth, pageHeight));
     if (!texture)
         return false;
-    const unsigned framebuffer = createFramebufferFor(texture.get());
+    const unsigned framebuffer = createFramebufferFor(texture.get(), clear);
     if (!framebuffer)
         return false;
     Page* page = new Page(texture.get(), framebuffer);
@@ -115,9 +115,9 @@ bool RenderTextureAtlas::openPage() {
     return true;
 }
 
-RenderTexture* RenderTextureAtlas::createRenderTexture() {
+RenderTexture* RenderTextureAtlas::createRenderTexture(bool clearNewPage) {
     if (!current || nextSlot == currentColumns * currentRows) {
-        if (!openPage())
+        if (!openPage(clearNewPage))
             return nullptr;
     }
     const int column = nextSlot % currentColumns;

@@ -30,7 +30,11 @@ public:
 
     // A transparent-black render texture in the next free slot, handed to the autorelease pool;
     // null (logged) when GL cannot make a new page.
-    RenderTexture* createRenderTexture();
+    // With `clearNewPage` false, a page opened for it is not cleared (a spare page still holds
+    // its old pictures): for a caller that clears the whole page in its first pass into it, which
+    // costs the GPU less than a clear of its own. That caller must clear the whole page (seen as
+    // getPageCount going up) before anything else draws into it or shows it.
+    RenderTexture* createRenderTexture(bool clearNewPage = true);
 
     int getSlotWidth() const { return slotWidth; }
     int getSlotHeight() const { return slotHeight; }
@@ -43,7 +47,7 @@ public:
 private:
     class Page;
 
-    bool openPage();
+    bool openPage(bool clear);
 
     int slotWidth;
     int slotHeight;

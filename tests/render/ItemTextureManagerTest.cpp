@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/RefPtr.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -512,6 +514,78 @@ TEST_F(ItemTextureManagerTest, ImagesMadeInOneBatchMatchImagesMadeOneByOne) {
         // A rounding step of the masks' order may differ, nothing more.
         EXPECT_LE(difference.worst, 2) << difference.differing << " channels differ";
         EXPECT_GT(difference.opaque, c.width * c.height / 2);
+    }
+}
+
+TEST_F(ItemTextureManagerTest, ImagesMadeInRenderOnAReusedPageShowNothingOfItsOldPictures) {
+    // A page of images made in render is cleared by the first pass into it, not when it is
+    // opened. The page a released atlas leaves behind, red all over (gutters too), comes back
+    // for the next atlas of its size: the images there must match images made one by one.
+    const MaskPicture mask = loadContentMask();
+    ASSERT_NE(mask.texture, nullptr) << "content/alpha.png must load";
+    const int W = 600, H = 400, n = 4;
+    const int slotWidth = 2 * W / n, slotHeight = 2 * H / n;
+    unsigned released = 0;
+    {
+        RefPtr<RenderTextureAtlas> old(RenderTextureAtlas::create(slotWidth, slotHeight, n * n));
+        ASSERT_TRUE(old);
+        RefPtr<RenderTexture> slot(old->createRenderTexture());
+        ASSERT_TRUE(slot);
+        Texture* page = slot->getTexture();
+        // Red over the whole page, gutters included.
+        const unsigned framebuffer = createFramebufferFor(page, false);
+        ASSERT_NE(framebuffer, 0u);
+        Renderer::Target target;
+        target.framebuffer = framebuffer;
+        target.pixelWidth = page->getPixelWidth();
+        target.pixelHeight = page->getPixelHeight();
+        target.projection = Mat4::ortho(0, static_cast<float>(target.pixelWidth), 0,
+                                        static_cast<float>(target.pixelHeight));
+        target.clear = true;
+        target.clearColor = FloatColor{1, 0, 0, 1};
+        Renderer* renderer = Controller::getInstance()->getRenderer();
+        renderer->pushTarget(target);
+        renderer->popTarget();
+        deleteFramebuffer(framebuffer);
+        std::vector<uint8_t> red;
+        for (int k = 0; k < target.pixelWidth * target.pixelHeight; ++k)
+            red.insert(red.end(), {255, 0, 0, 255});
+        ASSERT_EQ(readTexturePixels(page), red);
+        released = page->getName();
+        AutoreleasePool::getInstance()->clear();
+    }
+    Texture* picture = makeRampPicture(W, H);
+    const Cut cut = makeCut(n, mask.texture, 51);
+    RenderTextureAtlas* atlas = RenderTextureAtlas::create(slotWidth, slotHeight, n * n);
+    ASSERT_NE(atlas, nullptr);
+    std::vector<size_t> numbers;
+    {
+        PieceImageBatch batch(picture, n, atlas);
+        for (int row = 0; row < n; ++row) {
+            for (int column = 0; column < n; ++column) {
+                const int i = gridIndex(row, column, n);
+                numbers.push_back(batch.addImageMadeInRender(column, row, cut.top[i], cut.bottom[i],
+                                                             cut.left[i], cut.right[i]));
+            }
+        }
+        batch.render();
+        std::vector<RenderTexture*> batched;
+        for (size_t number : numbers) batched.push_back(batch.getImageMadeInRender(number));
+        ASSERT_NE(batched.front(), nullptr);
+        // The old page came back.
+        EXPECT_EQ(batched.front()->getTexture()->getName(), released);
+        const std::vector<RenderTexture*> single = makePieceImages(cut, picture, nullptr, false);
+        const ImageDifference difference = compareImages(single, batched);
+        ASSERT_TRUE(difference.comparable);
+        EXPECT_LE(difference.worst, 2) << difference.differing << " channels differ";
+        EXPECT_GT(difference.opaque, W * H / 2);
+        // Nothing red is left in the gutters between the slots either.
+        const std::vector<uint8_t> page = readTexturePixels(batched.front()->getTexture());
+        const int pageWidth = batched.front()->getTexture()->getPixelWidth();
+        for (int y = 0; y < batched.front()->getTexture()->getPixelHeight(); ++y) {
+            const size_t at = (static_cast<size_t>(y) * pageWidth + slotWidth) * 4;
+            ASSERT_EQ(page[at + 3], 0) << "gutter, row " << y;
+        }
     }
 }
 

@@ -44,7 +44,7 @@ protected:
     PackageListScene* openList(GameLevel level) {
         PackageListScene* scene = PackageListScene::create(level);
         Controller::getInstance()->pushScene(scene);
-        stepFrames(1);
+        stepFrames(2);  // the second page comes right after the first frame
         return scene;
     }
     // The names under the cells of page `page`, in grid order.

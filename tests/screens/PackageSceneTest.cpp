@@ -43,7 +43,7 @@ protected:
     PackageScene* openPackage(const Package& package, GameLevel level) {
         PackageScene* scene = PackageScene::create(package, level);
         Controller::getInstance()->pushScene(scene);
-        stepFrames(1);
+        stepFrames(2);  // the second page comes right after the first frame
         return scene;
     }
     static const Package& catalogued(GameLevel level, int index) {
@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(PackageSceneTest, PicturesArePagedFourToAPageAsButtonsOnCards) {
-    // Nine pictures: three pages, of which the first two are built at once.
+    // Nine pictures: three pages, of which the first two are built once a frame has shown them.
     Package nine{"Nine", "", {}};
     for (int i = 0; i < 9; ++i)
         nine.images.push_back("pictures/forest/" + std::to_string(i % 4 + 1) + ".jpg");

@@ -83,6 +83,9 @@ protected:
 TEST_F(PageWithIndexTest, PagesAreBuiltOnceEachAsThePlayerReachesTheLastBuilt) {
     PageWithIndex* widget = open(3);
     PageView* view = widget->getPageView();
+    // The first frame shows the first page alone; the second is built right after it.
+    EXPECT_EQ(built, (std::vector<int>{0}));
+    stepFrames(1);
     EXPECT_EQ(built, (std::vector<int>{0, 1}));
     EXPECT_EQ(view->getPages().size(), 2u);
     EXPECT_EQ(selectedDots(widget->getCircleIndex()), std::vector<int>{0});

@@ -41,7 +41,7 @@ protected:
     RecordScene* open() {
         RecordScene* scene = RecordScene::create();
         controller->pushScene(scene);
-        stepFrames(1);
+        stepFrames(2);  // the second page comes right after the first frame
         pages = find<PageWithIndex>(scene);
         return scene;
     }

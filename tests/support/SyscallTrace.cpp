@@ -190,11 +190,11 @@ DurabilityReport checkDurability(const std::string& traceText, const std::string
             continue;
         }
         if (std::regex_match(line, match, resumed)) {
-            // The match points into `line`: taken out before `line` is replaced.
-            const std::string pid = match[1];
-            const std::string end = match[2];
-            line = pid + " " + started[pid] + end;
-            started.erase(pid);
+            // The match points into `line`: its parts are copied before `line` is replaced.
+            const std::string process = match[1];
+            const std::string rest = match[2];
+            line = process + " " + started[process] + rest;
+            started.erase(process);
         }
         if (std::regex_match(line, match, call))
             replay.call(match[2], match[3], match[4]);
