@@ -26,7 +26,10 @@ printf '%s\n' "${binaries[@]}" | xargs -P "$jobs" -I{} bash -c '
   # In the binary'"'"'s own folder, as ctest runs it: tests write their screenshots there.
   if (cd "$(dirname "{}")" && timeout "$limit" "{}" --gtest_shuffle --gtest_random_seed="$seed") \
     >"$logs/$name.log" 2>&1; then
-    echo "$name: $(grep -o "\[  PASSED  \] [0-9]* test" "$logs/$name.log" | grep -o "[0-9]*") passed in $(($(date +%s) - started)) s"
+    passed=$(grep -o "\[  PASSED  \] [0-9]* test" "$logs/$name.log" | grep -o "[0-9]*")
+    skipped=$(grep -o "\[  SKIPPED \] [0-9]* test" "$logs/$name.log" | grep -o "[0-9]*" || echo 0)
+    echo "$name: $passed passed, $skipped skipped in $(($(date +%s) - started)) s"
+    [ "$skipped" -eq 0 ] || grep "^\[  SKIPPED \] [A-Za-z]" "$logs/$name.log" || true
   else
     status=$?
     tail -n 80 "$logs/$name.log"

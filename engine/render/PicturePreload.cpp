@@ -95,9 +95,7 @@ void PicturePreload::handTo(TextureCache& cache) {
         if (!decoded || decoded->w > maxSize || decoded->h > maxSize ||
             cache.findTexture(picture.name))
             continue;
-        if (Texture* texture = Texture::createWithPremultipliedRGBA(
-                static_cast<const uint8_t*>(decoded->pixels), decoded->w, decoded->h))
-            cache.addTexture(picture.name, texture);
+        cache.addDecodedPicture(picture.name, *decoded);
     }
     work->pictures.clear();
 }

@@ -47,6 +47,12 @@ public:
     // Makes `pathOrNames` load as their centred squares from now on, as getOrLoadSquare does
     // (for a preload of pictures shown whole on a square).
     void setShownSquare(const std::vector<std::string>& pathOrNames);
+    // The texture of the picture file `pathOrName` decoded elsewhere (PicturePreload), kept as
+    // getOrLoad keeps the file it reads (its centred square for a name loaded square). Null
+    // (logged) when GL refuses it.
+    Texture* addDecodedPicture(const std::string& pathOrName, const SDL_Surface& picture) {
+        return keepPicture(pathOrName, picture);
+    }
     // Stores a texture made elsewhere (tests, generated pictures) under `key`.
     void addTexture(const std::string& key, Texture* texture);
     Texture* findTexture(const std::string& key) const;

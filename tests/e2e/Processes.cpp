@@ -89,20 +89,28 @@ size_t countOf(const std::string& in, const std::string& text) {
 
 bool GameWindow::find(const std::string& displayName, std::string& error) {
     display = displayName;
-    CommandResult found = run(xdotool(display) + "search --sync --name Jigsaw");
-    if (found.status != 0) {
-        error = "no window: " + found.output;
-        return false;
+    // xdotool's search reads the properties of every window, and gives up on a BadWindow error
+    // when one goes away meanwhile (a game starting makes and drops windows): searched again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        CommandResult found = run(xdotool(display) + "search --sync --name Jigsaw");
+        CommandResult geometry;
+        if (found.status == 0) {
+            id = found.output.substr(0, found.output.find('\n'));
+            geometry = run(xdotool(display) + "getwindowgeometry " + id);
+            const size_t at = geometry.output.find("Geometry: ");
+            if (at != std::string::npos &&
+                std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &width, &height) == 2)
+                return true;
+        }
+        const std::string& said = found.status == 0 ? geometry.output : found.output;
+        if (said.find("BadWindow") == std::string::npos ||
+            std::chrono::steady_clock::now() >= deadline) {
+            error = (found.status == 0 ? "no window size: " : "no window: ") + said;
+            return false;
+        }
+        usleep(100 * 1000);
     }
-    id = found.output.substr(0, found.output.find('\n'));
-    CommandResult geometry = run(xdotool(display) + "getwindowgeometry " + id);
-    const size_t at = geometry.output.find("Geometry: ");
-    if (at == std::string::npos ||
-        std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &width, &height) != 2) {
-        error = "no window size: " + geometry.output;
-        return false;
-    }
-    return true;
 }
 
 std::string GameWindow::pixel(engine::Vec2 p) const {

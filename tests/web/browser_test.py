@@ -286,7 +286,11 @@ class Checks:
             self.check(browser.wait_for('I/screen: launch scene', seconds=60),
                        'no menu after the reload in the middle of a save')
             kept = browser.evaluate('FS.readFile("/data/game.json", {encoding: "utf8"})')
-            self.check('"items"' in kept and 'meadow' in kept and 'game.json' not in browser.console_text(),
+            # No line about the records file but the report of a store (which the page before the
+            # reload may still send).
+            complaints = [line for line in browser.console_text().split('\n')
+                          if 'game.json' in line and 'stored in the browser' not in line]
+            self.check('"items"' in kept and 'meadow' in kept and not complaints,
                        f'the records were not kept whole through the reload: {kept!r}\n'
                        + browser.console_text())
         finally:
