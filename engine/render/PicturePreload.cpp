@@ -42,6 +42,8 @@ struct PicturePreload::Work {
                                                        kLargestSide, problem);
             }
         }
+        // SDL keeps a failed decode's error text per thread; this one frees its own as it ends.
+        SDL_TLSCleanup();
     }
 
     void wait() {
