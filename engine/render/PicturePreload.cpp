@@ -69,7 +69,11 @@ PicturePreload::PicturePreload(const std::vector<std::string>& names)
     if (work->pictures.empty())
         return;
     try {
-        work->thread = std::thread([work = work.get()] { work->run(); });
+        // SDL keeps a decoder's error in the thread's own storage, freed as the thread ends.
+        work->thread = std::thread([work = work.get()] {
+            work->run();
+            SDL_TLSCleanup();
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the pictures are loaded when they are asked for.
         work->pictures.clear();
