@@ -25,7 +25,6 @@ public:
         return typed;
     }
 
-    // Whether every lookup so far found its child.
     // Writes the one warning line naming every child not found; nothing when all were found.
     void report() const;
 
