@@ -243,18 +243,16 @@ TEST(Binary, WindowOpensAtASizeTheScreenHasRoomFor) {
         testing_support::TempDir dir;
         const e2e::XvfbServer server(c.screenWidth, c.screenHeight);
         ASSERT_FALSE(server.display().empty()) << server.failure();
-        const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + server.display() + " ";
-        CommandResult r =
-            run(env + binary + " --data-dir " + dir.path() + " > " + dir.path() +
-                "log.txt 2>&1 & pid=$!; " + env +
-                "timeout 20 xdotool search --sync --name Jigsaw getwindowgeometry; kill $pid; "
-                "wait $pid");
-        int width = 0, height = 0;
-        const size_t at = r.output.find("Geometry: ");
-        ASSERT_NE(at, std::string::npos) << r.output << dir.read("log.txt");
-        ASSERT_EQ(std::sscanf(r.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(height, c.height);
+        pid_t pid = e2e::startInWindow(binary, {"--data-dir", dir.path() + "data"},
+                                       server.display(), dir.path() + "log.txt", "warning");
+        const e2e::ChildGuard guard{pid};
+        e2e::GameWindow window;
+        std::string error;
+        ASSERT_TRUE(window.find(server.display(), error))
+            << error << "\nthe game: " << e2e::describeProcess(pid) << "\n"
+            << dir.read("log.txt");
+        EXPECT_EQ(window.width, c.width);
+        EXPECT_EQ(window.height, c.height);
     }
 }
 
@@ -290,7 +288,7 @@ TEST(Binary, WindowGivenTheWholeScreenCentresTheGameBetweenBars) {
         "sleep 0.1; done; " +
         env + "JIGSAW_LOG=info SDL_AUDIODRIVER=dummy " + binary + " --data-dir " + dir.path() +
         "data --play pictures/meadow/1.jpg > " + dir.path() + "log.txt 2>&1 & pid=$!; " + env +
-        "timeout 20 xdotool search --sync --name Jigsaw getwindowgeometry; " +
+        "timeout 60 xdotool search --sync --name Jigsaw getwindowgeometry; " +
         waitFor("puzzle of") + click + "300 78 click 1; sleep 0.5; cp " + dir.path() + "log.txt " +
         dir.path() + "bar.txt; " + click + "459 78 click 1; " + waitFor("launch scene") +
         "kill $pid; "

@@ -47,6 +47,24 @@ void stopProcess(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+std::string describeProcess(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+        if (WIFEXITED(status))
+            return "ended with status " + std::to_string(WEXITSTATUS(status));
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    }
+    std::string state = "?", waiting = "?";
+    std::ifstream statusFile("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(statusFile, line);) {
+        if (line.rfind("State:", 0) == 0)
+            state = line.substr(line.find_first_not_of(" \t", 6));
+    }
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::getline(wchan, waiting);
+    return "running, state " + state + ", waiting in " + waiting;
+}
+
 namespace {
 
 // Children start with no signal blocked, whatever the test's threads had blocked.
@@ -91,9 +109,11 @@ bool GameWindow::find(const std::string& displayName, std::string& error) {
     display = displayName;
     // xdotool's search reads the properties of every window, and gives up on a BadWindow error
     // when one goes away meanwhile (a game starting makes and drops windows): searched again.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    constexpr double kWindowWait = 60;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kWindowWait);
     for (;;) {
-        CommandResult found = run(xdotool(display) + "search --sync --name Jigsaw");
+        CommandResult found = run(xdotool(display, kWindowWait) + "search --sync --name Jigsaw");
         CommandResult geometry;
         if (found.status == 0) {
             id = found.output.substr(0, found.output.find('\n'));
@@ -106,7 +126,10 @@ bool GameWindow::find(const std::string& displayName, std::string& error) {
         const std::string& said = found.status == 0 ? geometry.output : found.output;
         if (said.find("BadWindow") == std::string::npos ||
             std::chrono::steady_clock::now() >= deadline) {
-            error = (found.status == 0 ? "no window size: " : "no window: ") + said;
+            error = (found.status == 0     ? "no window size: "
+                     : found.status == 124 ? "no window within 60 s"
+                                           : "no window: ") +
+                    said;
             return false;
         }
         usleep(100 * 1000);

@@ -28,6 +28,9 @@ struct CommandResult {
 CommandResult run(const std::string& command);
 // Sends SIGTERM to a child and waits for it.
 void stopProcess(pid_t pid);
+// What a child is doing, for a test's failure message: "ended with status N" (it is then
+// reaped), "killed by signal N", or "running, state S, waiting in W" from /proc.
+std::string describeProcess(pid_t pid);
 
 // Starts `binary` (a path, or a name looked up in PATH) with `args` on `display` (the game in a
 // window, or a window manager), with its output going to `logPath`, the dummy audio driver and
@@ -59,7 +62,8 @@ struct GameWindow {
     int width = 0;
     int height = 0;
 
-    // Waits for the window; false (and `error` says why) when it cannot be found or measured.
+    // Waits for the window (up to a minute: a sanitizer build on a loaded machine is slow to
+    // open it); false (and `error` says why) when it cannot be found or measured.
     bool find(const std::string& displayName, std::string& error);
     // "x y" in window pixels of a point in design units.
     std::string pixel(engine::Vec2 point) const;
