@@ -1,7 +1,6 @@
 #include "engine/ui/Widget.h"
 
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/EventListener.h"
+#include "engine/base/RefPtr.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
@@ -23,22 +22,15 @@ Widget::Widget() {
 Widget::~Widget() = default;
 
 bool Widget::init() {
-    return true;
+    return TouchNode::init();
 }
 
 // ---- touch ------------------------------------------------------------------------------------
 
 void Widget::setTouchEnabled(bool value) {
-    if (value == touchEnabled)
-        return;
-    touchEnabled = value;
-    if (touchEnabled) {
-        registerTouchListener();
-    } else if (touchListener) {
-        eventDispatcher()->removeListener(touchListener.get());
-        touchListener.reset();
+    TouchNode::setTouchEnabled(value);
+    if (!value)
         highlighted = false;
-    }
 }
 
 void Widget::setEnabled(bool value) {
@@ -47,28 +39,19 @@ void Widget::setEnabled(bool value) {
         highlighted = false;
 }
 
-void Widget::registerTouchListener() {
-    if (touchListener)
-        return;
-    touchListener = TouchListener::createFor(this);
-    eventDispatcher()->addListenerForNode(touchListener.get(), this);
-}
-
-void Widget::onEnter() {
-    Node::onEnter();
-    // A widget that was cleaned up (removed with clean-up) and added again listens again.
-    if (touchEnabled)
-        registerTouchListener();
-}
-
 void Widget::cleanup() {
-    Node::cleanup();  // drops the dispatcher's registration of our listener
-    touchListener.reset();
+    TouchNode::cleanup();
     highlighted = false;
 }
 
-bool Widget::areAncestorsEnabled() const {
+bool Widget::canTakeTaps() const {
+    if (!isRunning() || !enabled)
+        return false;
+    if (!isVisible())
+        return false;
     for (const Node* p = getParent(); p; p = p->getParent()) {
+        if (!p->isVisible())
+            return false;
         if (auto* widget = dynamic_cast<const Widget*>(p); widget && !widget->isEnabled())
             return false;
     }
@@ -99,7 +82,7 @@ bool Widget::isInsideClippingAncestors(Vec2 worldPoint) const {
 bool Widget::onTouchBegan(Touch* touch, Event*) {
     highlighted = false;
     pressCancelled = false;
-    if (!isVisible() || !enabled || !areAncestorsEnabled())
+    if (!canTakeTaps())
         return false;
     if (!hitTest(touch->getLocation()))
         return false;
@@ -117,7 +100,9 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
 void Widget::onTouchEnded(Touch* touch, Event*) {
     RefPtr<Widget> keep(this);  // a container's handling may remove this widget
     passTouchToAncestors(TouchPhase::Ended, touch);
-    const bool click = !pressCancelled && enabled && touchEnabled && hitTest(touch->getLocation());
+    // What was pressed may have been hidden, switched off or taken away before the release.
+    const bool click =
+        !pressCancelled && isTouchEnabled() && canTakeTaps() && hitTest(touch->getLocation());
     highlighted = false;
     pressCancelled = false;
     if (click)
