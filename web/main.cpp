@@ -140,6 +140,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void jigsawStored(double upTo, const char* error
                                                    : "the browser's storage refused it");
 }
 
+// The page's pictures are in the content folder (or could not be had, which the page has said):
+// the player's input, held since the start, is handled from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void jigsawPicturesArrived() {
+    ENGINE_LOG_INFO("content", "the pictures are in; the player's input is handled");
+    engine::Window::holdInput(false);
+}
+
 // The page's "add pictures": the chosen files, written to `folder`, become one of the player's
 // packages, as --add-pictures makes one on the desktop; its catalogue's save hands the folder on
 // to the browser's storage, and the page reloads the game once that has it. What happened goes to
@@ -175,6 +182,11 @@ int main(int argc, char** argv) {
     if (!notKept.empty())
         GameData::turnSavingOff(notKept);
     engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", showAd);
+
+    // The page fetches the pictures after the menu's first frame: until they are in, what the
+    // player does waits (every screen past the menu shows pictures).
+    if (!EM_ASM_INT({ return Module.jigsawPicturesSettled ? Module.jigsawPicturesSettled() : 1; }))
+        engine::Window::holdInput(true);
 
     engine::WindowConfig config;
     config.designSize = kDesignSize;

@@ -354,10 +354,65 @@ class Checks:
             browser.reload()
             self.check(browser.wait_for('I/screen: launch scene', seconds=60),
                        'the page did not start offline\n' + browser.console_text())
+            self.check(browser.wait_for('I/content: the pictures are in', seconds=30) and
+                       'could not be loaded' not in browser.console_text(),
+                       'the pictures did not come offline\n' + browser.console_text())
         finally:
             browser.close()
             if server:
                 server.stop()
+
+    # ---- the pictures, loaded after the menu -------------------------------------------------------
+    def pictures_after_the_menu(self):
+        """On a slow network the menu is drawn before the pictures are in, a bar along the bottom
+        saying how far they are; a tap made meanwhile waits for them, and is then handled."""
+        server, browser = self.start()
+        try:
+            browser.call('Network.enable')
+            # The page's own requests, not the service worker's or the cache's, are slowed: the
+            # pictures' 8 MB take about two seconds.
+            browser.call('Network.setBypassServiceWorker', bypass=True)
+            browser.call('Network.setCacheDisabled', cacheDisabled=True)
+            browser.call('Network.emulateNetworkConditions', offline=False, latency=0,
+                         downloadThroughput=8_000_000, uploadThroughput=8_000_000)
+            browser.open(server.url('?log=info'))
+            if not browser.wait_for('I/screen: launch scene', seconds=60):
+                raise AssertionError('no menu within a minute\n' + browser.console_text())
+            browser.wait_until('window.jigsawFirstFrame', seconds=10)
+            arrived = 'I/content: the pictures are in'
+            if not self.check(browser.count(arrived) == 0,
+                              'the pictures were in with the first frame: nothing to check'):
+                return
+            bar = ('(() => { const more = document.getElementById("more");'
+                   ' return more.classList.contains("hidden") ? -1'
+                   ' : parseFloat(more.querySelector("div").style.width || "0"); })()')
+            browser.tap(*css(EASY))
+            widths = []
+            while browser.count(arrived) == 0 and len(widths) < 400:
+                widths.append(browser.evaluate(bar))
+                if len(widths) == 5:
+                    self.shot(browser, '14-pictures-arriving')
+                browser.pump(0.02)
+            # The bar goes as the last files are made, just before the game is told.
+            while widths and widths[-1] == -1:
+                widths.pop()
+            print(f'  the bar while the pictures came: {widths[0]:.0f}% .. {widths[-1]:.0f}% '
+                  f'({len(widths)} looks)')
+            self.check(widths and all(0 <= w <= 100 for w in widths) and
+                       widths == sorted(widths) and any(0 < w < 100 for w in widths),
+                       f'the bar did not tell how far the pictures were: {widths}')
+            self.check(browser.wait_for(arrived, seconds=30), 'the pictures never came in')
+            self.check(browser.wait_for('I/screen: package list', seconds=20),
+                       'the tap made while the pictures came was lost\n' + browser.console_text())
+            log = browser.console_text()
+            self.check(log.find(arrived) < log.find('I/screen: package list'),
+                       'the package list opened before its pictures were in\n' + log)
+            self.check(browser.evaluate(bar) == -1, 'the bar is still shown with the pictures in')
+            self.check(not browser.exceptions and 'could not be loaded' not in log,
+                       f'the page failed: {browser.exceptions}\n{log}')
+        finally:
+            browser.close()
+            server.stop()
 
     # ---- bad input ---------------------------------------------------------------------------------
     def bad_content(self):
@@ -375,8 +430,12 @@ class Checks:
                 data.seek(start)
                 data.write(b'{' * (end - start))
             # The catalogue's first picture packed under another name: it is missing.
-            script = script.replace('"/content/pictures/meadow/1.jpg"', '"/content/pictures/meadow/x.jpg"')
-            open(os.path.join(site, 'jigsaw.js'), 'w').write(script)
+            listed = os.path.join(site, 'jigsaw-pictures.json')
+            files = open(listed).read()
+            self.check('"/content/pictures/meadow/1.jpg"' in files,
+                       'meadow/1.jpg not in the pictures package')
+            files = files.replace('"/content/pictures/meadow/1.jpg"', '"/content/pictures/meadow/x.jpg"')
+            open(listed, 'w').write(files)
             server, browser = self.start(site)
             try:
                 browser.open(server.url('?log=info'))
@@ -687,7 +746,8 @@ def main():
     parser.add_argument('--only', help='run only the check of this name')
     args = parser.parse_args()
     checks = Checks(args)
-    names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline', 'bad_content',
+    names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline',
+             'pictures_after_the_menu', 'bad_content',
              'damaged_store', 'no_webgl', 'touch_cancel', 'storage_refuses', 'two_tabs',
              'storage_cannot_open', 'page_stays_still']
     for name in names:
