@@ -83,6 +83,9 @@ void BackKeyHandler::operator()(engine::KeyCode key, engine::Event*) const {
         return;
     }
     Controller* controller = Controller::getInstance();
+    // A button tapped in the same frame has already left the screen shown.
+    if (controller->isSceneChangePending())
+        return;
     if (controller->getRunningScene() == launchScene) {
         controller->end();
     } else {

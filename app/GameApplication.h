@@ -26,8 +26,8 @@ public:
 };
 
 // The global back-key handler: Back (and Escape), Return and Backspace leave the app from the
-// launch scene and go back one screen anywhere else. It only compares the launch scene, never
-// uses it.
+// launch scene and go back one screen anywhere else, unless a screen change was asked for in
+// the same frame already. It only compares the launch scene, never uses it.
 class BackKeyHandler {
 public:
     explicit BackKeyHandler(const engine::Scene* launchScene) : launchScene(launchScene) {}

@@ -122,9 +122,11 @@ void MainScene::shakeLockedButton() {
 void MainScene::open(engine::Scene* scene) {
     Controller* controller = Controller::getInstance();
     // Screen changes take effect at the end of the frame: a second button tapped in the same
-    // frame would push a second screen over the first.
+    // frame would push a second screen over the first, and one after the back key would keep
+    // the game from ending.
     const size_t count = controller->getSceneCount();
-    if (!scene || count == 0 || controller->getSceneAt(count - 1) != this)
+    if (!scene || count == 0 || controller->getSceneAt(count - 1) != this ||
+        controller->isSceneChangePending())
         return;
     controller->pushScene(scene);
 }

@@ -68,10 +68,14 @@ std::string levelTitle(GameLevel level) {
     }
 }
 
-// Opens the package screen of package `index` of `level`, as the catalogue has it now.
+// Opens the package screen of package `index` of `level`, as the catalogue has it now, unless
+// the list is already being left in this frame (the back key).
 void openPackage(GameLevel level, int index) {
+    engine::Controller* controller = engine::Controller::getInstance();
+    if (controller->isSceneChangePending())
+        return;
     const Package& package = PackageDataManager::getInstance()->getPackage(level, index);
-    engine::Controller::getInstance()->pushScene(PackageScene::create(package, level));
+    controller->pushScene(PackageScene::create(package, level));
 }
 
 // Page `page` of the list of `level`, for an area of `areaSize`.

@@ -211,11 +211,10 @@ void PuzzleScene::onTimeUpdate(float seconds) {
 }
 
 void PuzzleScene::leave(const std::function<void()>& change) {
-    // Scene changes take effect at the end of the frame: a second button tapped in the same
-    // frame (back, then replay) would otherwise replace the screen below this one.
-    if (leaving)
+    // Scene changes take effect at the end of the frame: a second button (or the back key)
+    // in the same frame, back and then replay, would otherwise replace the screen below this one.
+    if (Controller::getInstance()->isSceneChangePending())
         return;
-    leaving = true;
     change();
 }
 

@@ -72,7 +72,8 @@ private:
     void onPuzzleDone(int gridSize, float seconds, int stars);
     void onTimeUpdate(float seconds);
     void showPreview(engine::Node* thumbnail);
-    // Runs `change` (a pop or a replace of this screen) unless one has been asked already.
+    // Runs `change` (a pop or a replace of this screen) unless a screen change has been asked
+    // for already in this frame.
     void leave(const std::function<void()>& change);
 
     const Package* package = nullptr;  // not owned: the caller keeps it alive
@@ -82,5 +83,4 @@ private:
     std::string picturePath;
     Puzzle* puzzle = nullptr;  // not owned: a child of the board area
     bool gameOver = false;
-    bool leaving = false;
 };

@@ -204,6 +204,7 @@ void AudioEngine::shutdown() {
     track.path.clear();
     badTracks.clear();
     channelEffect.clear();
+    pitchNoted = false;
     if (subsystemStarted && leftOpenAtExit) {
         // Silent from here on; the process's end closes the device.
         SDL_PauseAudio(1);
@@ -369,6 +370,12 @@ unsigned AudioEngine::playEffect(const std::string& path, bool loop, float pitch
     request.gain = gain;
     notify(request);
 
+    if (pitch != 1.0f && !pitchNoted) {
+        pitchNoted = true;
+        ENGINE_LOG_WARN("audio",
+                        "sound %s at pitch %g: effects play at their recorded pitch (said once)",
+                        path.c_str(), static_cast<double>(pitch));
+    }
     if (!ensureOpen())
         return 0;
     Mix_Chunk* chunk = effectFor(path);

@@ -68,8 +68,9 @@ public:
     // Plays `path` once (or looped until `stopAllEffects`) on a free channel and returns its
     // effect id, or 0 when nothing could be played (silent output, unreadable file, no channel).
     // `pan` runs from -1 (left) through 0 (centre) to +1 (right); `gain` from 0 to 1 (more is
-    // clamped to 1: the mixer cannot amplify). SDL2_mixer has no pitch shifting: `pitch` 1.0
-    // plays the sound as recorded, and any other value is accepted and plays it unchanged.
+    // clamped to 1: the mixer cannot amplify). SDL2_mixer has no pitch shifting and the game
+    // asks for none: `pitch` 1.0 plays the sound as recorded; any other value plays it unchanged
+    // too, and the first such call (until `shutdown`) writes one log line saying so.
     unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f);
     // Whether the effect with this id is still sounding.
@@ -118,6 +119,8 @@ private:
     std::vector<unsigned> channelEffect;
     unsigned nextEffectId = 1;
     bool subsystemStarted = false;
+    // Whether a pitch other than 1 was asked for and said to be ignored.
+    bool pitchNoted = false;
     bool mixerInitialised = false;
     bool leftOpenAtExit = false;
 };

@@ -49,6 +49,7 @@ public:
     void replaceScene(Scene* scene) { scenes.replaceScene(scene); }
     void end() { scenes.end(); }
     bool isEnding() const { return scenes.isEnding(); }
+    bool isSceneChangePending() const { return scenes.isChangePending(); }
     Scene* getRunningScene() const { return scenes.getRunningScene(); }
     size_t getSceneCount() const { return scenes.getSceneCount(); }
     Scene* getSceneAt(size_t index) const { return scenes.getSceneAt(index); }

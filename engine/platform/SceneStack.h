@@ -21,6 +21,10 @@ public:
     // Asks the frame loop to end after this frame.
     void end() { ending = true; }
     bool isEnding() const { return ending; }
+    // Whether a change (or the end) has been asked for and not applied yet. The running scene
+    // is then on its way out: a handler that changes screens on its behalf asks for nothing
+    // more, or the second change would apply to the screen the first one left on top.
+    bool isChangePending() const { return nextScene || ending; }
 
     // The scene that is entered and drawn now.
     Scene* getRunningScene() const { return runningScene.get(); }

@@ -189,4 +189,18 @@ SurfacePtr decodePictureQuietly(const uint8_t* data, size_t size, const std::str
     return decode(data, size, name, maxSide, problem);
 }
 
+void settleSdlCpuFeatures() {
+    static const bool settled = [] {
+        (void)SDL_HasSSE2();
+        (void)SDL_SIMDGetAlignment();
+        // A first conversion fixes the blitters' own copy of the features.
+        SurfacePtr one(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 24, SDL_PIXELFORMAT_RGB24));
+        if (one) {
+            SurfacePtr converted(SDL_ConvertSurfaceFormat(one.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        }
+        return true;
+    }();
+    (void)settled;
+}
+
 }  // namespace engine

@@ -42,4 +42,11 @@ SurfacePtr decodePicture(const uint8_t* data, size_t size, const std::string& na
 SurfacePtr decodePictureQuietly(const uint8_t* data, size_t size, const std::string& name,
                                 int maxSide, std::string& problem);
 
+// To be called on the thread that starts decoders before it starts them. SDL works out the CPU's
+// features (and its blitters from them) the first time anything asks, with no lock: two
+// decoders making their first surfaces at once can leave SSE2 out of the answer for the life of
+// the process, and the sound mixer, which finds its converters by it, then refuses every MP3.
+// Asked here once, on one thread, the answer is whole before any other thread reads it.
+void settleSdlCpuFeatures();
+
 }  // namespace engine

@@ -68,6 +68,7 @@ PicturePreload::PicturePreload(const std::vector<std::string>& names)
     }
     if (work->pictures.empty())
         return;
+    settleSdlCpuFeatures();
     try {
         // SDL keeps a decoder's error in the thread's own storage, freed as the thread ends.
         work->thread = std::thread([work = work.get()] {

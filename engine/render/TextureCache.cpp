@@ -102,6 +102,8 @@ void runSpread(size_t count, const Work& work) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t helpers = std::min<size_t>({count, cores, kMaxDecoders}) - (count > 0 ? 1 : 0);
     std::vector<std::thread> threads;
+    if (helpers > 0)
+        settleSdlCpuFeatures();
     // A decoder that fails sets SDL's error text, which SDL keeps per thread: each helper frees
     // its own before it ends, or every such thread would leave it behind.
     for (size_t t = 0; t < helpers; ++t)

@@ -67,8 +67,14 @@ void Widget::cleanup() {
     highlighted = false;
 }
 
-bool Widget::areAncestorsEnabled() const {
+bool Widget::canTakeTaps() const {
+    if (!isRunning() || !enabled)
+        return false;
+    if (!isVisible())
+        return false;
     for (const Node* p = getParent(); p; p = p->getParent()) {
+        if (!p->isVisible())
+            return false;
         if (auto* widget = dynamic_cast<const Widget*>(p); widget && !widget->isEnabled())
             return false;
     }
@@ -99,7 +105,7 @@ bool Widget::isInsideClippingAncestors(Vec2 worldPoint) const {
 bool Widget::onTouchBegan(Touch* touch, Event*) {
     highlighted = false;
     pressCancelled = false;
-    if (!isVisible() || !enabled || !areAncestorsEnabled())
+    if (!canTakeTaps())
         return false;
     if (!hitTest(touch->getLocation()))
         return false;
@@ -117,7 +123,9 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
 void Widget::onTouchEnded(Touch* touch, Event*) {
     RefPtr<Widget> keep(this);  // a container's handling may remove this widget
     passTouchToAncestors(TouchPhase::Ended, touch);
-    const bool click = !pressCancelled && enabled && touchEnabled && hitTest(touch->getLocation());
+    // What was pressed may have been hidden, switched off or taken away before the release.
+    const bool click =
+        !pressCancelled && touchEnabled && canTakeTaps() && hitTest(touch->getLocation());
     highlighted = false;
     pressCancelled = false;
     if (click)

@@ -92,7 +92,9 @@ protected:
 private:
     void registerTouchListener();
     void passTouchToAncestors(TouchPhase phase, Touch* touch);
-    bool areAncestorsEnabled() const;
+    // Whether the widget is in the running scene, shown and enabled, and so are the nodes above
+    // it (their visibility) and the widgets above it (enabled).
+    bool canTakeTaps() const;
 
     bool touchEnabled = false;
     bool enabled = true;

@@ -1,6 +1,7 @@
 // The main menu as the launch scene: the music switch, the insane lock and the screens each
 // button opens, on the game's own content.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,35 @@ protected:
         Button* found = button(name);
         ASSERT_NE(found, nullptr) << name;
         tap(centreOf(found));
+        stepFrames(1);
+    }
+    // Escape and a finger on `at` go down in one frame, and come up in the batch of window
+    // events of the next: the key first, or the finger first.
+    void backKeyAndTapInOneFrame(Vec2 at, bool keyFirst) {
+        auto key = [](Uint32 type) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.keysym.sym = SDLK_ESCAPE;
+            ASSERT_EQ(SDL_PushEvent(&event), 1);
+        };
+        auto finger = [at](Uint32 type) {
+            SDL_Event event{};
+            event.type = type;
+            event.tfinger.fingerId = 1;
+            event.tfinger.x = at.x / kDesignSize.width;
+            event.tfinger.y = 1.0f - at.y / kDesignSize.height;
+            ASSERT_EQ(SDL_PushEvent(&event), 1);
+        };
+        key(SDL_KEYDOWN);
+        finger(SDL_FINGERDOWN);
+        stepFrames(1);
+        if (keyFirst) {
+            key(SDL_KEYUP);
+            finger(SDL_FINGERUP);
+        } else {
+            finger(SDL_FINGERUP);
+            key(SDL_KEYUP);
+        }
         stepFrames(1);
     }
     // Back to the screen below, as the back key does.
@@ -128,6 +158,51 @@ TEST_F(MainSceneTest, SolvedMediumPuzzleUnlocksInsaneWhenThePlayerWalksBack) {
     EXPECT_FLOAT_EQ(insane->getPositionX(), MainScene::kInsaneUnlockedX);
     tapButton("insane");
     EXPECT_NE(dynamic_cast<PackageListScene*>(controller->getRunningScene()), nullptr);
+}
+
+TEST_F(MainSceneTest, TheBackKeyAndAButtonInOneFrameChangeTheScreenOnce) {
+    struct Case {
+        const char* button;
+        bool keyFirst;
+        bool backWins;
+    };
+    launch();
+    // A game-over panel button, over a screen standing in for the package screen.
+    const Package forest = PackageDataManager::getInstance()->getPackage(kGameLevelMedium, 0);
+    for (const Case& c : {Case{"reload", true, true}, Case{"goon", true, true},
+                          Case{"back", true, true}, Case{"reload", false, false}}) {
+        SCOPED_TRACE(std::string(c.button) + (c.keyFirst ? ", key first" : ", key second"));
+        engine::Scene* below = engine::Scene::create();
+        controller->pushScene(below);
+        PuzzleScene* puzzle = openPuzzle(forest, kGameLevelMedium, 0);
+        puzzle->onGameOver(PuzzleScene::makeRecord(4, 75.0f, 2));
+        engine::Node* button = childAt(puzzle, {PuzzleScene::kGameOverName, "Panel_2", c.button});
+        ASSERT_NE(button, nullptr);
+        backKeyAndTapInOneFrame(button->getParent()->convertToWorldSpace(button->getPosition()),
+                                c.keyFirst);
+        if (c.backWins) {
+            EXPECT_EQ(controller->getRunningScene(), below);
+            EXPECT_EQ(controller->getSceneCount(), 2u);
+        } else {
+            auto* replay = dynamic_cast<PuzzleScene*>(controller->getRunningScene());
+            ASSERT_NE(replay, nullptr);
+            EXPECT_NE(replay, puzzle);
+            EXPECT_EQ(controller->getSceneCount(), 3u);
+            back();
+            EXPECT_EQ(controller->getRunningScene(), below);
+        }
+        back();
+        ASSERT_EQ(controller->getRunningScene(), menu);
+    }
+
+    // The close button of a list and the back key: one screen back, and the game goes on.
+    tapButton("easy");
+    engine::Node* close =
+        childAt(controller->getRunningScene(), {"PackageListScene", "Panel_1", "close"});
+    ASSERT_NE(close, nullptr);
+    backKeyAndTapInOneFrame(close->getParent()->convertToWorldSpace(close->getPosition()), true);
+    EXPECT_EQ(controller->getRunningScene(), menu);
+    EXPECT_FALSE(controller->isEnding());
 }
 
 TEST_F(MainSceneTest, MusicSwitchedOffStaysOffThroughThePackageListAndBack) {

@@ -150,6 +150,14 @@ class Checks:
             self.check(browser.wait_for(' dropped at ', drops, seconds=10),
                        f'drag {number} was not dropped')
 
+    def one_line(self, browser, word, what):
+        """The console lines that hold `word`, printed under `what`; checks there is just one."""
+        text = browser.console_text()
+        lines = [line for line in text.split('\n') if word in line]
+        print(f'  {what}:', lines)
+        self.check(len(lines) == 1, f'not one line for {what}:\n{text}')
+        return lines
+
     def press_escape(self, browser):
         browser.call('Input.dispatchKeyEvent', type='rawKeyDown', key='Escape', code='Escape',
                      windowsVirtualKeyCode=27)
@@ -518,10 +526,7 @@ class Checks:
                        'no records screen\n' + browser.console_text())
             browser.pump(0.5)
             self.shot(browser, '08-damaged-records')
-            text = browser.console_text()
-            lines = [line for line in text.split('\n') if 'game.json' in line]
-            print('  damaged records:', lines)
-            self.check(len(lines) == 1, f'not one line for the damaged records:\n{text}')
+            self.one_line(browser, 'game.json', 'the damaged records')
             self.check(not browser.exceptions, f'exceptions on the page: {browser.exceptions}')
         finally:
             browser.close()
@@ -555,12 +560,10 @@ class Checks:
                        'the panel did not tell the refused save\n' + browser.console_text())
             browser.pump(0.5)
             self.shot(browser, '11-storage-full')
+            refused = self.one_line(browser, 'storage refused', 'the refused save')
             text = browser.console_text()
-            refused = [line for line in text.split('\n') if 'storage refused' in line]
-            print('  refused:', refused)
-            self.check(len(refused) == 1 and 'QuotaExceededError' in refused[0]
-                       and '/data/game.json' in refused[0],
-                       f'not one line naming the refused save:\n{text}')
+            self.check(refused and 'QuotaExceededError' in refused[0] and '/data/game.json' in refused[0],
+                       f'the line does not name the refused save: {refused}')
             self.check(0 <= text.find('storage refused') < text.find(told),
                        'the panel told of the save before the storage had answered')
             self.check('meadow' not in browser.evaluate(STORED_GAME_JSON),

@@ -160,6 +160,16 @@ TEST_F(AudioEngineTest, EffectsLoadOnFirstPlayAndStayCached) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(AudioEngineTest, AnEffectAskedAtAnotherPitchPlaysAsRecordedAndIsSaidOnce) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_NE(audio()->playEffect("music/blip.wav", false, 1.0f), 0u);
+    EXPECT_TRUE(warnings.empty());
+    for (float pitch : {1.5f, 0.5f, 2.0f})
+        EXPECT_NE(audio()->playEffect("music/blip.wav", false, pitch), 0u) << pitch;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("music/blip.wav at pitch 1.5"), std::string::npos) << warnings[0];
+}
+
 // A MIDI file (here one of one empty track) is a format the game never plays: the mixer's MIDI
 // synthesisers are never loaded, so it is refused like any other bad file.
 const char kMidiFile[] = "MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,51 @@ TEST_F(WidgetTest, LeavingAndComingBackBeforeTheReleaseStillClicks) {
     EXPECT_TRUE(button->isHighlighted());
     touchEnd({210, 300});
     EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST_F(WidgetTest, AReleaseClicksOnlyAWidgetStillShownEnabledAndInTheScene) {
+    // The button sits in a panel; between the press and the release one of them changes.
+    RefPtr<Button> keep(button);
+    Layout* panel = Layout::create();
+    panel->setContentSize(Size(720, 1280));
+    button->detach();
+    panel->addChild(button);
+    scene->addChild(panel);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> undo;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"nothing changes", [] {}, [] {}, 1},
+        {"the button is hidden", [&] { button->setVisible(false); },
+         [&] { button->setVisible(true); }, 0},
+        {"its panel is hidden", [&] { panel->setVisible(false); }, [&] { panel->setVisible(true); },
+         0},
+        {"the button is disabled", [&] { button->setEnabled(false); },
+         [&] { button->setEnabled(true); }, 0},
+        {"its panel is disabled", [&] { panel->setEnabled(false); },
+         [&] { panel->setEnabled(true); }, 0},
+        {"the button is taken off, kept for later", [&] { button->detach(); },
+         [&] { panel->addChild(button); }, 0},
+        {"the button is removed", [&] { button->removeFromParent(); },
+         [&] { panel->addChild(button); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        senders.clear();
+        touchBegin({200, 300});
+        ASSERT_TRUE(button->isHighlighted());
+        c.change();
+        touchEnd({200, 300});
+        EXPECT_EQ(static_cast<int>(senders.size()), c.clicks);
+        EXPECT_FALSE(button->isHighlighted());
+        c.undo();
+        // Back as it was, the button clicks again.
+        tap({200, 300});
+        EXPECT_EQ(static_cast<int>(senders.size()), c.clicks + 1);
+    }
 }
 
 TEST_F(WidgetTest, TouchEnabledLayoutOverAButtonTakesTheTouch) {
