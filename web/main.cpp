@@ -87,9 +87,10 @@ void showAd() {
     });
 }
 
-// The page's "add pictures" control is shown on the menu only (elsewhere it would lie over the
-// game's own controls): the menu is on top when it is the only screen.
-void showPictureControlOnTheMenu() {
+// The page is told when the game is on its menu and when it leaves it (the menu is on top when it
+// is the only screen): its "add pictures" control is shown there only (elsewhere it would lie
+// over the game's own controls), and a tab that takes over the records starts again there.
+void tellThePageAboutTheMenu() {
     static const int watcher = 0;
     static int shown = -1;
     engine::Controller::getInstance()->getScheduler()->scheduleUpdate(&watcher, [](float) {
@@ -99,8 +100,8 @@ void showPictureControlOnTheMenu() {
         shown = onMenu;
         EM_ASM(
             {
-                if (Module.jigsawShowPictureControl)
-                    Module.jigsawShowPictureControl($0);
+                if (Module.jigsawOnMenu)
+                    Module.jigsawOnMenu($0 != 0);
             },
             onMenu);
     });
@@ -212,9 +213,7 @@ int main(int argc, char** argv) {
     if (openScreen)
         app.setOpenScreen(std::move(*openScreen));
     logScreenChanges();
-    // A game that keeps nothing takes no pictures either.
-    if (notKept.empty())
-        showPictureControlOnTheMenu();
+    tellThePageAboutTheMenu();
     const int status = app.run();
     if (status != 0) {
         EM_ASM({

@@ -227,7 +227,26 @@
 
   // One tab keeps the records, as one game holds the records folder on the desktop: the first
   // tab holds a lock for as long as it is open, and a tab that finds it taken plays with saving
-  // off. (The game asks through jigsawRecordsState once it starts.)
+  // off. (The game asks through jigsawRecordsState once it starts.) That tab then waits for the
+  // lock; once the other tab is gone it has it, and the next time the player is on the menu
+  // (at once if there) it starts again: the records it then keeps are the ones the other tab
+  // left in the browser's storage, read afresh, not the copy it started with.
+  const held = function () { return new Promise(function () {}); };  // until the page goes
+  let menuShown = false;
+  let takeOver = false;
+  function startAgainIfTakingOver() {
+    if (takeOver && menuShown) location.reload();
+  }
+  function waitForTheOtherTab() {
+    navigator.locks.request('jigsaw-records', function () {
+      console.log('jigsaw: the other tab has gone; this one keeps the records from the menu on');
+      takeOver = true;
+      startAgainIfTakingOver();
+      return held();
+    }).catch(function (error) {
+      console.warn('jigsaw: no lock on the records (' + describe(error) + ')');
+    });
+  }
   const recordsLock = new Promise(function (resolve) {
     if (!navigator.locks) {
       console.warn('jigsaw: this browser cannot tell whether the game is open in another tab');
@@ -236,7 +255,8 @@
     }
     navigator.locks.request('jigsaw-records', { ifAvailable: true }, function (lock) {
       resolve(lock !== null);
-      if (lock) return new Promise(function () {});  // held until the page goes
+      if (lock) return held();
+      waitForTheOtherTab();
       return undefined;
     }).catch(function (error) {
       console.warn('jigsaw: no lock on the records (' + describe(error) + ')');
@@ -411,8 +431,13 @@
     // 0 when this tab keeps the records, 1 when another tab does, 2 when the browser has no
     // storage for them.
     jigsawRecordsState: function () { return storage.otherTab ? 1 : storage.unavailable ? 2 : 0; },
-    jigsawShowPictureControl: function (shown) {
-      document.getElementById('add').style.display = shown ? 'block' : 'none';
+    // The game is on its menu (or has left it): "add pictures" is shown there in a tab that
+    // keeps the records, and a tab taking over the records starts again there.
+    jigsawOnMenu: function (onMenu) {
+      menuShown = onMenu;
+      const keeps = !storage.otherTab && !storage.unavailable;
+      document.getElementById('add').style.display = onMenu && keeps ? 'block' : 'none';
+      startAgainIfTakingOver();
     },
     jigsawFailed: function () { showMessage('Jigsaw could not start; the browser console says why.'); },
     onRuntimeInitialized: function () {

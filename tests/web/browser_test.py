@@ -588,7 +588,7 @@ class Checks:
 
     def two_tabs(self):
         """A second tab of the game opens with saving off and says so; the first keeps the
-        records; once the first is gone, a reload of the second keeps them."""
+        records; once the first is gone, the second takes them over on its menu."""
         # The browser's own page is the second tab, so that the first can be closed alone.
         server, second = self.start()
         first = None
@@ -627,13 +627,38 @@ class Checks:
             print(f'  the note band differs by {difference:.1f} per channel')
             self.check(difference > 10, 'no note on the second tab\'s menu')
 
+            # The first tab goes while the second is on the package list: the second keeps its
+            # screen, and starts again once back on the menu, keeping the records from then on:
+            # the first tab's, as the storage has them.
+            second.call('Page.bringToFront')
+            self.tap_into(second, EASY, 'package list')
             first.close()
             first = None
-            second.call('Page.bringToFront')
-            second.reload()
+            taken = 'the other tab has gone'
+            self.check(second.wait_for(taken, seconds=10),
+                       'the second tab was not told the first had gone\n' + second.console_text())
+            launches = second.count('I/screen: launch scene')
+            second.pump(1.0)
+            self.check(second.count('I/screen: launch scene') == launches and
+                       second.evaluate(state) == 1,
+                       'the second tab started again while away from the menu')
+            self.press_escape(second)
+            self.check(second.wait_for('I/screen: launch scene', launches, seconds=60),
+                       'the second tab did not start again on the menu\n' + second.console_text())
             self.wait_for_menu(second)
             self.check(second.evaluate(state) == 0,
                        'the second tab does not keep the records once the first is gone')
+            kept = second.evaluate(STORED_GAME_JSON)
+            self.check(re.search(r'"music"\s*:\s*false', kept) and
+                       second.evaluate(GAME_JSON) == kept,
+                       f'the second tab has not the records the first left: {second.evaluate(GAME_JSON)!r}'
+                       f' against {kept!r}')
+            second.tap(*css(SOUND))
+            self.check(second.wait_for('I/files: stored in the browser', seconds=10) and
+                       re.search(r'"music"\s*:\s*true', second.evaluate(STORED_GAME_JSON)),
+                       'the second tab does not store its changes once it keeps the records\n'
+                       + second.console_text())
+            self.shot(second, '12-second-tab-keeps')
         finally:
             if first:
                 first.close()
