@@ -586,6 +586,68 @@ class Checks:
             browser.close()
             server.stop()
 
+    def save_while_one_is_written(self):
+        """A save asked while the one before is still being written (here the storage is kept
+        busy by a transaction of the test's own): the result waits, unreported and untold on the
+        panel; the music switch comes after it; once the storage is free both are stored, in
+        that order, and nothing says otherwise."""
+        hold = '''new Promise(ready => {
+            const open = indexedDB.open('/data');
+            open.onsuccess = () => {
+                const db = open.result;
+                const busy = db.transaction(['FILE_DATA'], 'readwrite');
+                const files = busy.objectStore('FILE_DATA');
+                (function keepBusy() {
+                    if (!window.releaseStorage) files.get('/data').onsuccess = keepBusy;
+                })();
+                busy.oncomplete = () => db.close();
+                ready(true);
+            };
+            open.onerror = () => ready(String(open.error));
+        })'''
+        saves = 'Module.jigsawSaves()'
+        stored_line = 'I/files: stored in the browser: /data/game.json'
+        server, browser = self.start()
+        try:
+            self.open_board(server, browser, seed=2)
+            drags = self.plan_last_board(browser)
+            if not self.check(drags, 'the board of seed 2 is not 2 x 2'):
+                return
+            self.check(browser.evaluate(hold) is True, 'the storage could not be kept busy')
+            self.drag_all(browser, drags)
+            self.check(browser.wait_until(f'{saves}.asked >= 1', seconds=15),
+                       'the result was not handed on\n' + browser.console_text())
+            browser.pump(1.0)
+            first = browser.evaluate(saves)
+            self.check(first['stored'] < first['asked'] and browser.count(stored_line) == 0,
+                       f'the result was reported stored while the storage was busy: {first}')
+            self.shot(browser, '15-result-being-written')
+            if not self.check(self.back_to_menu(browser), 'Escape did not lead to the menu'):
+                return
+            browser.tap(*css(SOUND))
+            self.check(browser.wait_until(f'{saves}.asked > {first["asked"]}', seconds=10),
+                       'the music switch was not handed on')
+            second = browser.evaluate(saves)
+            self.check(browser.count(stored_line) == 0 and second['stored'] < first['asked'],
+                       f'a save was reported stored while the storage was busy: {second}')
+            browser.evaluate('window.releaseStorage = true')
+            self.check(browser.wait_until(f'{saves}.stored == {second["asked"]}', seconds=15),
+                       f'the saves were not all stored: {browser.evaluate(saves)}\n'
+                       + browser.console_text())
+            kept = browser.evaluate(STORED_GAME_JSON)
+            self.check('meadow/1.jpg' in kept and re.search(r'"music"\s*:\s*false', kept) and
+                       kept == browser.evaluate(GAME_JSON),
+                       f'IndexedDB does not hold both saves: {kept!r}')
+            log = browser.console_text()
+            reports = [line for line in log.split('\n') if 'stored in the browser' in line]
+            print('  reports once the storage was free:', reports)
+            self.check(1 <= len(reports) <= 2 and 'could not be kept' not in log and
+                       'cannot save' not in log and not browser.exceptions,
+                       f'the saves were not told as stored, and only so:\n{log}')
+        finally:
+            browser.close()
+            server.stop()
+
     def two_tabs(self):
         """A second tab of the game opens with saving off and says so; the first keeps the
         records; once the first is gone, the second takes them over on its menu."""
@@ -776,7 +838,7 @@ def main():
     checks = Checks(args)
     names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline',
              'pictures_after_the_menu', 'bad_content',
-             'damaged_store', 'no_webgl', 'touch_cancel', 'storage_refuses', 'two_tabs',
+             'damaged_store', 'no_webgl', 'touch_cancel', 'storage_refuses', 'save_while_one_is_written', 'two_tabs',
              'storage_cannot_open', 'page_stays_still']
     for name in names:
         if args.only and args.only != name:
