@@ -1,5 +1,6 @@
 #pragma once
-// A node that can take touches one finger at a time through four overridable callbacks.
+// A node that can take touches one finger at a time through four overridable callbacks: the
+// board's layer, and the base of every widget.
 
 #include "engine/base/RefPtr.h"
 #include "engine/input/EventListener.h"
@@ -18,7 +19,7 @@ public:
     // Registers (or removes) a one-at-a-time touch listener bound to this layer; a touch whose
     // start the layer takes is swallowed and then reported to the layer until it ends. A layer
     // removed from the scene (cleaned up) and added again listens again.
-    void setTouchEnabled(bool enabled);
+    virtual void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return touchEnabled; }
 
     // Touch callbacks; `onTouchBegan` says whether the layer takes the touch.

@@ -55,6 +55,9 @@ private:
     bool readBool(const Json::Value& v, const char* key, const std::string& path, bool& out) const;
     bool readNumber(const Json::Value& v, const char* key, const std::string& path,
                     float& out) const;
+    // A number that is zero or more; a negative one is logged and gives false.
+    bool readNonNegativeNumber(const Json::Value& v, const char* key, const std::string& path,
+                               float& out) const;
     bool readInt(const Json::Value& v, const char* key, const std::string& path, int& out) const;
     bool readPair(const Json::Value& v, const char* key, const std::string& path, float& a,
                   float& b) const;
@@ -159,6 +162,19 @@ bool Builder::readNumber(const Json::Value& v, const char* key, const std::strin
         return false;
     }
     out = static_cast<float>(m.asDouble());
+    return true;
+}
+
+bool Builder::readNonNegativeNumber(const Json::Value& v, const char* key, const std::string& path,
+                                    float& out) const {
+    float number = 0;
+    if (!readNumber(v, key, path, number))
+        return false;
+    if (number < 0) {
+        warn(path, std::string("\"") + key + "\" must not be negative");
+        return false;
+    }
+    out = number;
     return true;
 }
 
@@ -284,13 +300,8 @@ Node* Builder::createOfType(const std::string& type, const Json::Value& value,
         if (readPicture(value, "picture", path, picture))
             view->loadTexture(picture);
         float inset = 0;
-        if (readNumber(value, "slice", path, inset)) {
-            if (inset < 0) {
-                warn(path, "\"slice\" must not be negative");
-            } else {
-                view->setSliceInset(inset);
-            }
-        }
+        if (readNonNegativeNumber(value, "slice", path, inset))
+            view->setSliceInset(inset);
         return view;
     }
     if (type == "Sprite") {
@@ -377,15 +388,10 @@ void Builder::applyLayout(Layout* layout, const Json::Value& value, const std::s
     if (readBool(value, "clipping", path, flag))
         layout->setClippingEnabled(flag);
     if (auto* pages = dynamic_cast<PageView*>(layout)) {
+        // Below zero, every drag however short would turn the page.
         float distance = 0;
-        if (readNumber(value, "turnDistance", path, distance)) {
-            // Below zero, every drag however short would turn the page.
-            if (distance < 0) {
-                warn(path, "\"turnDistance\" must not be negative");
-            } else {
-                pages->setTurnDistance(distance);
-            }
-        }
+        if (readNonNegativeNumber(value, "turnDistance", path, distance))
+            pages->setTurnDistance(distance);
     }
 }
 

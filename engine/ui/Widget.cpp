@@ -1,7 +1,6 @@
 #include "engine/ui/Widget.h"
 
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/EventListener.h"
+#include "engine/base/RefPtr.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
@@ -23,22 +22,15 @@ Widget::Widget() {
 Widget::~Widget() = default;
 
 bool Widget::init() {
-    return true;
+    return TouchNode::init();
 }
 
 // ---- touch ------------------------------------------------------------------------------------
 
 void Widget::setTouchEnabled(bool value) {
-    if (value == touchEnabled)
-        return;
-    touchEnabled = value;
-    if (touchEnabled) {
-        registerTouchListener();
-    } else if (touchListener) {
-        eventDispatcher()->removeListener(touchListener.get());
-        touchListener.reset();
+    TouchNode::setTouchEnabled(value);
+    if (!value)
         highlighted = false;
-    }
 }
 
 void Widget::setEnabled(bool value) {
@@ -47,23 +39,8 @@ void Widget::setEnabled(bool value) {
         highlighted = false;
 }
 
-void Widget::registerTouchListener() {
-    if (touchListener)
-        return;
-    touchListener = TouchListener::createFor(this);
-    eventDispatcher()->addListenerForNode(touchListener.get(), this);
-}
-
-void Widget::onEnter() {
-    Node::onEnter();
-    // A widget that was cleaned up (removed with clean-up) and added again listens again.
-    if (touchEnabled)
-        registerTouchListener();
-}
-
 void Widget::cleanup() {
-    Node::cleanup();  // drops the dispatcher's registration of our listener
-    touchListener.reset();
+    TouchNode::cleanup();
     highlighted = false;
 }
 
@@ -125,7 +102,7 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
     passTouchToAncestors(TouchPhase::Ended, touch);
     // What was pressed may have been hidden, switched off or taken away before the release.
     const bool click =
-        !pressCancelled && touchEnabled && canTakeTaps() && hitTest(touch->getLocation());
+        !pressCancelled && isTouchEnabled() && canTakeTaps() && hitTest(touch->getLocation());
     highlighted = false;
     pressCancelled = false;
     if (click)

@@ -6,15 +6,13 @@
 
 #include <functional>
 
-#include "engine/base/RefPtr.h"
+#include "engine/input/TouchNode.h"
 #include "engine/render/DrawCommand.h"
 #include "engine/render/Vertex.h"
-#include "engine/scene/Node.h"
 
 namespace engine {
 
 class Event;
-class TouchListener;
 class Renderer;
 class Texture;
 class Touch;
@@ -22,7 +20,8 @@ class Touch;
 // Called with the widget that was clicked.
 using ClickHandler = std::function<void(RefCounted* sender)>;
 
-class Widget : public Node {
+// The touch listener, its registration and its return after a removal are TouchNode's.
+class Widget : public TouchNode {
 public:
     // The phases of one touch, as passed on to the widgets that contain the touched one.
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
@@ -34,12 +33,11 @@ public:
     static Widget* create();
     Widget();
     ~Widget() override;
-    virtual bool init();
+    bool init() override;
 
     // ---- touch --------------------------------------------------------------------------------
     // A touch-enabled widget takes (and swallows) touches that start inside it.
-    virtual void setTouchEnabled(bool enabled);
-    bool isTouchEnabled() const { return touchEnabled; }
+    void setTouchEnabled(bool enabled) override;
     // A disabled widget lets touches fall through to what is behind it.
     void setEnabled(bool value);
     bool isEnabled() const { return enabled; }
@@ -62,15 +60,14 @@ public:
         pressCancelled = true;
     }
 
-    void onEnter() override;
     void cleanup() override;
 
     // Touch handling of this widget, called by its listener; overrides call the base version to
     // keep click behaviour.
-    virtual bool onTouchBegan(Touch* touch, Event* event);
-    virtual void onTouchMoved(Touch* touch, Event* event);
-    virtual void onTouchEnded(Touch* touch, Event* event);
-    virtual void onTouchCancelled(Touch* touch, Event* event);
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
 
 protected:
     // A touch taken by `sender` (a widget inside this one) went through `phase`; scrolling
@@ -90,19 +87,16 @@ protected:
                             QuadDrawCommand& command);
 
 private:
-    void registerTouchListener();
     void passTouchToAncestors(TouchPhase phase, Touch* touch);
     // Whether the widget is in the running scene, shown and enabled, and so are the nodes above
     // it (their visibility) and the widgets above it (enabled).
     bool canTakeTaps() const;
 
-    bool touchEnabled = false;
     bool enabled = true;
     bool bright = true;
     bool highlighted = false;
     bool pressCancelled = false;
     ClickHandler clickHandler;
-    RefPtr<TouchListener> touchListener;
 };
 
 }  // namespace engine

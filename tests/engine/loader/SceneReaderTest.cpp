@@ -149,6 +149,7 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
         {"negative size", R"({"name": "bad", "size": [-5, 10]})", "size"},
         {"negative turn distance", R"({"type": "PageView", "name": "bad", "turnDistance": -5})",
          "turnDistance"},
+        {"negative slice", R"({"type": "ImageView", "name": "bad", "slice": -4})", "slice"},
         {"unknown property", R"({"type": "Sprite", "name": "bad", "normal": "alpha.png"})",
          "normal"},
         {"missing picture", R"({"type": "Button", "name": "bad", "normal": "img/none.png"})",
@@ -180,6 +181,7 @@ TEST_F(SceneReaderTest, ContentFaultsAreLoggedOnceAndTheRestLoads) {
         Node* bad = root->getChildByName("bad");
         if (auto* view = dynamic_cast<ImageView*>(bad)) {
             EXPECT_EQ(view->getTexture(), nullptr);
+            EXPECT_EQ(view->getSliceInset(), 0.0f);
         }
         if (auto* button = dynamic_cast<Button*>(bad)) {
             EXPECT_EQ(button->getNormalFile(), "");
