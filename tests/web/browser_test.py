@@ -143,6 +143,13 @@ class Checks:
             return None
         return [tuple(map(float, line.split())) for line in plan.stdout.split('\n') if line.strip()]
 
+    def open_small_board(self, server, browser):
+        """Opens the 2 x 2 board of seed 2; the drags that solve it, or None (checked)."""
+        self.open_board(server, browser, seed=2)
+        drags = self.plan_last_board(browser)
+        self.check(drags, 'the board of seed 2 is not 2 x 2')
+        return drags
+
     def drag_all(self, browser, drags):
         for number, (fx, fy, tx, ty) in enumerate(drags):
             drops = browser.count(' dropped at ')
@@ -548,9 +555,8 @@ class Checks:
         is not kept, once the storage has refused it; with room again, the next change stores it."""
         server, browser = self.start()
         try:
-            self.open_board(server, browser, seed=2)
-            drags = self.plan_last_board(browser)
-            if not self.check(drags, 'the board of seed 2 is not 2 x 2'):
+            drags = self.open_small_board(server, browser)
+            if not drags:
                 return
             origin = server.url('').rstrip('/')
             browser.call('Storage.overrideQuotaForOrigin', origin=origin, quotaSize=1)
@@ -609,9 +615,8 @@ class Checks:
         stored_line = 'I/files: stored in the browser: /data/game.json'
         server, browser = self.start()
         try:
-            self.open_board(server, browser, seed=2)
-            drags = self.plan_last_board(browser)
-            if not self.check(drags, 'the board of seed 2 is not 2 x 2'):
+            drags = self.open_small_board(server, browser)
+            if not drags:
                 return
             self.check(browser.evaluate(hold) is True, 'the storage could not be kept busy')
             self.drag_all(browser, drags)
