@@ -105,15 +105,6 @@ if [ ! -f "$prefix/.complete" ]; then
   done
   common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix")
-  echo "web: building SDL2 for the web (configuring takes minutes)"
-  emcmake cmake -S "$dir_libsdl2" -B "$cache/build/sdl2" "${common[@]}" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >"$cache/sdl2.log" 2>&1 ||
-    { tail -30 "$cache/sdl2.log"; exit 1; }
-  cmake --build "$cache/build/sdl2" -j"$jobs" >>"$cache/sdl2.log" 2>&1 &&
-    cmake --install "$cache/build/sdl2" >>"$cache/sdl2.log" 2>&1 ||
-    { tail -30 "$cache/sdl2.log"; exit 1; }
-
-  echo "web: building SDL2_image, SDL2_mixer and jsoncpp for the web"
   build_one() { # name source options...
     local name=$1 src=$2
     shift 2
@@ -122,6 +113,50 @@ if [ ! -f "$prefix/.complete" ]; then
       cmake --install "$cache/build/$name"; } >"$cache/$name.log" 2>&1 ||
       { tail -30 "$cache/$name.log"; return 1; }
   }
+  # jsoncpp needs nothing of SDL2: it builds while SDL2 does.
+  # The game catches what jsoncpp throws on damaged files, so it is built with exceptions.
+  build_one jsoncpp "$dir_libjsoncpp" -DCMAKE_CXX_FLAGS=-fexceptions -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
+    -DBUILD_OBJECT_LIBS=OFF -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
+    -DJSONCPP_WITH_PKGCONFIG_SUPPORT=ON -DJSONCPP_WITH_CMAKE_PACKAGE=ON &
+  json=$!
+  # SDL2's configure runs some 160 compile checks, an emcc process each: minutes on two cores.
+  # Their results for one emscripten, one SDL2 and these options are kept in tools/web-libs/ and
+  # given to CMake as its initial cache, which skips the checks; a kept file is used only when
+  # its first line names exactly this emscripten, this SDL2 and these options. Without one, the
+  # checks run and their results are written out to be kept.
+  sdl2_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
+  em_package=$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || echo "$em_version")
+  checks_key="# check results of emscripten $em_package, $(basename "$dir_libsdl2"), ${sdl2_options[*]}"
+  checks_kept=$root/tools/web-libs/$(basename "$dir_libsdl2")-emscripten-${em_package//[^0-9A-Za-z.]/-}.cmake
+  build_sdl2() { # extra configure options...
+    rm -rf "$cache/build/sdl2"
+    emcmake cmake "$@" -S "$dir_libsdl2" -B "$cache/build/sdl2" "${common[@]}" "${sdl2_options[@]}" &&
+      cmake --build "$cache/build/sdl2" -j"$jobs" && cmake --install "$cache/build/sdl2"
+  }
+  if [ -f "$checks_kept" ] && [ "$(sed -n 1p "$checks_kept")" = "$checks_key" ]; then
+    echo "web: building SDL2 for the web (its configure checks' results from ${checks_kept#"$root"/})"
+    if ! build_sdl2 -C "$checks_kept" >"$cache/sdl2.log" 2>&1; then
+      tail -30 "$cache/sdl2.log"
+      echo "web: SDL2 did not build with the kept check results; building it again, checks run"
+      build_sdl2 >"$cache/sdl2.log" 2>&1 || { tail -30 "$cache/sdl2.log"; exit 1; }
+    fi
+  else
+    echo "web: building SDL2 for the web (configuring takes minutes: no kept check results" \
+      "for this emscripten and SDL2 in tools/web-libs/)"
+    build_sdl2 >"$cache/sdl2.log" 2>&1 || { tail -30 "$cache/sdl2.log"; exit 1; }
+    # Every result of a check (include, symbol, function, compiled test) is an internal cache
+    # entry whose description starts with "Have " or "Test " (or "Result of" for a test run).
+    { echo "$checks_key"
+      awk '/^\/\/(Have |Test |Result of )/ { getline entry
+             if (match(entry, /:INTERNAL=/)) {
+               value = substr(entry, RSTART + RLENGTH); gsub(/[\\"]/, "\\\\&", value)
+               printf "set(%s \"%s\" CACHE INTERNAL \"\")\n", substr(entry, 1, RSTART - 1), value } }' \
+        "$cache/build/sdl2/CMakeCache.txt"; } >"$cache/sdl2-checks.cmake"
+    echo "web: SDL2's check results are in $cache/sdl2-checks.cmake; copy it to" \
+      "${checks_kept#"$root"/} to let builds from nothing skip the checks"
+  fi
+
+  echo "web: building SDL2_image and SDL2_mixer for the web"
   build_one sdl2_image "$dir_libsdl2_image" -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
     -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF \
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_TIF=OFF \
@@ -133,12 +168,11 @@ if [ ! -f "$prefix/.complete" ]; then
     -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
     -DSDL2MIXER_MP3_MPG123=OFF &
   mixer=$!
-  # The game catches what jsoncpp throws on damaged files, so it is built with exceptions.
-  build_one jsoncpp "$dir_libjsoncpp" -DCMAKE_CXX_FLAGS=-fexceptions -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
-    -DBUILD_OBJECT_LIBS=OFF -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
-    -DJSONCPP_WITH_PKGCONFIG_SUPPORT=ON -DJSONCPP_WITH_CMAKE_PACKAGE=ON &
-  json=$!
-  wait $image && wait $mixer && wait $json
+  # Each is waited for on its own: a failure anywhere fails the build before the cache is marked
+  # complete.
+  built=true
+  for library in $json $image $mixer; do wait "$library" || built=false; done
+  $built || { echo "web: a library did not build (its log's end is above)"; exit 1; }
   echo "$versions" >"$prefix/.complete"
   echo "web: libraries built in $(($(date +%s) - started)) s into $prefix"
   cd "$root"
