@@ -203,8 +203,10 @@ constexpr RgbaColor kTransparent{0, 0, 0, 0};
 constexpr size_t kMaxRimVerticesPerImage = 64;
 
 // How far the rectangles a rim is drawn over reach beyond what the image can hold, in pixels:
-// more than any rounding of the rasteriser, so that no pixel the shape covers is left out.
-constexpr float kCoverMargin = 1.0f;
+// more than any rounding of the rasteriser (a 256th of a pixel), so that no pixel the shape
+// covers is left out. The footprints already reach a mask texel beyond what the masks keep;
+// every pixel more around 900 small pieces is a tenth more to shade at 30 x 30.
+constexpr float kCoverMargin = 0.25f;
 
 // ---- drawing targets --------------------------------------------------------------------------
 
@@ -222,9 +224,20 @@ Renderer::Target pixelTarget(unsigned framebuffer, int width, int height, bool c
 
 static_assert(ItemRender::kMaxVertices <= kMaxFanCorners, "a fan for the largest mesh");
 
+// A convex polygon of at most kMaxFanCorners corners, kept on the stack: a board clips four of
+// them per piece.
+struct SmallPolygon {
+    Vec2 corners[kMaxFanCorners];
+    int count = 0;
+    void add(Vec2 p) {
+        if (count < kMaxFanCorners)
+            corners[count++] = p;
+    }
+};
+
 // The part of the convex `polygon` inside `r` (a quadrilateral clipped by a rectangle keeps at
 // most eight corners).
-std::vector<Vec2> clipToRect(const std::vector<Vec2>& polygon, const Rect& r) {
+SmallPolygon clipToRect(const SmallPolygon& polygon, const Rect& r) {
     struct Bound {
         bool alongX;  // bounds x, else y
         float limit;
@@ -234,23 +247,23 @@ std::vector<Vec2> clipToRect(const std::vector<Vec2>& polygon, const Rect& r) {
                              {true, r.getMaxX(), false},
                              {false, r.getMinY(), true},
                              {false, r.getMaxY(), false}};
-    std::vector<Vec2> result = polygon;
+    SmallPolygon result = polygon;
     for (const Bound& bound : bounds) {
-        const std::vector<Vec2> input = std::move(result);
-        result.clear();
+        const SmallPolygon input = result;
+        result.count = 0;
         // How far inside the bound a point lies (negative outside).
         auto inside = [&bound](Vec2 p) {
             const float value = bound.alongX ? p.x : p.y;
             return bound.keepAbove ? value - bound.limit : bound.limit - value;
         };
-        for (size_t i = 0; i < input.size(); ++i) {
-            const Vec2 a = input[i];
-            const Vec2 b = input[(i + 1) % input.size()];
+        for (int i = 0; i < input.count; ++i) {
+            const Vec2 a = input.corners[i];
+            const Vec2 b = input.corners[(i + 1) % input.count];
             const float da = inside(a), db = inside(b);
             if (da >= 0)
-                result.push_back(a);
+                result.add(a);
             if ((da >= 0) != (db >= 0))
-                result.push_back(a + (b - a) * (da / (da - db)));
+                result.add(a + (b - a) * (da / (da - db)));
         }
     }
     return result;
@@ -676,36 +689,46 @@ void PieceImageBatch::Band::appendMesh(const Piece& piece, size_t index, const V
     // rectangles, which bound the shape with a margin for the rasteriser's rounding. What the rim
     // reads beyond them is the page's clear.
     const std::vector<Rect>& read = area.rects;
+    // Every quarter is also kept within the image: a mesh reaches up to a pixel beyond it on the
+    // right and at the top (the image is twice the cell cut toward zero), and the rim must find
+    // the gutters as the page's clear left them.
+    const float imageX0 = -cell.width, imageY0 = -cell.height;
+    const float imageX1 = imageX0 + static_cast<float>(batch.imageWidth);
+    const float imageY1 = imageY0 + static_cast<float>(batch.imageHeight);
     for (const Quarter& quarter : quarters) {
         const uint8_t code =
             quarter.edge.mask == shapeMask ? piece_shape::sideCode(quarter.edge) : uint8_t{0};
         const RgbaColor colour =
             piece_shape::quarterColour(piece.column, piece.row, quarter.side, code);
-        std::vector<Vec2> outline{Vec2(0, 0), quarter.from};
+        SmallPolygon outline;
+        outline.add(Vec2(0, 0));
+        outline.add(quarter.from);
         if (!quarter.onBorder)
-            outline.push_back(quarter.outer);
-        outline.push_back(quarter.to);
-        auto appendPolygon = [&](const std::vector<Vec2>& polygon) {
-            if (polygon.size() < 3)
+            outline.add(quarter.outer);
+        outline.add(quarter.to);
+        auto appendPolygon = [&](const SmallPolygon& polygon) {
+            if (polygon.count < 3)
                 return;
             Vertex points[kMaxFanCorners];
-            const int count = static_cast<int>(std::min<size_t>(polygon.size(), kMaxFanCorners));
-            for (int k = 0; k < count; ++k) {
-                points[k] = ItemRender::meshCorner(piece.column, piece.row, batch.gridSize,
-                                                   pictureSize, polygon[k].x, polygon[k].y);
+            for (int k = 0; k < polygon.count; ++k) {
+                points[k] =
+                    ItemRender::meshCorner(piece.column, piece.row, batch.gridSize, pictureSize,
+                                           polygon.corners[k].x, polygon.corners[k].y);
                 points[k].color = colour;
             }
-            shapes.append(points, count, kFanIndices, (count - 2) * 3, at);
+            shapes.append(points, polygon.count, kFanIndices, (polygon.count - 2) * 3, at);
         };
         if (read.empty()) {
-            appendPolygon(outline);
+            appendPolygon(
+                clipToRect(outline, Rect(imageX0, imageY0, imageX1 - imageX0, imageY1 - imageY0)));
             continue;
         }
         // The quarter kept to one rectangle: the box of what the rim's rectangles (moved to the
         // cell centre's frame) have in the quarter's own box. More rectangles would leave out
         // more pixels, but their extra corners cost more than the pixels do.
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (const Vec2& p : outline) {
+        for (int k = 0; k < outline.count; ++k) {
+            const Vec2& p = outline.corners[k];
             x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
             x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
         }
@@ -720,6 +743,8 @@ void PieceImageBatch::Band::appendMesh(const Piece& piece, size_t index, const V
             keptX0 = std::min(keptX0, rx0), keptY0 = std::min(keptY0, ry0);
             keptX1 = std::max(keptX1, rx1), keptY1 = std::max(keptY1, ry1);
         }
+        keptX0 = std::max(keptX0, imageX0), keptY0 = std::max(keptY0, imageY0);
+        keptX1 = std::min(keptX1, imageX1), keptY1 = std::min(keptY1, imageY1);
         if (keptX0 < keptX1 && keptY0 < keptY1) {
             appendPolygon(
                 clipToRect(outline, Rect(keptX0, keptY0, keptX1 - keptX0, keptY1 - keptY0)));
@@ -923,7 +948,10 @@ void PieceImageBatch::Band::drawShapes(unsigned pageFramebuffer) {
     renderer->pushTarget(pixelTarget(pageFramebuffer, pageWidth, pageHeight, true));
     meshes.front().submit(renderer);
     submitMaskGroups();
-    clearGutters(pageWidth, pageHeight);
+    // The shape program keeps every mesh within its image, and the masks only scale what the
+    // page holds: only the meshes drawn without it reach into the gutters.
+    if (!shapeProgram)
+        clearGutters(pageWidth, pageHeight);
     // Runs the queued drawing at once: the shapes are complete before the rims read them. The
     // GPU starts on them while the images asked for in render are made (for the first of an
     // atlas page, the page: the driver clears its memory on this thread) and the rims are
@@ -946,9 +974,9 @@ void PieceImageBatch::Band::submitMaskGroups() const {
     }
 }
 
-// A mesh reaches up to a pixel beyond its image on the right and at the top (the image is twice
-// the cell cut toward zero): the gutters beyond every column and row of slots are cleared again,
-// so that the rims find only their own shapes.
+// A mesh drawn without the shape program reaches up to a pixel beyond its image on the right and
+// at the top (the image is twice the cell cut toward zero): the gutters beyond every column and
+// row of slots are cleared again, so that the rims find only their own shapes.
 void PieceImageBatch::Band::clearGutters(int pageWidth, int pageHeight) const {
     TriangleBatch strips(batch.picture->getName(), builtin, BlendFunc::replace());
     auto appendStrip = [&](float x0, float y0, float x1, float y1) {

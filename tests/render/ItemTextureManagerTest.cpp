@@ -660,3 +660,44 @@ TEST_F(ItemTextureManagerTest, ShapesDrawnByTheShapeProgramMatchMeshAndMaskDraws
         EXPECT_GT(difference.opaque, c.width * c.height / 2);
     }
 }
+
+TEST_F(ItemTextureManagerTest, ShapesLeaveTheShapePageGuttersClearWhereMeshesReachBeyondTheImage) {
+    // A cell of 100.43 pixels: the image is 200 wide, and the mesh's point beyond a side whose
+    // joint is left whole (no mask) reaches 200.86, over the centre of the gutter's first
+    // pixel. The rims of the next slot read that gutter: it must hold nothing.
+    const MaskPicture mask = makeKnobMask();
+    const int W = 703, n = 7;
+    Texture* picture = makeRampPicture(W, W);
+    Cut cut = makeCut(n, mask.texture, 61);
+    for (std::vector<Edge>* sides : {&cut.top, &cut.bottom}) {
+        for (Edge& edge : *sides) edge.mask = nullptr;
+    }
+    const std::vector<RenderTexture*> images = makePieceImages(cut, picture, nullptr, true);
+    ASSERT_NE(images.front(), nullptr);
+    const int image = images.front()->getTexture()->getPixelWidth();
+    ASSERT_EQ(image, 200);
+    Texture* page =
+        Controller::getInstance()->getTextureCache()->findTexture(PieceImageBatch::kShapePageKey);
+    ASSERT_NE(page, nullptr);
+    const std::vector<uint8_t> pixels = readTexturePixels(page);
+    const int pageWidth = page->getPixelWidth();
+    const int margin = RenderTextureAtlas::kGutter, slot = image + margin;
+    ASSERT_GE(pageWidth, margin + n * slot);
+    ASSERT_GE(page->getPixelHeight(), margin + n * slot);
+    auto alphaAt = [&](int x, int y) {
+        return pixels[(static_cast<size_t>(y) * pageWidth + x) * 4 + 3];
+    };
+    int shaped = 0, inGutters = 0;
+    for (int y = 0; y < margin + n * slot; ++y) {
+        for (int x = 0; x < margin + n * slot; ++x) {
+            const bool gutter = (x - margin) % slot >= image || (y - margin) % slot >= image;
+            if (x >= margin && y >= margin && !gutter)
+                shaped += alphaAt(x, y) > 0;
+            else
+                inGutters += alphaAt(x, y) > 0;
+        }
+    }
+    // The slots hold the shapes (the page is the one just drawn), the gutters nothing.
+    EXPECT_GT(shaped, n * n * image * image / 4);
+    EXPECT_EQ(inGutters, 0);
+}
