@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `deps.sh play` what building and playing the
 # game needs, `deps.sh test` (the default) that and what the tests, benchmarks, fuzzing and the
-# install checks need. As root it runs apt-get, else it asks sudo; when neither can, it prints
+# install checks need; `deps.sh build` only what the test run's builds need (tools/test.sh
+# installs the rest while it builds). As root it runs apt-get, else it asks sudo; when neither can, it prints
 # the exact command to run as root and fails.
 set -euo pipefail
 
@@ -10,21 +11,24 @@ play=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libjsoncpp-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
 )
+# What the normal and the sanitizer builds need besides, and the source checks.
+build=(
+  libgtest-dev libbenchmark-dev clang-format lld dpkg-dev libfreetype-dev
+)
 # Every tool a test or check probes for is here: under CI=true a missing one fails the run.
 test=(
-  libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils matchbox-window-manager imagemagick
   desktop-file-utils appstream
-  file dpkg-dev strace lld
-  libfreetype-dev fonts-dejavu-core
+  file strace fonts-dejavu-core
   emscripten chromium python3
 )
 
 case "${1:-test}" in
   play) packages=("${play[@]}") ;;
-  test) packages=("${play[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+  build) packages=("${play[@]}" "${build[@]}") ;;
+  test) packages=("${play[@]}" "${build[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 [play|build|test]" >&2; exit 2 ;;
 esac
 
 missing=()

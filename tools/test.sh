@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 # Each step's wall time and the CPU time (user + system) of what it ran, printed at the end (also
 # when a step fails), so that a slow run shows where its time went.
 step_name="" step_wall=0 step_cpu=0 step_lines=() run_started=$(date +%s) browser_pid=""
+packages_pid=""
 times_file=$(mktemp)
 # Sets cpu_now to the CPU seconds of the finished children so far (`times` run by this shell: in a
 # subshell it would count only the subshell's own children).
@@ -34,6 +35,8 @@ step() {
 }
 print_steps() {
   local rc=$?
+  # A package install still running (the build failed) is let finish: dpkg is not stopped midway.
+  [ -z "$packages_pid" ] || wait "$packages_pid" 2>/dev/null || true
   # Browser tests still running in the background (a step before them failed) are stopped, with
   # the browsers they started (their own process group).
   if [ -n "$browser_pid" ]; then
@@ -50,8 +53,13 @@ print_steps() {
 jobs=${JIGSAW_JOBS:-$(nproc)}
 trap print_steps EXIT
 
-step "packages"
-bash tools/deps.sh test
+step "packages for the builds"
+bash tools/deps.sh build
+# The packages only the tests use (the X server and its tools, emscripten, Chromium, ...) are
+# installed while the normal build runs, and waited for before the first test.
+mkdir -p build-ci
+bash tools/deps.sh test >build-ci/packages.log 2>&1 &
+packages_pid=$!
 
 step "source checks"
 bash tools/check_format.sh
@@ -71,6 +79,12 @@ step "normal build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJIGSAW_WERROR=ON \
   "${fast_build[@]}" >/dev/null
 cmake --build build-ci -j"$jobs"
+step "packages for the tests (installed during the build)"
+packages_status=0
+wait "$packages_pid" || packages_status=$?
+packages_pid=""
+cat build-ci/packages.log
+[ "$packages_status" -eq 0 ] || exit "$packages_status"
 # The first pass runs every GoogleTest binary once whole, its tests shuffled (a test that passes
 # only after, or only without, another one shows), and ctest the tests that are no such binary
 # (the checks of tools/, the fuzz inputs replayed); the sanitizer pass below runs every test on
