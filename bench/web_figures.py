@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The browser build's figures, each beside its floor measured in the same run:
-- the download: every file of the page, raw and gzipped;
+- the download: every file of the page, raw and gzipped, and what of it comes before the menu;
 - the time to the first drawn menu frame in headless Chromium against a bare SDL2 + GL ES page
   built the same way (bench/BareStartup.cpp), page loads alternating, cache off;
 - 9 x 9 board creation in the browser against the desktop build (bench/BoardTiming.cpp).
@@ -29,14 +29,19 @@ def spread(values):
 
 def download(site):
     print('download of the page (bytes):')
-    total = total_gz = 0
+    total = total_gz = first = first_gz = 0
     for name in sorted(os.listdir(site)):
         data = open(os.path.join(site, name), 'rb').read()
         packed = len(gzip.compress(data, 9))
         total += len(data)
         total_gz += packed
+        if not name.startswith('jigsaw-pictures.'):
+            first += len(data)
+            first_gz += packed
         print(f'  {name:24} {len(data):>10} raw {packed:>10} gzipped')
     print(f'  {"all":24} {total:>10} raw {total_gz:>10} gzipped')
+    print(f'  {"before the menu":24} {first:>10} raw {first_gz:>10} gzipped '
+          '(all but jigsaw-pictures.*, fetched after the first frame)')
 
 
 def first_frame(browser, url):

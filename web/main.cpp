@@ -87,9 +87,10 @@ void showAd() {
     });
 }
 
-// The page's "add pictures" control is shown on the menu only (elsewhere it would lie over the
-// game's own controls): the menu is on top when it is the only screen.
-void showPictureControlOnTheMenu() {
+// The page is told when the game is on its menu and when it leaves it (the menu is on top when it
+// is the only screen): its "add pictures" control is shown there only (elsewhere it would lie
+// over the game's own controls), and a tab that takes over the records starts again there.
+void tellThePageAboutTheMenu() {
     static const int watcher = 0;
     static int shown = -1;
     engine::Controller::getInstance()->getScheduler()->scheduleUpdate(&watcher, [](float) {
@@ -99,8 +100,8 @@ void showPictureControlOnTheMenu() {
         shown = onMenu;
         EM_ASM(
             {
-                if (Module.jigsawShowPictureControl)
-                    Module.jigsawShowPictureControl($0);
+                if (Module.jigsawOnMenu)
+                    Module.jigsawOnMenu($0 != 0);
             },
             onMenu);
     });
@@ -140,6 +141,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void jigsawStored(double upTo, const char* error
                                                    : "the browser's storage refused it");
 }
 
+// The page's pictures are in the content folder (or could not be had, which the page has said):
+// the player's input, held since the start, is handled from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void jigsawPicturesArrived() {
+    ENGINE_LOG_INFO("content", "the pictures are in; the player's input is handled");
+    engine::Window::holdInput(false);
+}
+
 // The page's "add pictures": the chosen files, written to `folder`, become one of the player's
 // packages, as --add-pictures makes one on the desktop; its catalogue's save hands the folder on
 // to the browser's storage, and the page reloads the game once that has it. What happened goes to
@@ -176,6 +184,11 @@ int main(int argc, char** argv) {
         GameData::turnSavingOff(notKept);
     engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", showAd);
 
+    // The page fetches the pictures after the menu's first frame: until they are in, what the
+    // player does waits (every screen past the menu shows pictures).
+    if (!EM_ASM_INT({ return Module.jigsawPicturesSettled ? Module.jigsawPicturesSettled() : 1; }))
+        engine::Window::holdInput(true);
+
     engine::WindowConfig config;
     config.designSize = kDesignSize;
     config.resizable = true;
@@ -200,9 +213,7 @@ int main(int argc, char** argv) {
     if (openScreen)
         app.setOpenScreen(std::move(*openScreen));
     logScreenChanges();
-    // A game that keeps nothing takes no pictures either.
-    if (notKept.empty())
-        showPictureControlOnTheMenu();
+    tellThePageAboutTheMenu();
     const int status = app.run();
     if (status != 0) {
         EM_ASM({

@@ -227,7 +227,26 @@
 
   // One tab keeps the records, as one game holds the records folder on the desktop: the first
   // tab holds a lock for as long as it is open, and a tab that finds it taken plays with saving
-  // off. (The game asks through jigsawRecordsState once it starts.)
+  // off. (The game asks through jigsawRecordsState once it starts.) That tab then waits for the
+  // lock; once the other tab is gone it has it, and the next time the player is on the menu
+  // (at once if there) it starts again: the records it then keeps are the ones the other tab
+  // left in the browser's storage, read afresh, not the copy it started with.
+  const held = function () { return new Promise(function () {}); };  // until the page goes
+  let menuShown = false;
+  let takeOver = false;
+  function startAgainIfTakingOver() {
+    if (takeOver && menuShown) location.reload();
+  }
+  function waitForTheOtherTab() {
+    navigator.locks.request('jigsaw-records', function () {
+      console.log('jigsaw: the other tab has gone; this one keeps the records from the menu on');
+      takeOver = true;
+      startAgainIfTakingOver();
+      return held();
+    }).catch(function (error) {
+      console.warn('jigsaw: no lock on the records (' + describe(error) + ')');
+    });
+  }
   const recordsLock = new Promise(function (resolve) {
     if (!navigator.locks) {
       console.warn('jigsaw: this browser cannot tell whether the game is open in another tab');
@@ -236,7 +255,8 @@
     }
     navigator.locks.request('jigsaw-records', { ifAvailable: true }, function (lock) {
       resolve(lock !== null);
-      if (lock) return new Promise(function () {});  // held until the page goes
+      if (lock) return held();
+      waitForTheOtherTab();
       return undefined;
     }).catch(function (error) {
       console.warn('jigsaw: no lock on the records (' + describe(error) + ')');
@@ -286,12 +306,102 @@
     addPictures().catch(function (error) { console.error('jigsaw: the pictures could not be added (' + error + ')'); });
   });
 
+  // ---- the pictures, in a part of their own ------------------------------------------------------
+  // jigsaw.data, which main waits for, holds what the menu needs. The packages' pictures and the
+  // other sounds are jigsaw-pictures.data (its file list in jigsaw-pictures.json): fetched after
+  // the menu's first frame, with a bar at the bottom saying how far it is, while the game holds
+  // the player's input (touches and keys wait, in order, and are handled once it is in). A game
+  // started on a board or a screen (?play=, ?open=) needs them at once: main waits for them then.
+  const more = document.getElementById('more');
+  const moreBar = more.querySelector('div');
+  const moreText = more.querySelector('span');
+  const startsOnAScreen = args.includes('--play') || args.includes('--open');
+  const pictures = { fetched: null, settled: false };  // settled: in, or given up
+
+  function fetchFile(name, type, progress) {
+    return new Promise(function (resolve, reject) {
+      const request = new XMLHttpRequest();
+      request.open('GET', name);
+      request.responseType = type;
+      if (progress) request.onprogress = progress;
+      request.onload = function () {
+        if (request.status === 200 && request.response) resolve(request.response);
+        else reject(new Error(name + ': ' + request.status + ' ' + request.statusText));
+      };
+      request.onerror = function () { reject(new Error(name + ': the network failed')); };
+      request.send();
+    });
+  }
+
+  function fetchPictures() {
+    if (!pictures.fetched) {
+      let expected = 0;
+      const list = fetchFile('jigsaw-pictures.json', 'json').then(function (files) {
+        expected = files.remote_package_size || 0;
+        return files;
+      });
+      const data = fetchFile('jigsaw-pictures.data', 'arraybuffer', function (event) {
+        const total = event.total || expected;
+        if (total) moreBar.style.width = Math.min(100, 100 * event.loaded / total).toFixed(1) + '%';
+      });
+      pictures.fetched = Promise.all([list, data]);
+    }
+    return pictures.fetched;
+  }
+
+  // The files into the content folder, sharing the downloaded bytes, as emscripten's own
+  // package loader does.
+  function installPictures(parts) {
+    const files = parts[0].files;
+    const bytes = new Uint8Array(parts[1]);
+    if (!Array.isArray(files) || !files.length) throw new Error('jigsaw-pictures.json lists no files');
+    for (const file of files) {
+      FS.mkdirTree(file.filename.slice(0, file.filename.lastIndexOf('/')));
+      FS.createDataFile(file.filename, null, bytes.subarray(file.start, file.end), true, true, true);
+    }
+    return files.length;
+  }
+
+  function picturesFailed(error) {
+    console.error('jigsaw: the pictures could not be loaded (' + describe(error) +
+                  '); the packages show without them');
+  }
+
+  // Before main, for a game that starts on a board or a screen.
+  function waitForThePictures() {
+    if (!startsOnAScreen) return;
+    addRunDependency('jigsaw-pictures');
+    fetchPictures().then(installPictures).catch(picturesFailed).then(function () {
+      pictures.settled = true;
+      removeRunDependency('jigsaw-pictures');
+    });
+  }
+  if (startsOnAScreen) fetchPictures().catch(function () { /* told when installed */ });
+
+  // After the menu's first frame, for a game that starts on the menu.
+  function loadPicturesAfterTheMenu() {
+    if (pictures.settled || pictures.fetched) return;
+    more.classList.remove('hidden');
+    fetchPictures().then(installPictures).then(function (count) {
+      console.log('jigsaw: ' + count + ' files of pictures and sounds are in');
+      more.classList.add('hidden');
+    }, function (error) {
+      picturesFailed(error);
+      moreBar.style.width = '0';
+      moreText.textContent = 'Some pictures could not be loaded.';
+      setTimeout(function () { more.classList.add('hidden'); }, 8000);
+    }).then(function () {
+      pictures.settled = true;
+      Module.ccall('jigsawPicturesArrived', null, [], []);
+    });
+  }
+
   // ---- loading ----------------------------------------------------------------------------------
   function setStatus(text) {
     const numbers = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
     if (numbers) {
       bar.style.width = (100 * Number(numbers[1]) / Number(numbers[2])).toFixed(1) + '%';
-      status.textContent = 'Loading pictures…';
+      status.textContent = 'Loading…';
     } else if (text) {
       status.textContent = text.replace(/\.\.\.$/, '…');
     }
@@ -300,10 +410,13 @@
   window.Module = {
     canvas: canvas,
     arguments: args,
-    preRun: [waitForTheLock, readStoredFolder],
+    preRun: [waitForTheLock, readStoredFolder, waitForThePictures],
     postRun: [function () {
       // main has set the game's frames going; this runs right after the first of them is drawn.
-      requestAnimationFrame(function () { window.jigsawFirstFrame = performance.now(); });
+      requestAnimationFrame(function () {
+        window.jigsawFirstFrame = performance.now();
+        loadPicturesAfterTheMenu();
+      });
     }],
     setStatus: setStatus,
     jigsawStore: function (number) {
@@ -311,12 +424,20 @@
       writeThrough();
     },
     // The last save handed on, and the last the browser's storage holds (with all before it).
+    // Whether the pictures are in the content folder (or given up) yet; until then the game
+    // holds the player's input.
+    jigsawPicturesSettled: function () { return pictures.settled; },
     jigsawSaves: function () { return { asked: storage.asked, stored: storage.stored }; },
     // 0 when this tab keeps the records, 1 when another tab does, 2 when the browser has no
     // storage for them.
     jigsawRecordsState: function () { return storage.otherTab ? 1 : storage.unavailable ? 2 : 0; },
-    jigsawShowPictureControl: function (shown) {
-      document.getElementById('add').style.display = shown ? 'block' : 'none';
+    // The game is on its menu (or has left it): "add pictures" is shown there in a tab that
+    // keeps the records, and a tab taking over the records starts again there.
+    jigsawOnMenu: function (onMenu) {
+      menuShown = onMenu;
+      const keeps = !storage.otherTab && !storage.unavailable;
+      document.getElementById('add').style.display = onMenu && keeps ? 'block' : 'none';
+      startAgainIfTakingOver();
     },
     jigsawFailed: function () { showMessage('Jigsaw could not start; the browser console says why.'); },
     onRuntimeInitialized: function () {

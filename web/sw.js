@@ -5,7 +5,8 @@
 
 const KEPT = 'jigsaw-v1';
 const GAME = ['./', 'index.html', 'page.js', 'jigsaw.js', 'jigsaw.wasm', 'jigsaw.data',
-              'manifest.webmanifest', 'icon-64.png', 'icon-128.png', 'icon-256.png'];
+              'jigsaw-pictures.json', 'jigsaw-pictures.data', 'manifest.webmanifest',
+              'icon-64.png', 'icon-128.png', 'icon-256.png'];
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(KEPT).then(function (cache) { return cache.addAll(GAME); })

@@ -34,6 +34,11 @@ ContextSettings& contextAttrs() {
     return attrs;
 }
 
+bool& inputHeld() {
+    static bool held = false;
+    return held;
+}
+
 WindowConfig& viewConfig() {
     static WindowConfig config;
     return config;
@@ -173,6 +178,10 @@ void Window::setContextSettings(const ContextSettings& attrs) {
 void Window::setConfig(const WindowConfig& config) {
     viewConfig() = config;
 }
+void Window::holdInput(bool held) {
+    inputHeld() = held;
+}
+
 WindowConfig Window::getConfig() {
     return viewConfig();
 }
@@ -543,7 +552,15 @@ void Window::pollEvents() {
     Controller* controller = Controller::getInstance();
     Application* app = Application::getInstance();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    // Held input stays queued: only the events before the first input event's type (quitting,
+    // the application's and the window's own) are taken then.
+    auto next = [&event] {
+        if (!inputHeld())
+            return SDL_PollEvent(&event) != 0;
+        SDL_PumpEvents();
+        return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_KEYDOWN - 1) > 0;
+    };
+    while (next()) {
         switch (event.type) {
             case SDL_QUIT:
                 controller->end();

@@ -67,6 +67,10 @@ public:
     static void setContextSettings(const ContextSettings& attrs);
     static void setConfig(const WindowConfig& config);
     static WindowConfig getConfig();
+    // While held, the player's input (keys, mouse, touches) waits in the platform's queue, in
+    // order, and is handled once released; the window's own events are still handled. A host
+    // holds it while content the screens need is still arriving (the browser page's pictures).
+    static void holdInput(bool held);
 
     // Opens the window (or offscreen surface) and its GL context; null with one log line naming
     // the cause (no display, no GL) when that fails.

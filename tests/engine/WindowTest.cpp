@@ -1,7 +1,12 @@
 // The mapping from window coordinates to design units, and the window's kept shape.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Window.h"
 #include "tests/support/EngineTest.h"
@@ -64,6 +69,46 @@ TEST_F(WindowTest, DesignAreaFillsAWindowOfItsShapeAndIsCentredInAnyOther) {
         EXPECT_FLOAT_EQ(target.pixelsPerUnitX * 720, static_cast<float>(target.pixelWidth));
         EXPECT_FLOAT_EQ(target.pixelsPerUnitY * 1280, static_cast<float>(target.pixelHeight));
     }
+}
+
+// Held input waits in SDL's queue while the window's own events are still taken; once released,
+// the keys are handled in the order they came.
+TEST_F(WindowTest, HeldInputWaitsInOrderAndIsHandledOnceReleased) {
+    std::vector<KeyCode> released;
+    auto* listener = KeyListener::create();
+    listener->onKeyReleased = [&released](KeyCode key, Event*) { released.push_back(key); };
+    Controller::getInstance()->getEventDispatcher()->addListenerWithPriority(listener, 1);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_BACKSPACE}) {
+        SDL_Event event{};
+        event.type = SDL_KEYUP;
+        event.key.keysym.sym = key;
+        push(event);
+    }
+    SDL_Event windowEvent{};
+    windowEvent.type = SDL_WINDOWEVENT;
+    windowEvent.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(windowEvent);
+    auto queued = [](Uint32 type) {
+        SDL_Event events[8];
+        return SDL_PeepEvents(events, 8, SDL_PEEKEVENT, type, type);
+    };
+
+    Window* window = Controller::getInstance()->getWindow();
+    Window::holdInput(true);
+    window->pollEvents();
+    window->pollEvents();
+    Window::holdInput(false);
+    EXPECT_TRUE(released.empty());
+    EXPECT_EQ(queued(SDL_KEYUP), 2);
+    EXPECT_EQ(queued(SDL_WINDOWEVENT), 0);
+
+    window->pollEvents();
+    EXPECT_EQ(released, (std::vector<KeyCode>{KeyCode::Return, KeyCode::Backspace}));
+    EXPECT_EQ(queued(SDL_KEYUP), 0);
+    Controller::getInstance()->getEventDispatcher()->removeListener(listener);
 }
 
 TEST(ViewShape, ResizedWindowKeepsTheSideChangedMostAndFitsTheScreen) {

@@ -143,6 +143,13 @@ class Checks:
             return None
         return [tuple(map(float, line.split())) for line in plan.stdout.split('\n') if line.strip()]
 
+    def open_small_board(self, server, browser):
+        """Opens the 2 x 2 board of seed 2; the drags that solve it, or None (checked)."""
+        self.open_board(server, browser, seed=2)
+        drags = self.plan_last_board(browser)
+        self.check(drags, 'the board of seed 2 is not 2 x 2')
+        return drags
+
     def drag_all(self, browser, drags):
         for number, (fx, fy, tx, ty) in enumerate(drags):
             drops = browser.count(' dropped at ')
@@ -362,10 +369,65 @@ class Checks:
             browser.reload()
             self.check(browser.wait_for('I/screen: launch scene', seconds=60),
                        'the page did not start offline\n' + browser.console_text())
+            self.check(browser.wait_for('I/content: the pictures are in', seconds=30) and
+                       'could not be loaded' not in browser.console_text(),
+                       'the pictures did not come offline\n' + browser.console_text())
         finally:
             browser.close()
             if server:
                 server.stop()
+
+    # ---- the pictures, loaded after the menu -------------------------------------------------------
+    def pictures_after_the_menu(self):
+        """On a slow network the menu is drawn before the pictures are in, a bar along the bottom
+        saying how far they are; a tap made meanwhile waits for them, and is then handled."""
+        server, browser = self.start()
+        try:
+            browser.call('Network.enable')
+            # The page's own requests, not the service worker's or the cache's, are slowed: the
+            # pictures' 8 MB take about two seconds.
+            browser.call('Network.setBypassServiceWorker', bypass=True)
+            browser.call('Network.setCacheDisabled', cacheDisabled=True)
+            browser.call('Network.emulateNetworkConditions', offline=False, latency=0,
+                         downloadThroughput=8_000_000, uploadThroughput=8_000_000)
+            browser.open(server.url('?log=info'))
+            if not browser.wait_for('I/screen: launch scene', seconds=60):
+                raise AssertionError('no menu within a minute\n' + browser.console_text())
+            browser.wait_until('window.jigsawFirstFrame', seconds=10)
+            arrived = 'I/content: the pictures are in'
+            if not self.check(browser.count(arrived) == 0,
+                              'the pictures were in with the first frame: nothing to check'):
+                return
+            bar = ('(() => { const more = document.getElementById("more");'
+                   ' return more.classList.contains("hidden") ? -1'
+                   ' : parseFloat(more.querySelector("div").style.width || "0"); })()')
+            browser.tap(*css(EASY))
+            widths = []
+            while browser.count(arrived) == 0 and len(widths) < 400:
+                widths.append(browser.evaluate(bar))
+                if len(widths) == 5:
+                    self.shot(browser, '14-pictures-arriving')
+                browser.pump(0.02)
+            # The bar goes as the last files are made, just before the game is told.
+            while widths and widths[-1] == -1:
+                widths.pop()
+            print(f'  the bar while the pictures came: {widths[0]:.0f}% .. {widths[-1]:.0f}% '
+                  f'({len(widths)} looks)')
+            self.check(widths and all(0 <= w <= 100 for w in widths) and
+                       widths == sorted(widths) and any(0 < w < 100 for w in widths),
+                       f'the bar did not tell how far the pictures were: {widths}')
+            self.check(browser.wait_for(arrived, seconds=30), 'the pictures never came in')
+            self.check(browser.wait_for('I/screen: package list', seconds=20),
+                       'the tap made while the pictures came was lost\n' + browser.console_text())
+            log = browser.console_text()
+            self.check(log.find(arrived) < log.find('I/screen: package list'),
+                       'the package list opened before its pictures were in\n' + log)
+            self.check(browser.evaluate(bar) == -1, 'the bar is still shown with the pictures in')
+            self.check(not browser.exceptions and 'could not be loaded' not in log,
+                       f'the page failed: {browser.exceptions}\n{log}')
+        finally:
+            browser.close()
+            server.stop()
 
     # ---- bad input ---------------------------------------------------------------------------------
     def bad_content(self):
@@ -383,8 +445,12 @@ class Checks:
                 data.seek(start)
                 data.write(b'{' * (end - start))
             # The catalogue's first picture packed under another name: it is missing.
-            script = script.replace('"/content/pictures/meadow/1.jpg"', '"/content/pictures/meadow/x.jpg"')
-            open(os.path.join(site, 'jigsaw.js'), 'w').write(script)
+            listed = os.path.join(site, 'jigsaw-pictures.json')
+            files = open(listed).read()
+            self.check('"/content/pictures/meadow/1.jpg"' in files,
+                       'meadow/1.jpg not in the pictures package')
+            files = files.replace('"/content/pictures/meadow/1.jpg"', '"/content/pictures/meadow/x.jpg"')
+            open(listed, 'w').write(files)
             server, browser = self.start(site)
             try:
                 browser.open(server.url('?log=info'))
@@ -489,9 +555,8 @@ class Checks:
         is not kept, once the storage has refused it; with room again, the next change stores it."""
         server, browser = self.start()
         try:
-            self.open_board(server, browser, seed=2)
-            drags = self.plan_last_board(browser)
-            if not self.check(drags, 'the board of seed 2 is not 2 x 2'):
+            drags = self.open_small_board(server, browser)
+            if not drags:
                 return
             origin = server.url('').rstrip('/')
             browser.call('Storage.overrideQuotaForOrigin', origin=origin, quotaSize=1)
@@ -527,9 +592,70 @@ class Checks:
             browser.close()
             server.stop()
 
+    def save_while_one_is_written(self):
+        """A save asked while the one before is still being written (here the storage is kept
+        busy by a transaction of the test's own): the result waits, unreported and untold on the
+        panel; the music switch comes after it; once the storage is free both are stored, in
+        that order, and nothing says otherwise."""
+        hold = '''new Promise(ready => {
+            const open = indexedDB.open('/data');
+            open.onsuccess = () => {
+                const db = open.result;
+                const busy = db.transaction(['FILE_DATA'], 'readwrite');
+                const files = busy.objectStore('FILE_DATA');
+                (function keepBusy() {
+                    if (!window.releaseStorage) files.get('/data').onsuccess = keepBusy;
+                })();
+                busy.oncomplete = () => db.close();
+                ready(true);
+            };
+            open.onerror = () => ready(String(open.error));
+        })'''
+        saves = 'Module.jigsawSaves()'
+        stored_line = 'I/files: stored in the browser: /data/game.json'
+        server, browser = self.start()
+        try:
+            drags = self.open_small_board(server, browser)
+            if not drags:
+                return
+            self.check(browser.evaluate(hold) is True, 'the storage could not be kept busy')
+            self.drag_all(browser, drags)
+            self.check(browser.wait_until(f'{saves}.asked >= 1', seconds=15),
+                       'the result was not handed on\n' + browser.console_text())
+            browser.pump(1.0)
+            first = browser.evaluate(saves)
+            self.check(first['stored'] < first['asked'] and browser.count(stored_line) == 0,
+                       f'the result was reported stored while the storage was busy: {first}')
+            self.shot(browser, '15-result-being-written')
+            if not self.check(self.back_to_menu(browser), 'Escape did not lead to the menu'):
+                return
+            browser.tap(*css(SOUND))
+            self.check(browser.wait_until(f'{saves}.asked > {first["asked"]}', seconds=10),
+                       'the music switch was not handed on')
+            second = browser.evaluate(saves)
+            self.check(browser.count(stored_line) == 0 and second['stored'] < first['asked'],
+                       f'a save was reported stored while the storage was busy: {second}')
+            browser.evaluate('window.releaseStorage = true')
+            self.check(browser.wait_until(f'{saves}.stored == {second["asked"]}', seconds=15),
+                       f'the saves were not all stored: {browser.evaluate(saves)}\n'
+                       + browser.console_text())
+            kept = browser.evaluate(STORED_GAME_JSON)
+            self.check('meadow/1.jpg' in kept and re.search(r'"music"\s*:\s*false', kept) and
+                       kept == browser.evaluate(GAME_JSON),
+                       f'IndexedDB does not hold both saves: {kept!r}')
+            log = browser.console_text()
+            reports = [line for line in log.split('\n') if 'stored in the browser' in line]
+            print('  reports once the storage was free:', reports)
+            self.check(1 <= len(reports) <= 2 and 'could not be kept' not in log and
+                       'cannot save' not in log and not browser.exceptions,
+                       f'the saves were not told as stored, and only so:\n{log}')
+        finally:
+            browser.close()
+            server.stop()
+
     def two_tabs(self):
         """A second tab of the game opens with saving off and says so; the first keeps the
-        records; once the first is gone, a reload of the second keeps them."""
+        records; once the first is gone, the second takes them over on its menu."""
         # The browser's own page is the second tab, so that the first can be closed alone.
         server, second = self.start()
         first = None
@@ -568,13 +694,38 @@ class Checks:
             print(f'  the note band differs by {difference:.1f} per channel')
             self.check(difference > 10, 'no note on the second tab\'s menu')
 
+            # The first tab goes while the second is on the package list: the second keeps its
+            # screen, and starts again once back on the menu, keeping the records from then on:
+            # the first tab's, as the storage has them.
+            second.call('Page.bringToFront')
+            self.tap_into(second, EASY, 'package list')
             first.close()
             first = None
-            second.call('Page.bringToFront')
-            second.reload()
+            taken = 'the other tab has gone'
+            self.check(second.wait_for(taken, seconds=10),
+                       'the second tab was not told the first had gone\n' + second.console_text())
+            launches = second.count('I/screen: launch scene')
+            second.pump(1.0)
+            self.check(second.count('I/screen: launch scene') == launches and
+                       second.evaluate(state) == 1,
+                       'the second tab started again while away from the menu')
+            self.press_escape(second)
+            self.check(second.wait_for('I/screen: launch scene', launches, seconds=60),
+                       'the second tab did not start again on the menu\n' + second.console_text())
             self.wait_for_menu(second)
             self.check(second.evaluate(state) == 0,
                        'the second tab does not keep the records once the first is gone')
+            kept = second.evaluate(STORED_GAME_JSON)
+            self.check(re.search(r'"music"\s*:\s*false', kept) and
+                       second.evaluate(GAME_JSON) == kept,
+                       f'the second tab has not the records the first left: {second.evaluate(GAME_JSON)!r}'
+                       f' against {kept!r}')
+            second.tap(*css(SOUND))
+            self.check(second.wait_for('I/files: stored in the browser', seconds=10) and
+                       re.search(r'"music"\s*:\s*true', second.evaluate(STORED_GAME_JSON)),
+                       'the second tab does not store its changes once it keeps the records\n'
+                       + second.console_text())
+            self.shot(second, '12-second-tab-keeps')
         finally:
             if first:
                 first.close()
@@ -690,8 +841,9 @@ def main():
     parser.add_argument('--only', help='run only the check of this name')
     args = parser.parse_args()
     checks = Checks(args)
-    names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline', 'bad_content',
-             'damaged_store', 'no_webgl', 'touch_cancel', 'storage_refuses', 'two_tabs',
+    names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline',
+             'pictures_after_the_menu', 'bad_content',
+             'damaged_store', 'no_webgl', 'touch_cancel', 'storage_refuses', 'save_while_one_is_written', 'two_tabs',
              'storage_cannot_open', 'page_stays_still']
     for name in names:
         if args.only and args.only != name:

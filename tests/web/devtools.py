@@ -206,7 +206,12 @@ class Browser:
         """Lets the page run for `seconds`, collecting what it writes."""
         end = time.time() + seconds
         while time.time() < end:
-            self.evaluate('0')
+            try:
+                self.evaluate('0')
+            except RuntimeError as error:
+                # A page that reloads itself drops what was asked of the page before.
+                if 'navigated or closed' not in str(error):
+                    raise
             time.sleep(0.02)
 
     def evaluate(self, expression):
