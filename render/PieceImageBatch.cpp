@@ -203,8 +203,10 @@ constexpr RgbaColor kTransparent{0, 0, 0, 0};
 constexpr size_t kMaxRimVerticesPerImage = 64;
 
 // How far the rectangles a rim is drawn over reach beyond what the image can hold, in pixels:
-// more than any rounding of the rasteriser, so that no pixel the shape covers is left out.
-constexpr float kCoverMargin = 1.0f;
+// more than any rounding of the rasteriser (a 256th of a pixel), so that no pixel the shape
+// covers is left out. The footprints already reach a mask texel beyond what the masks keep;
+// every pixel more around 900 small pieces is a tenth more to shade at 30 x 30.
+constexpr float kCoverMargin = 0.25f;
 
 // ---- drawing targets --------------------------------------------------------------------------
 
