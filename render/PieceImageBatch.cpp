@@ -81,6 +81,9 @@ struct PieceImageBatch::MaskFootprint {
     // For each half and way of keeping, whether it keeps anything and the box where it does.
     bool keepsAny[2][2] = {};
     Rect keptBox[2][2];
+    // The same texels bounded along the diagonals: x is u - v and y is u + v. A side's mask lies
+    // turned an eighth in the image, so these bound a round tab there half as loosely as the box.
+    Rect keptDiagonalBox[2][2];
     // Whether a half can change what the page holds more than `sampleReach` (in |u - v|) away
     // from the diagonal, for each way of keeping: whether a texel that smoothed samples there may
     // reach is other than fully opaque (keeping) or fully transparent (erasing). A half that
@@ -105,10 +108,16 @@ PieceImageBatch::MaskFootprint PieceImageBatch::findMaskFootprint(Texture* mask)
     const float nearDiagonal = 1.5f / static_cast<float>(std::min(w, h));
     footprint.sideLineReach = nearDiagonal + 1.0f / static_cast<float>(std::min(w, h));
     int low[2][2][2], high[2][2][2];  // [half][mode][x or y]
+    // The texel centres' u - v and u + v, for keptDiagonalBox.
+    float lowDiagonal[2][2][2], highDiagonal[2][2][2];  // [half][mode][u - v or u + v]
     for (int half = 0; half < 2; ++half) {
         for (int mode = 0; mode < 2; ++mode) {
             low[half][mode][0] = low[half][mode][1] = std::numeric_limits<int>::max();
             high[half][mode][0] = high[half][mode][1] = -1;
+            for (int k = 0; k < 2; ++k) {
+                lowDiagonal[half][mode][k] = std::numeric_limits<float>::max();
+                highDiagonal[half][mode][k] = -std::numeric_limits<float>::max();
+            }
         }
     }
     // A smoothed sample blends texels up to one away in each direction, which moves |u - v| by
@@ -138,6 +147,11 @@ PieceImageBatch::MaskFootprint PieceImageBatch::findMaskFootprint(Texture* mask)
                 low[half][mode][1] = std::min(low[half][mode][1], y);
                 high[half][mode][0] = std::max(high[half][mode][0], x);
                 high[half][mode][1] = std::max(high[half][mode][1], y);
+                for (int k = 0; k < 2; ++k) {
+                    const float along = k == 0 ? u - v : u + v;
+                    lowDiagonal[half][mode][k] = std::min(lowDiagonal[half][mode][k], along);
+                    highDiagonal[half][mode][k] = std::max(highDiagonal[half][mode][k], along);
+                }
             }
         }
     }
@@ -152,6 +166,14 @@ PieceImageBatch::MaskFootprint PieceImageBatch::findMaskFootprint(Texture* mask)
             const float v1 = std::min(1.0f, (high[half][mode][1] + 2.0f) / h);
             footprint.keepsAny[half][mode] = true;
             footprint.keptBox[half][mode] = Rect(u0, v0, u1 - u0, v1 - v0);
+            // From a texel's centre, half a texel to its edge and one more for the smoothing,
+            // along u and along v.
+            const float reach = 1.5f / static_cast<float>(w) + 1.5f / static_cast<float>(h);
+            const float s0 = lowDiagonal[half][mode][0] - reach;
+            const float t0 = lowDiagonal[half][mode][1] - reach;
+            footprint.keptDiagonalBox[half][mode] =
+                Rect(s0, t0, highDiagonal[half][mode][0] + reach - s0,
+                     highDiagonal[half][mode][1] + reach - t0);
         }
     }
     footprint.known = true;
@@ -889,6 +911,8 @@ void PieceImageBatch::Band::findTab(int side, const Edge& edge, const MaskFootpr
         lowerLeft > upperRight ? MaskFootprint::kLowerLeft : MaskFootprint::kUpperRight;
     if (!footprint.keepsAny[outer][keeping])
         return;
+    // Each bound maps to a parallelogram in the image that holds what the mask keeps there; the
+    // tab's box is what the boxes of both have in common.
     const Rect& box = footprint.keptBox[outer][keeping];
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (float u : {box.getMinX(), box.getMaxX()}) {
@@ -898,6 +922,17 @@ void PieceImageBatch::Band::findTab(int side, const Edge& edge, const MaskFootpr
             x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
         }
     }
+    const Rect& diagonal = footprint.keptDiagonalBox[outer][keeping];
+    float dx0 = 1e30f, dy0 = 1e30f, dx1 = -1e30f, dy1 = -1e30f;
+    for (float difference : {diagonal.getMinX(), diagonal.getMaxX()}) {
+        for (float sum : {diagonal.getMinY(), diagonal.getMaxY()}) {
+            const Vec2 p = onImage((sum + difference) / 2, (sum - difference) / 2);
+            dx0 = std::min(dx0, p.x), dy0 = std::min(dy0, p.y);
+            dx1 = std::max(dx1, p.x), dy1 = std::max(dy1, p.y);
+        }
+    }
+    x0 = std::max(x0, dx0), y0 = std::max(y0, dy0);
+    x1 = std::min(x1, dx1), y1 = std::min(y1, dy1);
     result.tab = Rect(x0, y0, x1 - x0, y1 - y0);
     result.hasTab = true;
 }

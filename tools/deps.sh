@@ -52,6 +52,9 @@ elif command -v sudo >/dev/null 2>&1; then
 else
   give_up "this needs root and there is no sudo"
 fi
+# On a CI machine, made for one run, dpkg need not sync every file it unpacks to the disk.
+dpkg_options=()
+[ "${CI:-}" = true ] && dpkg_options=(-o Dpkg::Options::=--force-unsafe-io)
 "${as_root[@]}" apt-get update -qq || give_up "apt-get update failed"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" ||
-  give_up "apt-get install failed"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${dpkg_options[@]}" \
+  "${missing[@]}" || give_up "apt-get install failed"

@@ -2,16 +2,16 @@
 # Checks the sources (clang-format clean, GL only inside engine/), builds everything and runs every
 # test, headless: a normal build (warnings are errors), each of its test binaries once whole with
 # its tests shuffled (and ctest for the tests that are no test binary), the game built for the
-# browser and played in headless Chromium, then an AddressSanitizer + UndefinedBehaviorSanitizer
-# Debug build, which also compiles the GL error checks in (every wrapped GL call is checked, and a
-# GL error fails the test), its tests one by one with ctest, then a short fuzzing run of the
-# loaders. JIGSAW_QUICK=1 runs the source checks and the normal build only.
+# browser and played in headless Chromium (while the next build runs), then an AddressSanitizer +
+# UndefinedBehaviorSanitizer Debug build, which also compiles the GL error checks in (every
+# wrapped GL call is checked, and a GL error fails the test), its tests one by one with ctest,
+# then a short fuzzing run of the loaders. JIGSAW_QUICK=1 runs the source checks and the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Each step's wall time and the CPU time (user + system) of what it ran, printed at the end (also
 # when a step fails), so that a slow run shows where its time went.
-step_name="" step_wall=0 step_cpu=0 step_lines=() run_started=$(date +%s)
+step_name="" step_wall=0 step_cpu=0 step_lines=() run_started=$(date +%s) browser_pid=""
 times_file=$(mktemp)
 # Sets cpu_now to the CPU seconds of the finished children so far (`times` run by this shell: in a
 # subshell it would count only the subshell's own children).
@@ -34,6 +34,12 @@ step() {
 }
 print_steps() {
   local rc=$?
+  # Browser tests still running in the background (a step before them failed) are stopped, with
+  # the browsers they started (their own process group).
+  if [ -n "$browser_pid" ]; then
+    kill -- -"$browser_pid" 2>/dev/null || true
+    wait "$browser_pid" 2>/dev/null || true
+  fi
   end_step
   echo "== time of each step (JIGSAW_JOBS=$jobs, $(nproc) cores usable)"
   printf '%s\n' "${step_lines[@]}"
@@ -80,12 +86,22 @@ ctest --test-dir build-ci --output-on-failure -j"$jobs" --timeout 300 -LE gtest
 # The game built for the browser and played there by touch in headless Chromium (JIGSAW_WEB=0
 # leaves it out; the quick run leaves it out unless JIGSAW_WEB=1). The four libraries are built
 # for the web once and kept in a cache folder (see tools/web.sh).
+browser_tests=(python3 tests/web/browser_test.py build-web/site build-ci/desktop/jigsaw
+  build-ci/tests/web/plan_drags --shots build-web/shots)
+browser_log=build-web/browser-tests.log
 if [ "${JIGSAW_WEB:-$([ "${JIGSAW_QUICK:-0}" = 1 ] && echo 0 || echo 1)}" = 1 ]; then
   step "browser build (the libraries from their cache folder, built first when missing)"
   JIGSAW_JOBS=$jobs bash tools/web.sh --build-only
-  step "browser tests"
-  python3 tests/web/browser_test.py build-web/site build-ci/desktop/jigsaw \
-    build-ci/tests/web/plan_drags --shots build-web/shots
+  if [ "${JIGSAW_QUICK:-0}" = 1 ]; then
+    step "browser tests"
+    "${browser_tests[@]}"
+  else
+    # The browser tests mostly wait on the page (a fifth of their time is CPU), so they run
+    # while the sanitizer build below keeps the cores busy; their output is shown, and their
+    # result counted, once that build is done.
+    setsid "${browser_tests[@]}" >"$browser_log" 2>&1 &
+    browser_pid=$! browser_started=$(date +%s)
+  fi
 fi
 
 if [ "${JIGSAW_QUICK:-0}" = 1 ]; then exit 0; fi
@@ -98,6 +114,15 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJIGSAW_SANITIZE=ON 
   "-DCMAKE_C_FLAGS_DEBUG=-g -O1" >/dev/null
 cmake --build build-asan -j"$jobs"
 grep -q ENGINE_GL_CHECKS build-asan/compile_commands.json || { echo "the Debug build lost ENGINE_GL_CHECKS"; exit 1; }
+if [ -n "$browser_pid" ]; then
+  step "browser tests (run during the sanitizer build)"
+  browser_status=0
+  wait "$browser_pid" || browser_status=$?
+  browser_pid=""
+  cat "$browser_log"
+  echo "browser tests: $(($(date +%s) - browser_started)) s from their start; status $browser_status"
+  [ "$browser_status" -eq 0 ] || exit "$browser_status"
+fi
 # The suppressions name only what the GL driver keeps; the LeakCheck tests show that a leak of
 # ours is still reported with them.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
