@@ -44,12 +44,19 @@ def download(site):
           '(all but jigsaw-pictures.*, fetched after the first frame)')
 
 
-def first_frame(browser, url):
+def first_frame(browser, url, settled=None):
+    """The time of the first frame at `url`; with `settled`, also the value of that expression
+    once the page has it (the next page is not asked for before)."""
     browser.open(url)
     value = browser.wait_until('window.jigsawFirstFrame', seconds=120)
     if not value:
         raise RuntimeError('no first frame at ' + url + '\n' + browser.console_text())
-    return float(value)
+    if not settled:
+        return float(value)
+    later = browser.wait_until(settled, seconds=120)
+    if not later:
+        raise RuntimeError(f'no {settled} at {url}\n' + browser.console_text())
+    return float(value), float(later)
 
 
 def start_up(web_build, runs):
@@ -60,11 +67,14 @@ def start_up(web_build, runs):
         browser.call('Network.enable')
         browser.call('Network.setCacheDisabled', cacheDisabled=True)
         browser.call('Network.setBypassServiceWorker', bypass=True)
-        game, bare, ratios = [], [], []
+        game, pictures, bare, ratios = [], [], [], []
         for _ in range(runs):
-            g = first_frame(browser, site.url())
+            # The game's pictures come after its first frame: they are waited for, so that their
+            # download does not run into the bare page's.
+            g, p = first_frame(browser, site.url(), 'window.jigsawPicturesIn')
             b = first_frame(browser, bench.url('bench.html?program=bare_startup'))
             game.append(g)
+            pictures.append(p)
             bare.append(b)
             ratios.append(g / b)
         print(f'time to the first frame (ms since the page was asked for, {runs} loads each):')
@@ -72,6 +82,7 @@ def start_up(web_build, runs):
         print(f'  bare page   {spread(bare)}')
         print(f'  ratio       median {statistics.median(ratios):.2f} '
               f'(min {min(ratios):.2f}, max {max(ratios):.2f})')
+        print(f'  the game\'s pictures in (its input taken from then on): {spread(pictures)}')
     finally:
         browser.close()
         site.stop()

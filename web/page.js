@@ -17,24 +17,48 @@
     status.textContent = text;
   }
 
-  // The game's script starts loading at once (it runs after this one), WebGL is checked meanwhile.
+  // The game's script and its program start loading at once (the script runs after this one, and
+  // would ask for the program only then). The program is compiled as it comes down.
   const script = document.createElement('script');
   script.src = 'jigsaw.js';
   script.onerror = function () { showMessage('The game could not be loaded.'); };
   document.body.appendChild(script);
+  const program = (function () {
+    const download = fetch('jigsaw.wasm', { credentials: 'same-origin' });
+    const whole = function (response) {
+      if (!response.ok) throw new Error('jigsaw.wasm: ' + response.status + ' ' + response.statusText);
+      return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    };
+    if (!WebAssembly.compileStreaming) return download.then(whole);
+    return WebAssembly.compileStreaming(download).catch(function (error) {
+      // A server that does not say application/wasm: compiled once all of it is in.
+      console.warn('jigsaw: the program is compiled after its download (' + error + ')');
+      return fetch('jigsaw.wasm', { credentials: 'same-origin' }).then(whole);
+    });
+  })();
+  program.catch(function () { /* told when the game asks for it */ });
 
-  // Without WebGL there is no game to start: the game's script is held before its start.
-  const probe = document.createElement('canvas');
-  const probeContext = probe.getContext('webgl') || probe.getContext('experimental-webgl');
-  if (!probeContext) {
+  // Without WebGL there is no game to start: its start is held, with a message. The check (a
+  // context made and given back) is made while the program comes down, or else before the start.
+  let webgl = null;
+  function hasWebGL() {
+    if (webgl === null) {
+      const probe = document.createElement('canvas');
+      const context = probe.getContext('webgl') || probe.getContext('experimental-webgl');
+      webgl = !!context;
+      const lose = context && context.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+    }
+    return webgl;
+  }
+  setTimeout(hasWebGL, 0);
+  function holdWithoutWebGL() {
+    if (hasWebGL()) return;
     console.error('jigsaw: this browser offers no WebGL; the game cannot be drawn');
     showMessage('Jigsaw needs WebGL, which this browser does not offer or has switched off. ' +
                 'Try another browser, or turn hardware acceleration on.');
-    window.Module = { preRun: [function () { addRunDependency('WebGL, which is missing'); }] };
-    return;
+    addRunDependency('WebGL, which is missing');
   }
-  const lose = probeContext.getExtension('WEBGL_lose_context');
-  if (lose) lose.loseContext();
 
   // The options of the address the game understands (?seed=7&play=pictures/a.jpg&level=0,
   // ?open=records, ?no-effects, ?log=info); others are left to the page.
@@ -109,27 +133,29 @@
     }
   }
 
-  function readFolder(done) {
-    const entries = {};
-    transact('readonly', function (files, fail) {
-      files.openCursor().onsuccess = function (event) {
-        const cursor = event.target.result;
-        if (!cursor) return;
-        entries[cursor.primaryKey] = cursor.value;
-        cursor.continue();
-      };
-    }, function (error) {
-      if (error) { done(error); return; }
-      try {
-        // Folders before the files in them.
-        for (const path of Object.keys(entries).sort()) {
-          IDBFS.storeLocalEntry(path, entries[path], function (failure) { if (failure) throw failure; });
-        }
-        done(null);
-      } catch (failure) {
-        done(failure);
-      }
+  // Every entry the storage holds, by path.
+  function readEntries() {
+    return new Promise(function (resolve, reject) {
+      const entries = {};
+      transact('readonly', function (files, fail) {
+        files.openCursor().onsuccess = function (event) {
+          const cursor = event.target.result;
+          if (!cursor) return;
+          entries[cursor.primaryKey] = cursor.value;
+          cursor.continue();
+        };
+      }, function (error) {
+        if (error) reject(error);
+        else resolve(entries);
+      });
     });
+  }
+
+  function writeEntries(entries) {
+    // Folders before the files in them.
+    for (const path of Object.keys(entries).sort()) {
+      IDBFS.storeLocalEntry(path, entries[path], function (failure) { if (failure) throw failure; });
+    }
   }
 
   function writeFolder(done) {
@@ -185,7 +211,7 @@
     }
   }
 
-  // Opened while the game itself is still loading.
+  // Opened, and read, while the game itself is still loading.
   let storageOpened;
   try {
     storageOpened = openStorage();
@@ -193,22 +219,23 @@
     storageOpened = Promise.reject(error);
   }
   storageOpened.catch(function () { /* told when the folder is read */ });
+  const storedEntries = storageOpened.then(function (db) {
+    storage.db = db;
+    return readEntries();
+  });
+  storedEntries.catch(function () { /* told when the folder is read */ });
 
   function readStoredFolder() {
     FS.mkdir(folder);
     FS.mount(IDBFS, {}, folder);
     addRunDependency('jigsaw-records');
     function finish() { removeRunDependency('jigsaw-records'); }
-    storageOpened.then(function (db) {
-      storage.db = db;
-      readFolder(function (error) {
-        if (error) {
-          console.error('jigsaw: the records kept in this browser cannot be read (' + describe(error) +
-                        '); starting with none');
-          emptyFolder(folder);
-        }
-        finish();
-      });
+    storageOpened.then(function () {
+      storedEntries.then(writeEntries).catch(function (error) {
+        console.error('jigsaw: the records kept in this browser cannot be read (' + describe(error) +
+                      '); starting with none');
+        emptyFolder(folder);
+      }).then(finish);
     }, function (error) {
       storage.unavailable = true;
       console.error('jigsaw: the browser\'s storage cannot be opened (' + describe(error) +
@@ -306,12 +333,14 @@
     addPictures().catch(function (error) { console.error('jigsaw: the pictures could not be added (' + error + ')'); });
   });
 
-  // ---- the pictures, in a part of their own ------------------------------------------------------
-  // jigsaw.data, which main waits for, holds what the menu needs. The packages' pictures and the
-  // other sounds are jigsaw-pictures.data (its file list in jigsaw-pictures.json): fetched after
-  // the menu's first frame, with a bar at the bottom saying how far it is, while the game holds
-  // the player's input (touches and keys wait, in order, and are handled once it is in). A game
-  // started on a board or a screen (?play=, ?open=) needs them at once: main waits for them then.
+  // ---- the content, in two packages ---------------------------------------------------------------
+  // Each package is NAME.data with its file list NAME.json. jigsaw, what the menu needs, is
+  // fetched from the start, the bar of the loading screen saying how far it is, and main waits
+  // for it. jigsaw-pictures, the packages' pictures and the other sounds, is fetched after the
+  // menu's first frame, a bar at the bottom saying how far it is, while the game holds the
+  // player's input (touches and keys wait, in order, and are handled once it is in). A game
+  // started on a board or a screen (?play=, ?open=) needs the pictures at once: main waits for
+  // both then.
   const more = document.getElementById('more');
   const moreBar = more.querySelector('div');
   const moreText = more.querySelector('span');
@@ -333,33 +362,48 @@
     });
   }
 
-  function fetchPictures() {
-    if (!pictures.fetched) {
-      let expected = 0;
-      const list = fetchFile('jigsaw-pictures.json', 'json').then(function (files) {
-        expected = files.remote_package_size || 0;
-        return files;
-      });
-      const data = fetchFile('jigsaw-pictures.data', 'arraybuffer', function (event) {
-        const total = event.total || expected;
-        if (total) moreBar.style.width = Math.min(100, 100 * event.loaded / total).toFixed(1) + '%';
-      });
-      pictures.fetched = Promise.all([list, data]);
-    }
-    return pictures.fetched;
+  // The file list and the data of package `name`; `shown` is the bar that follows the download.
+  function fetchPackage(name, shown) {
+    let expected = 0;
+    const list = fetchFile(name + '.json', 'json').then(function (files) {
+      expected = (files && files.remote_package_size) || 0;
+      return files;
+    });
+    const data = fetchFile(name + '.data', 'arraybuffer', function (event) {
+      const total = event.total || expected;
+      if (total) shown.style.width = Math.min(100, 100 * event.loaded / total).toFixed(1) + '%';
+    });
+    return Promise.all([list, data]);
   }
 
   // The files into the content folder, sharing the downloaded bytes, as emscripten's own
-  // package loader does.
-  function installPictures(parts) {
-    const files = parts[0].files;
+  // package loader does; how many there were.
+  function installPackage(parts) {
+    const files = parts[0] && parts[0].files;
     const bytes = new Uint8Array(parts[1]);
-    if (!Array.isArray(files) || !files.length) throw new Error('jigsaw-pictures.json lists no files');
+    if (!Array.isArray(files) || !files.length) throw new Error('the package\'s list names no files');
     for (const file of files) {
       FS.mkdirTree(file.filename.slice(0, file.filename.lastIndexOf('/')));
       FS.createDataFile(file.filename, null, bytes.subarray(file.start, file.end), true, true, true);
     }
     return files.length;
+  }
+
+  const menuContent = fetchPackage('jigsaw', bar);
+  menuContent.catch(function () { /* told when installed */ });
+  function waitForTheContent() {
+    addRunDependency('jigsaw-content');
+    menuContent.then(installPackage).catch(function (error) {
+      // The game starts without it, and says what it misses.
+      console.error('jigsaw: the game\'s content could not be loaded (' + describe(error) + ')');
+    }).then(function () {
+      removeRunDependency('jigsaw-content');
+    });
+  }
+
+  function fetchPictures() {
+    if (!pictures.fetched) pictures.fetched = fetchPackage('jigsaw-pictures', moreBar);
+    return pictures.fetched;
   }
 
   function picturesFailed(error) {
@@ -371,7 +415,7 @@
   function waitForThePictures() {
     if (!startsOnAScreen) return;
     addRunDependency('jigsaw-pictures');
-    fetchPictures().then(installPictures).catch(picturesFailed).then(function () {
+    fetchPictures().then(installPackage).catch(picturesFailed).then(function () {
       pictures.settled = true;
       removeRunDependency('jigsaw-pictures');
     });
@@ -382,7 +426,7 @@
   function loadPicturesAfterTheMenu() {
     if (pictures.settled || pictures.fetched) return;
     more.classList.remove('hidden');
-    fetchPictures().then(installPictures).then(function (count) {
+    fetchPictures().then(installPackage).then(function (count) {
       console.log('jigsaw: ' + count + ' files of pictures and sounds are in');
       more.classList.add('hidden');
     }, function (error) {
@@ -392,25 +436,16 @@
       setTimeout(function () { more.classList.add('hidden'); }, 8000);
     }).then(function () {
       pictures.settled = true;
+      window.jigsawPicturesIn = performance.now();
       Module.ccall('jigsawPicturesArrived', null, [], []);
     });
-  }
-
-  // ---- loading ----------------------------------------------------------------------------------
-  function setStatus(text) {
-    const numbers = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
-    if (numbers) {
-      bar.style.width = (100 * Number(numbers[1]) / Number(numbers[2])).toFixed(1) + '%';
-      status.textContent = 'Loading…';
-    } else if (text) {
-      status.textContent = text.replace(/\.\.\.$/, '…');
-    }
   }
 
   window.Module = {
     canvas: canvas,
     arguments: args,
-    preRun: [waitForTheLock, readStoredFolder, waitForThePictures],
+    preRun: [holdWithoutWebGL, waitForTheLock, readStoredFolder, waitForTheContent,
+             waitForThePictures],
     postRun: [function () {
       // main has set the game's frames going; this runs right after the first of them is drawn.
       requestAnimationFrame(function () {
@@ -418,7 +453,18 @@
         loadPicturesAfterTheMenu();
       });
     }],
-    setStatus: setStatus,
+    // The program compiled above, for the game's script.
+    instantiateWasm: function (imports, receive) {
+      program.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          receive(instance, module);
+        });
+      }).catch(function (error) {
+        console.error('jigsaw: the game\'s program could not be loaded (' + describe(error) + ')');
+        showMessage('The game could not be loaded.');
+      });
+      return {};
+    },
     jigsawStore: function (number) {
       storage.asked = Math.max(storage.asked, number);
       writeThrough();

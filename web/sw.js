@@ -4,7 +4,7 @@
 'use strict';
 
 const KEPT = 'jigsaw-v1';
-const GAME = ['./', 'index.html', 'page.js', 'jigsaw.js', 'jigsaw.wasm', 'jigsaw.data',
+const GAME = ['./', 'index.html', 'page.js', 'jigsaw.js', 'jigsaw.wasm', 'jigsaw.json', 'jigsaw.data',
               'jigsaw-pictures.json', 'jigsaw-pictures.data', 'manifest.webmanifest',
               'icon-64.png', 'icon-128.png', 'icon-256.png'];
 

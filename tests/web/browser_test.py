@@ -435,9 +435,9 @@ class Checks:
         with tempfile.TemporaryDirectory() as copy:
             site = os.path.join(copy, 'site')
             shutil.copytree(self.site, site)
-            script = open(os.path.join(site, 'jigsaw.js')).read()
+            menu_files = open(os.path.join(site, 'jigsaw.json')).read()
             found = re.search(r'"filename":\s*"/content/score.json",\s*"start":\s*(\d+),'
-                              r'\s*"end":\s*(\d+)', script)
+                              r'\s*"end":\s*(\d+)', menu_files)
             if not self.check(found, 'score.json not found in the packed content'):
                 return
             start, end = int(found.group(1)), int(found.group(2))
