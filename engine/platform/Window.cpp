@@ -192,6 +192,10 @@ Window* Window::create(const std::string& title) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     else
         skipUnreachableWayland();
+    // A click on a window that has not the focus both focuses it and presses what is under the
+    // mouse (a piece or a button): SDL would otherwise drop a press that comes within a few
+    // milliseconds of the focus, which is how a window manager that focuses on click delivers it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     DriverSetUp driverSetUp;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ENGINE_LOG_ERROR("window",

@@ -24,6 +24,7 @@ using engine::Vec2;
 namespace {
 
 // Where things are on the screens, in design units (the scene files' layout).
+const Vec2 kEasy(360, 620);
 const Vec2 kMedium(360, 480);
 const Vec2 kInsaneFace(270, 340);  // on the button's face, clear of its icon and label
 const Vec2 kRecords(470, 150);
@@ -178,6 +179,32 @@ TEST_F(MenuPlay, MouseAndKeysPlayAMediumPuzzleFromTheMenuToTheRecordsAndOut) {
     const size_t named = file.find("\"name\" : \"pictures/forest/");
     ASSERT_NE(named, std::string::npos) << file;
     EXPECT_NE(file.find("\"level\" : 1", named), std::string::npos) << file;
+}
+
+// A window manager that focuses on click hands the game the focus and the press at once: the
+// press must still take what is under the mouse (SDL dropped it, so the first click on a game
+// window that had not the focus did nothing). Three rounds, the focus taken away in between.
+TEST_F(MenuPlay, AClickThatFocusesTheWindowAlsoPresses) {
+    ASSERT_NO_FATAL_FAILURE(game.launch({}));
+    ASSERT_TRUE(game.waitForLog("I/screen: launch scene")) << game.log();
+    const std::string xdotool = e2e::xdotool(game.server.display());
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(
+            e2e::run(xdotool + "windowfocus --sync $(" + xdotool + "search --maxdepth 0 --name '')")
+                .status,
+            0);
+        const size_t seen = game.countInLog("I/screen: package list");
+        const e2e::CommandResult clicked =
+            e2e::run(xdotool + "windowfocus " + game.window.id + " mousemove --window " +
+                     game.window.id + " " + game.window.pixel(kEasy) + " click 1");
+        ASSERT_EQ(clicked.status, 0) << clicked.output;
+        ASSERT_TRUE(game.waitForLog("I/screen: package list", seen))
+            << "round " << round << ": the focusing click was lost\n"
+            << game.log();
+        ASSERT_NO_FATAL_FAILURE(game.key("Escape"));
+        ASSERT_TRUE(game.waitForLog("I/screen: launch scene", static_cast<size_t>(round + 1)))
+            << game.log();
+    }
 }
 
 }  // namespace
