@@ -46,14 +46,7 @@ bool MainScene::init() {
         return true;  // logged by the reader; the back key still ends the game
     addChild(root);
 
-    // A second game on the same records folder plays, but keeps nothing: the player is told
-    // before playing, not only when a result is lost.
-    if (!GameData::savingOffNote().empty()) {
-        engine::Node* note =
-            createNoticeLine("Results are not kept: " + GameData::savingOffNote(), kNoteWidth);
-        note->setPosition(engine::Vec2(360.0f, kNoteY));
-        addChild(note, 1);
-    }
+    refreshNote();
 
     std::string missing;
     auto findButton = [&](const char* name) {
@@ -68,7 +61,11 @@ bool MainScene::init() {
     };
 
     voiceButton = findButton("voice");
-    onClick(voiceButton, onMusicSwitch);
+    // A switch that cannot be written (a full disk, a read-only folder) is told at once.
+    onClick(voiceButton, [this](RefCounted* sender) {
+        onMusicSwitch(sender);
+        refreshNote();
+    });
     Button* easy = findButton("easy");
     Button* medium = findButton("medium");
     insaneButton = findButton("insane");
@@ -93,6 +90,7 @@ bool MainScene::init() {
 
 void MainScene::onEnter() {
     Scene::onEnter();
+    refreshNote();
     GameData* data = GameData::getInstance();
     if (voiceButton) {
         const char* picture = speakerPicture(data->isMusicOn());
@@ -105,6 +103,31 @@ void MainScene::onEnter() {
         if (unlocked)
             insaneButton->setPositionX(kInsaneUnlockedX);
     }
+}
+
+// A second game on the same records folder plays, but keeps nothing: the player is told before
+// playing, not only when a result is lost. A change that could not be written (the sound switch
+// or a result, on a full disk or a read-only folder) is told too, until a later save works.
+void MainScene::refreshNote() {
+    std::string text;
+    const std::string& off = GameData::savingOffNote();
+    const std::string unsaved = GameData::getInstance()->getUnsavedReason();
+    if (!off.empty())
+        text = "Results are not kept: " + off;
+    else if (!unsaved.empty())
+        text = "Changes are not kept: " + unsaved;
+    if (text == noteText)
+        return;
+    if (note) {
+        note->removeFromParent();
+        note = nullptr;
+    }
+    noteText = text;
+    if (text.empty())
+        return;
+    note = createNoticeLine(text, kNoteWidth);
+    note->setPosition(engine::Vec2(360.0f, kNoteY));
+    addChild(note, 1);
 }
 
 void MainScene::shakeLockedButton() {

@@ -5,10 +5,13 @@
 // becomes the running screen again it shows the music switch and the insane button as the
 // records store has them now.
 
+#include <string>
+
 #include "engine/scene/Scene.h"
 
 namespace engine {
 class Button;
+class Node;
 }  // namespace engine
 
 class MainScene : public engine::Scene {
@@ -42,4 +45,10 @@ private:
     void shakeLockedButton();
 
     engine::Button* insaneButton = nullptr;  // not owned: a child of the scene file's tree
+
+    // Shows, replaces or takes away the note across the top that tells why results or settings
+    // are not kept (nothing when they are).
+    void refreshNote();
+    engine::Node* note = nullptr;  // not owned: a child of the menu while shown
+    std::string noteText;
 };

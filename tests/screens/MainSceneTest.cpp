@@ -16,8 +16,10 @@
 #include "engine/io/Files.h"
 #include "engine/platform/Controller.h"
 #include "engine/platform/Window.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Button.h"
 #include "screens/MainScene.h"
+#include "screens/NoticeLine.h"
 #include "screens/PackageListScene.h"
 #include "screens/PackageScene.h"
 #include "screens/PuzzleScene.h"
@@ -226,6 +228,56 @@ TEST_F(MainSceneTest, MusicSwitchedOffStaysOffThroughThePackageListAndBack) {
     tapButton("voice");
     EXPECT_EQ(menu->getVoiceButton()->getNormalFile(), "res/Speaker-icon.png");
     EXPECT_EQ(requests.back(), "music:music/gamebg.mp3");
+}
+
+// The note across the top of the menu: a sound switch that cannot be written says so at once
+// and why; the next switch that is written takes the note away; a game that keeps no results
+// says so from its launch, and its switch does not replace that note.
+TEST_F(MainSceneTest, TheMenuTellsWhenItsChangesAreNotKept) {
+    expectErrorLines("files", "writing failed");
+    expectErrorLines("files", "creating the temporary file failed");
+    auto noteText = [this]() -> std::string {
+        engine::Node* note = menu->getChildByName(kNoticeLineName);
+        if (!note)
+            return "";
+        auto* label = dynamic_cast<engine::Label*>(note->getChildren().at(0));
+        return label ? label->getString() : "?";
+    };
+    struct Case {
+        const char* name;
+        engine::Files::SaveStep step;
+        int cause;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"disk full", engine::Files::SaveStep::Write, ENOSPC,
+         "Changes are not kept: the disk is full"},
+        {"read-only folder", engine::Files::SaveStep::Create, EROFS,
+         "Changes are not kept: the records folder cannot be written to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameData::resetInstance();
+        ASSERT_NO_FATAL_FAILURE(launch());
+        EXPECT_EQ(noteText(), "");
+        engine::Files::failSaveStepForTesting(c.step, c.cause);
+        tapButton("voice");
+        engine::Files::failSaveStepForTesting(std::nullopt);
+        EXPECT_EQ(noteText(), c.note);
+        EXPECT_FALSE(dataDir.exists("game.json"));
+        tapButton("voice");
+        EXPECT_EQ(noteText(), "");
+        EXPECT_TRUE(dataDir.exists("game.json"));
+        std::filesystem::remove(dataDir.path() + "game.json");
+    }
+
+    GameData::resetInstance();
+    GameData::turnSavingOff("another Jigsaw has the records open");
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_EQ(noteText(), "Results are not kept: another Jigsaw has the records open");
+    tapButton("voice");
+    EXPECT_EQ(noteText(), "Results are not kept: another Jigsaw has the records open");
+    GameData::turnSavingOff("");
 }
 
 TEST_F(MainSceneTest, EachDifficultyOpensThePackagesOfExactlyItsLevelAndRecordsItsScreen) {
