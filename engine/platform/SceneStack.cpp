@@ -55,6 +55,7 @@ void SceneStack::applyPending() {
             leaving->cleanup();
     }
     runningScene = entering;
+    ++screenChanges;
     entering->onEnter();
 }
 
