@@ -157,8 +157,8 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     }
 
     if (auto* close = finder.find<Widget>(panel, "Panel_1", "close")) {
-        close->setClickHandler(clickWithSound(
-            [this](RefCounted*) { leave([] { Controller::getInstance()->popScene(); }); }));
+        close->setClickHandler(
+            clickWithSound([](RefCounted*) { Controller::getInstance()->popScene(); }));
     }
 
     timeLabel = finder.find<TextWidget>(panel, "Panel_1", "time");
@@ -210,14 +210,6 @@ void PuzzleScene::onTimeUpdate(float seconds) {
         timeLabel->setString(text);
 }
 
-void PuzzleScene::leave(const std::function<void()>& change) {
-    // Scene changes take effect at the end of the frame: a second button (or the back key)
-    // in the same frame, back and then replay, would otherwise replace the screen below this one.
-    if (Controller::getInstance()->isSceneChangePending())
-        return;
-    change();
-}
-
 void PuzzleScene::showPreview(Node* thumbnail) {
     showPictureZoom(this, thumbnail, picturePath, kOverlayName);
 }
@@ -257,23 +249,20 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
     auto* reload = finder.find<Widget>(panel, "Panel_2", "reload");
     if (reload) {
         reload->setClickHandler(clickWithSound([this, record](RefCounted*) {
-            leave([this, record] {
-                Controller::getInstance()->replaceScene(
-                    PuzzleScene::create(*package, record.level, imageIndex));
-            });
+            Controller::getInstance()->replaceScene(
+                [this, record] { return PuzzleScene::create(*package, record.level, imageIndex); });
         }));
     }
     auto* back = finder.find<Widget>(panel, "Panel_2", "back");
     if (back) {
-        back->setClickHandler(clickWithSound(
-            [this](RefCounted*) { leave([] { Controller::getInstance()->popScene(); }); }));
+        back->setClickHandler(
+            clickWithSound([](RefCounted*) { Controller::getInstance()->popScene(); }));
     }
     if (auto* next = finder.find<Widget>(panel, "Panel_2", "goon")) {
         if (imageIndex + 1 < package->images.size()) {
             next->setClickHandler(clickWithSound([this, record](RefCounted*) {
-                leave([this, record] {
-                    Controller::getInstance()->replaceScene(
-                        PuzzleScene::create(*package, record.level, imageIndex + 1));
+                Controller::getInstance()->replaceScene([this, record] {
+                    return PuzzleScene::create(*package, record.level, imageIndex + 1);
                 });
             }));
         } else {

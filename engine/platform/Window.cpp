@@ -563,7 +563,7 @@ void Window::pollEvents() {
     while (next()) {
         switch (event.type) {
             case SDL_QUIT:
-                controller->end();
+                controller->quit();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT &&

@@ -176,6 +176,7 @@ TEST_F(MainSceneTest, TheBackKeyAndAButtonInOneFrameChangeTheScreenOnce) {
         SCOPED_TRACE(std::string(c.button) + (c.keyFirst ? ", key first" : ", key second"));
         engine::Scene* below = engine::Scene::create();
         controller->pushScene(below);
+        stepFrames(1);
         PuzzleScene* puzzle = openPuzzle(forest, kGameLevelMedium, 0);
         puzzle->onGameOver(PuzzleScene::makeRecord(4, 75.0f, 2));
         engine::Node* button = childAt(puzzle, {PuzzleScene::kGameOverName, "Panel_2", c.button});
