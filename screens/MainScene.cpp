@@ -112,6 +112,17 @@ void MainScene::onEnter() {
 // playing, not only when a result is lost. A change that could not be written (the sound switch
 // or a result, on a full disk or a read-only folder) is told too, until a later save works.
 void MainScene::refreshNote() {
+    // Where the storage answers later (the browser's), the note waits for its answer.
+    if (GameData::getInstance()->isSavePending()) {
+        if (!watchingSave) {
+            watchingSave = true;
+            whenSaveIsSettled(this, [this] {
+                watchingSave = false;
+                refreshNote();
+            });
+        }
+        return;
+    }
     std::string text;
     const std::string& off = GameData::savingOffNote();
     const std::string unsaved = GameData::getInstance()->getUnsavedReason();

@@ -53,4 +53,5 @@ private:
     void refreshNote();
     engine::Node* note = nullptr;  // not owned: a child of the menu while shown
     std::string noteText;
+    bool watchingSave = false;  // a save the storage has not answered yet is watched
 };

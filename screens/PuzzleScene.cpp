@@ -9,7 +9,6 @@
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/base/Scheduler.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -273,22 +272,10 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
 
     // A result that could not be written is said where it is shown, not only in the terminal:
     // the player can free the disk before the next result, which saves it too.
+    // Where the storage confirms the save later (the browser's), the line comes once it has
+    // said how the save went.
     Node* lineParent = root ? root : this;
-    if (GameData::getInstance()->isSavePending()) {
-        // The storage the host keeps the records in confirms the save later (the browser's):
-        // the line comes once it has said how the save went.
-        Node* watcher = Node::create();
-        lineParent->addChild(watcher);
-        engine::Scheduler* scheduler = Controller::getInstance()->getScheduler();
-        scheduler->scheduleUpdate(watcher, [scheduler, watcher, lineParent](float) {
-            if (GameData::getInstance()->isSavePending())
-                return;
-            scheduler->unscheduleUpdate(watcher);
-            showUnsavedLine(lineParent);
-        });
-    } else {
-        showUnsavedLine(lineParent);
-    }
+    whenSaveIsSettled(lineParent, [lineParent] { showUnsavedLine(lineParent); });
     if (auto* time = finder.find<TextWidget>(card, "Panel_2/Panel_1", "time"))
         time->setString(formatClock(record.time));
     finder.report();
