@@ -34,11 +34,6 @@ ContextSettings& contextAttrs() {
     return attrs;
 }
 
-bool& inputHeld() {
-    static bool held = false;
-    return held;
-}
-
 WindowConfig& viewConfig() {
     static WindowConfig config;
     return config;
@@ -178,9 +173,6 @@ void Window::setContextSettings(const ContextSettings& attrs) {
 void Window::setConfig(const WindowConfig& config) {
     viewConfig() = config;
 }
-void Window::holdInput(bool held) {
-    inputHeld() = held;
-}
 
 WindowConfig Window::getConfig() {
     return viewConfig();
@@ -275,6 +267,7 @@ Window* Window::create(const std::string& title) {
     created->window = window;
     created->context = context;
     created->offscreen = config.offscreen;
+    created->inputHeld = config.inputHeld;
     created->designSize =
         config.designSize.width > 0 && config.designSize.height > 0
             ? config.designSize
@@ -554,8 +547,8 @@ void Window::pollEvents() {
     SDL_Event event;
     // Held input stays queued: only the events before the first input event's type (quitting,
     // the application's and the window's own) are taken then.
-    auto next = [&event] {
-        if (!inputHeld())
+    auto next = [this, &event] {
+        if (!inputHeld)
             return SDL_PollEvent(&event) != 0;
         SDL_PumpEvents();
         return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_KEYDOWN - 1) > 0;
@@ -563,7 +556,7 @@ void Window::pollEvents() {
     while (next()) {
         switch (event.type) {
             case SDL_QUIT:
-                controller->end();
+                controller->quit();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT &&

@@ -39,6 +39,8 @@ struct WindowConfig {
     Size designSize;
     bool offscreen = false;
     bool resizable = true;
+    // The window starts with the player's input held (see Window::holdInput).
+    bool inputHeld = false;
 };
 
 // A rectangle of drawable pixels, counted from the bottom left as GL does.
@@ -67,10 +69,6 @@ public:
     static void setContextSettings(const ContextSettings& attrs);
     static void setConfig(const WindowConfig& config);
     static WindowConfig getConfig();
-    // While held, the player's input (keys, mouse, touches) waits in the platform's queue, in
-    // order, and is handled once released; the window's own events are still handled. A host
-    // holds it while content the screens need is still arriving (the browser page's pictures).
-    static void holdInput(bool held);
 
     // Opens the window (or offscreen surface) and its GL context; null with one log line naming
     // the cause (no display, no GL) when that fails.
@@ -101,6 +99,10 @@ public:
 
     // Reads and handles every pending platform event.
     void pollEvents();
+    // While held, the player's input (keys, mouse, touches) waits in the platform's queue, in
+    // order, and is handled once released; the window's own events are still handled. A host
+    // holds it while content the screens need is still arriving (the browser page's pictures).
+    void holdInput(bool held) { inputHeld = held; }
     void makeCurrent();
     void swapBuffers();
     // The screen as a render target for the renderer.
@@ -147,6 +149,7 @@ private:
     std::optional<int64_t> playingFinger;  // the SDL finger that plays, while it is down
     bool inBackground = false;
     bool offscreen = false;
+    bool inputHeld = false;
 };
 
 // Maps an SDL key code to the game's key numbers.
