@@ -222,6 +222,9 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
     if (root) {
         root->setName(kGameOverName);
         addChild(root);
+        // The panel takes the presses now: the second press of a quick double click that
+        // dropped the last piece is not one on its buttons.
+        Controller::getInstance()->noteOverlay();
     }
     ChildFinder finder(kTag, kGameOverFile);
     Layout* panel = root ? finder.find<Layout>(root, "", "Panel_2") : nullptr;

@@ -59,6 +59,9 @@ public:
     Scene* getRunningScene() const { return scenes.getRunningScene(); }
     size_t getSceneCount() const { return scenes.getSceneCount(); }
     Scene* getSceneAt(size_t index) const { return scenes.getSceneAt(index); }
+    uint64_t getScreenChanges() const { return scenes.getScreenChanges(); }
+    // A screen laid a panel over itself that takes the presses (see DoublePressFilter).
+    void noteOverlay() { scenes.noteOverlay(); }
 
     // ---- frame loop ---------------------------------------------------------------------------
     // Stops and restarts updates and drawing; events are still polled while stopped.

@@ -98,6 +98,7 @@ void SceneStack::applyPending() {
             leaving->cleanup();
     }
     runningScene = entering;
+    ++screenChanges;
     entering->onEnter();
 }
 

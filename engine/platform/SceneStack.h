@@ -3,6 +3,7 @@
 // waits for applyPending, which the frame loop calls at a fixed point of the frame, so that a
 // handler never destroys the scene it runs in. Popping the last scene asks the game to end.
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/base/RefPtr.h"
@@ -45,6 +46,10 @@ public:
     Scene* getRunningScene() const { return runningScene.get(); }
     size_t getSceneCount() const { return stack.size(); }
     Scene* getSceneAt(size_t index) const { return stack.at(index); }
+    // Counts the changes of what the player sees: every scene entered, and every panel a screen
+    // lays over itself (noteOverlay). Input compares it across presses.
+    uint64_t getScreenChanges() const { return screenChanges; }
+    void noteOverlay() { ++screenChanges; }
 
     // Makes the scene asked for the running one: exit handlers of the old scene (and its
     // cleanup when it left the stack), then enter handlers of the new one.
@@ -60,6 +65,7 @@ private:
     RefPtr<Scene> runningScene;
     RefPtr<Scene> nextScene;
     bool ending = false;
+    uint64_t screenChanges = 0;
 };
 
 }  // namespace engine

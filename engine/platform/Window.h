@@ -11,6 +11,7 @@
 #include "engine/base/RefCounted.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
+#include "engine/input/DoublePressFilter.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Cursor.h"
@@ -133,6 +134,9 @@ private:
     Vec2 mouseButtonToDesign(int x, int y, const char* change) const;
     // A finger's place (0..1 across the window each way) in design units.
     Vec2 fingerToDesign(float x, float y) const;
+    // Whether a press of the player's (at the platform's time stamp, in design units) reaches
+    // the game: not when it is the second of a double press whose first changed the screen.
+    bool admitPress(uint32_t timestampMs, Vec2 point);
 
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
@@ -147,6 +151,8 @@ private:
     std::map<int, RefPtr<Touch>> touches;
     bool mouseDown = false;
     std::optional<int64_t> playingFinger;  // the SDL finger that plays, while it is down
+    bool fingerDropped = false;            // that finger's press was not admitted
+    DoublePressFilter doublePresses;
     bool inBackground = false;
     bool offscreen = false;
     bool inputHeld = false;
