@@ -83,9 +83,8 @@ void BackKeyHandler::operator()(engine::KeyCode key, engine::Event*) const {
         return;
     }
     Controller* controller = Controller::getInstance();
-    // A button tapped in the same frame has already left the screen shown.
-    if (controller->isSceneChangePending())
-        return;
+    // A button tapped in the same frame that has already left the screen shown wins: the
+    // stack refuses this change then.
     if (controller->getRunningScene() == launchScene) {
         controller->end();
     } else {

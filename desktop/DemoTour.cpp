@@ -74,7 +74,7 @@ void DemoTour::start() {
     controller->getScheduler()->scheduleUpdate(this, [this](float s) { step(s); });
     keyListener = engine::KeyListener::create();
     keyListener->onKeyReleased = [](engine::KeyCode, engine::Event*) {
-        Controller::getInstance()->end();
+        Controller::getInstance()->quit();
     };
     controller->getEventDispatcher()->addListenerWithPriority(keyListener.get(), kKeyPriority);
     player.start();
@@ -115,7 +115,7 @@ void DemoTour::giveUp(const std::string& why) {
         return;
     gaveUp = true;
     ENGINE_LOG_ERROR("demo", "the demo cannot play this round and stops: %s", why.c_str());
-    Controller::getInstance()->end();
+    Controller::getInstance()->quit();
 }
 
 // Taps `name` on `scene`; gives up when the screen has no such button to leave or go on by.
@@ -148,7 +148,7 @@ void DemoTour::onMenu(engine::Scene* scene) {
         played = false;
         ++rounds;
         if (oneRound) {
-            Controller::getInstance()->end();
+            Controller::getInstance()->quit();
             return;
         }
     }

@@ -52,10 +52,11 @@ bool PlayStartApplication::onLaunched() {
     controller->getScheduler()->scheduleUpdate(this, [this](float) { logPieces(); });
     if (!engine::Window::getConfig().offscreen)
         followPointerEveryFrame();
+    // Stacked over the menu before the first frame shows the top one.
     if (engine::Scene* opened = openScreen ? openScreen() : nullptr)
-        controller->pushScene(opened);
+        controller->stackScene(opened);
     if (target)
-        controller->pushScene(PuzzleScene::create(target->package, target->level, target->index));
+        controller->stackScene(PuzzleScene::create(target->package, target->level, target->index));
     return true;
 }
 

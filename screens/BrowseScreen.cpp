@@ -46,12 +46,8 @@ engine::Node* loadBrowseScreen(engine::Scene* screen, const char* tag, const std
     ChildFinder finder(tag, kBrowseSceneFile);
     engine::Node* panel = finder.find<engine::Node>(root, "", "Panel_1");
     if (auto* close = finder.find<engine::Widget>(panel, "Panel_1", "close")) {
-        // The back key in the same frame has already left this screen.
-        close->setClickHandler(clickWithSound([](engine::RefCounted*) {
-            engine::Controller* controller = engine::Controller::getInstance();
-            if (!controller->isSceneChangePending())
-                controller->popScene();
-        }));
+        close->setClickHandler(clickWithSound(
+            [](engine::RefCounted*) { engine::Controller::getInstance()->popScene(); }));
     }
     // The title is the scene file's to give or to leave out; only an empty one is filled.
     auto* text =

@@ -70,17 +70,20 @@ bool MainScene::init() {
     Button* medium = findButton("medium");
     insaneButton = findButton("insane");
     Button* record = findButton("record");
-    onClick(easy, [this](RefCounted*) { open(PackageListScene::create(kGameLevelEasy)); });
-    onClick(medium, [this](RefCounted*) { open(PackageListScene::create(kGameLevelMedium)); });
+    onClick(easy,
+            [this](RefCounted*) { open([] { return PackageListScene::create(kGameLevelEasy); }); });
+    onClick(medium, [this](RefCounted*) {
+        open([] { return PackageListScene::create(kGameLevelMedium); });
+    });
     // Locked, the insane button still takes a press: it shakes (with the button sound) and
     // stays shut, so that the player sees it answer.
     onClick(insaneButton, [this](RefCounted*) {
         if (GameData::getInstance()->IsInsanceEnable())
-            open(PackageListScene::create(kGameLevelInsane));
+            open([] { return PackageListScene::create(kGameLevelInsane); });
         else
             shakeLockedButton();
     });
-    onClick(record, [this](RefCounted*) { open(RecordScene::create()); });
+    onClick(record, [this](RefCounted*) { open([] { return RecordScene::create(); }); });
     if (!missing.empty()) {
         ENGINE_LOG_WARN(kTag, "%s: no button %s; the menu goes on without it", kSceneFile,
                         missing.c_str());
@@ -109,6 +112,17 @@ void MainScene::onEnter() {
 // playing, not only when a result is lost. A change that could not be written (the sound switch
 // or a result, on a full disk or a read-only folder) is told too, until a later save works.
 void MainScene::refreshNote() {
+    // Where the storage answers later (the browser's), the note waits for its answer.
+    if (GameData::getInstance()->isSavePending()) {
+        if (!watchingSave) {
+            watchingSave = true;
+            whenSaveIsSettled(this, [this] {
+                watchingSave = false;
+                refreshNote();
+            });
+        }
+        return;
+    }
     std::string text;
     const std::string& off = GameData::savingOffNote();
     const std::string unsaved = GameData::getInstance()->getUnsavedReason();
@@ -142,14 +156,10 @@ void MainScene::shakeLockedButton() {
                                   to(-kShakeDistance / 2), to(0)}));
 }
 
-void MainScene::open(engine::Scene* scene) {
+void MainScene::open(const engine::SceneMaker& make) {
     Controller* controller = Controller::getInstance();
-    // Screen changes take effect at the end of the frame: a second button tapped in the same
-    // frame would push a second screen over the first, and one after the back key would keep
-    // the game from ending.
     const size_t count = controller->getSceneCount();
-    if (!scene || count == 0 || controller->getSceneAt(count - 1) != this ||
-        controller->isSceneChangePending())
+    if (count == 0 || controller->getSceneAt(count - 1) != this)
         return;
-    controller->pushScene(scene);
+    controller->pushScene(make);
 }

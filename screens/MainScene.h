@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/platform/SceneStack.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -37,8 +38,9 @@ public:
     engine::Button* getInsaneButton() const { return insaneButton; }
 
 private:
-    // Pushes `scene` over the menu, unless a screen was already pushed in this frame.
-    void open(engine::Scene* scene);
+    // Pushes the screen `make` builds over the menu while the menu is on top; the stack refuses
+    // it (and nothing is built) when another change was asked for in this frame.
+    void open(const engine::SceneMaker& make);
 
     engine::Button* voiceButton = nullptr;  // not owned: a child of the scene file's tree
     // Shakes the locked insane button once (a press during a shake adds none).
@@ -51,4 +53,5 @@ private:
     void refreshNote();
     engine::Node* note = nullptr;  // not owned: a child of the menu while shown
     std::string noteText;
+    bool watchingSave = false;  // a save the storage has not answered yet is watched
 };

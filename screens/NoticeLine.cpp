@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "data/GameData.h"
+#include "engine/base/Scheduler.h"
+#include "engine/platform/Controller.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/Layout.h"
 
@@ -33,4 +36,20 @@ engine::Node* createNoticeLine(const std::string& text, float width) {
     label->setPosition(engine::Vec2(width / 2, height / 2));
     band->addChild(label);
     return band;
+}
+
+void whenSaveIsSettled(engine::Node* owner, const std::function<void()>& then) {
+    if (!GameData::getInstance()->isSavePending()) {
+        then();
+        return;
+    }
+    engine::Node* watcher = engine::Node::create();
+    owner->addChild(watcher);
+    engine::Scheduler* scheduler = engine::Controller::getInstance()->getScheduler();
+    scheduler->scheduleUpdate(watcher, [scheduler, watcher, then](float) {
+        if (GameData::getInstance()->isSavePending())
+            return;
+        scheduler->unscheduleUpdate(watcher);
+        then();
+    });
 }

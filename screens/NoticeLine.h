@@ -3,6 +3,7 @@
 // could not be kept and why, or saving turned off in a second game): the game's font on a dark
 // band, scaled down to fit `width` design units, anchored at its centre.
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -13,3 +14,8 @@ class Node;
 constexpr const char* kNoticeLineName = "notice";
 
 engine::Node* createNoticeLine(const std::string& text, float width);
+
+// Runs `then` once the last save of the records is settled (written, or failed): at once, or,
+// where the host's storage confirms saves later (the browser's), in the first frame after it has
+// answered while `owner` is in the running scene (a watcher node added under `owner`).
+void whenSaveIsSettled(engine::Node* owner, const std::function<void()>& then);

@@ -68,14 +68,12 @@ std::string levelTitle(GameLevel level) {
     }
 }
 
-// Opens the package screen of package `index` of `level`, as the catalogue has it now, unless
-// the list is already being left in this frame (the back key).
+// Opens the package screen of package `index` of `level`, as the catalogue has it now.
 void openPackage(GameLevel level, int index) {
-    engine::Controller* controller = engine::Controller::getInstance();
-    if (controller->isSceneChangePending())
-        return;
-    const Package& package = PackageDataManager::getInstance()->getPackage(level, index);
-    controller->pushScene(PackageScene::create(package, level));
+    engine::Controller::getInstance()->pushScene([level, index] {
+        const Package& package = PackageDataManager::getInstance()->getPackage(level, index);
+        return PackageScene::create(package, level);
+    });
 }
 
 // Page `page` of the list of `level`, for an area of `areaSize`.

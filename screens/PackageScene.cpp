@@ -75,11 +75,9 @@ engine::Widget* PackageScene::buildPage(const Size& areaSize, int page) {
         button->setAnchorPoint(Vec2(0.5f, 0.5f));
         // The handler refers to the screen's own copy of the package, which lives as long as
         // the screen and so as long as the puzzle screen above it.
-        // Not over the screen below when the back key has left this one in the same frame.
         button->setClickHandler(clickWithSound([this, i](engine::RefCounted*) {
-            engine::Controller* controller = engine::Controller::getInstance();
-            if (!controller->isSceneChangePending())
-                controller->pushScene(PuzzleScene::create(package, level, i));
+            engine::Controller::getInstance()->pushScene(
+                [this, i] { return PuzzleScene::create(package, level, i); });
         }));
         // A picture that cannot load (logged by the texture cache) still gets its square, so
         // its card, its stars and its tap stay where they belong.

@@ -9,7 +9,6 @@
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/base/Scheduler.h"
 #include "engine/loader/SceneReader.h"
 #include "engine/platform/Controller.h"
 #include "engine/render/Texture.h"
@@ -157,8 +156,8 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
     }
 
     if (auto* close = finder.find<Widget>(panel, "Panel_1", "close")) {
-        close->setClickHandler(clickWithSound(
-            [this](RefCounted*) { leave([] { Controller::getInstance()->popScene(); }); }));
+        close->setClickHandler(
+            clickWithSound([](RefCounted*) { Controller::getInstance()->popScene(); }));
     }
 
     timeLabel = finder.find<TextWidget>(panel, "Panel_1", "time");
@@ -210,14 +209,6 @@ void PuzzleScene::onTimeUpdate(float seconds) {
         timeLabel->setString(text);
 }
 
-void PuzzleScene::leave(const std::function<void()>& change) {
-    // Scene changes take effect at the end of the frame: a second button (or the back key)
-    // in the same frame, back and then replay, would otherwise replace the screen below this one.
-    if (Controller::getInstance()->isSceneChangePending())
-        return;
-    change();
-}
-
 void PuzzleScene::showPreview(Node* thumbnail) {
     showPictureZoom(this, thumbnail, picturePath, kOverlayName);
 }
@@ -231,6 +222,9 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
     if (root) {
         root->setName(kGameOverName);
         addChild(root);
+        // The panel takes the presses now: the second press of a quick double click that
+        // dropped the last piece is not one on its buttons.
+        Controller::getInstance()->noteOverlay();
     }
     ChildFinder finder(kTag, kGameOverFile);
     Layout* panel = root ? finder.find<Layout>(root, "", "Panel_2") : nullptr;
@@ -257,23 +251,20 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
     auto* reload = finder.find<Widget>(panel, "Panel_2", "reload");
     if (reload) {
         reload->setClickHandler(clickWithSound([this, record](RefCounted*) {
-            leave([this, record] {
-                Controller::getInstance()->replaceScene(
-                    PuzzleScene::create(*package, record.level, imageIndex));
-            });
+            Controller::getInstance()->replaceScene(
+                [this, record] { return PuzzleScene::create(*package, record.level, imageIndex); });
         }));
     }
     auto* back = finder.find<Widget>(panel, "Panel_2", "back");
     if (back) {
-        back->setClickHandler(clickWithSound(
-            [this](RefCounted*) { leave([] { Controller::getInstance()->popScene(); }); }));
+        back->setClickHandler(
+            clickWithSound([](RefCounted*) { Controller::getInstance()->popScene(); }));
     }
     if (auto* next = finder.find<Widget>(panel, "Panel_2", "goon")) {
         if (imageIndex + 1 < package->images.size()) {
             next->setClickHandler(clickWithSound([this, record](RefCounted*) {
-                leave([this, record] {
-                    Controller::getInstance()->replaceScene(
-                        PuzzleScene::create(*package, record.level, imageIndex + 1));
+                Controller::getInstance()->replaceScene([this, record] {
+                    return PuzzleScene::create(*package, record.level, imageIndex + 1);
                 });
             }));
         } else {
@@ -284,22 +275,10 @@ void PuzzleScene::onGameOver(const GameRecord& record) {
 
     // A result that could not be written is said where it is shown, not only in the terminal:
     // the player can free the disk before the next result, which saves it too.
+    // Where the storage confirms the save later (the browser's), the line comes once it has
+    // said how the save went.
     Node* lineParent = root ? root : this;
-    if (GameData::getInstance()->isSavePending()) {
-        // The storage the host keeps the records in confirms the save later (the browser's):
-        // the line comes once it has said how the save went.
-        Node* watcher = Node::create();
-        lineParent->addChild(watcher);
-        engine::Scheduler* scheduler = Controller::getInstance()->getScheduler();
-        scheduler->scheduleUpdate(watcher, [scheduler, watcher, lineParent](float) {
-            if (GameData::getInstance()->isSavePending())
-                return;
-            scheduler->unscheduleUpdate(watcher);
-            showUnsavedLine(lineParent);
-        });
-    } else {
-        showUnsavedLine(lineParent);
-    }
+    whenSaveIsSettled(lineParent, [lineParent] { showUnsavedLine(lineParent); });
     if (auto* time = finder.find<TextWidget>(card, "Panel_2/Panel_1", "time"))
         time->setString(formatClock(record.time));
     finder.report();

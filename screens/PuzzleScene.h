@@ -72,9 +72,6 @@ private:
     void onPuzzleDone(int gridSize, float seconds, int stars);
     void onTimeUpdate(float seconds);
     void showPreview(engine::Node* thumbnail);
-    // Runs `change` (a pop or a replace of this screen) unless a screen change has been asked
-    // for already in this frame.
-    void leave(const std::function<void()>& change);
 
     const Package* package = nullptr;  // not owned: the caller keeps it alive
     uint32_t imageIndex = 0;

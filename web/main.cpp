@@ -145,7 +145,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void jigsawStored(double upTo, const char* error
 // the player's input, held since the start, is handled from now on.
 extern "C" EMSCRIPTEN_KEEPALIVE void jigsawPicturesArrived() {
     ENGINE_LOG_INFO("content", "the pictures are in; the player's input is handled");
-    engine::Window::holdInput(false);
+    if (engine::Window* window = engine::Controller::getInstance()->getWindow())
+        window->holdInput(false);
 }
 
 // The page's "add pictures": the chosen files, written to `folder`, become one of the player's
@@ -184,12 +185,12 @@ int main(int argc, char** argv) {
         GameData::turnSavingOff(notKept);
     engine::JavaBridge::registerStaticMethod(kAppActivityClass, "showAd", "()V", showAd);
 
-    // The page fetches the pictures after the menu's first frame: until they are in, what the
-    // player does waits (every screen past the menu shows pictures).
-    if (!EM_ASM_INT({ return Module.jigsawPicturesSettled ? Module.jigsawPicturesSettled() : 1; }))
-        engine::Window::holdInput(true);
-
     engine::WindowConfig config;
+    // The page fetches the pictures after the menu's first frame: until they are in, what the
+    // player does waits (every screen past the menu shows pictures). The window is made before
+    // the page can say they are in: main runs to the frame loop without giving way.
+    config.inputHeld =
+        !EM_ASM_INT({ return Module.jigsawPicturesSettled ? Module.jigsawPicturesSettled() : 1; });
     config.designSize = kDesignSize;
     config.resizable = true;
     engine::Window::setConfig(config);

@@ -469,10 +469,10 @@
       storage.asked = Math.max(storage.asked, number);
       writeThrough();
     },
-    // The last save handed on, and the last the browser's storage holds (with all before it).
     // Whether the pictures are in the content folder (or given up) yet; until then the game
     // holds the player's input.
     jigsawPicturesSettled: function () { return pictures.settled; },
+    // The last save handed on, and the last the browser's storage holds (with all before it).
     jigsawSaves: function () { return { asked: storage.asked, stored: storage.stored }; },
     // 0 when this tab keeps the records, 1 when another tab does, 2 when the browser has no
     // storage for them.

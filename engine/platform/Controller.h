@@ -43,16 +43,25 @@ public:
     double getFrameInterval() const { return animationInterval; }
 
     // ---- scene stack (see SceneStack) ---------------------------------------------------------
+    // The first change asked for wins until the frame applies it; later ones are refused.
     void runWithScene(Scene* scene) { scenes.runWithScene(scene); }
-    void pushScene(Scene* scene) { scenes.pushScene(scene); }
-    void popScene() { scenes.popScene(); }
-    void replaceScene(Scene* scene) { scenes.replaceScene(scene); }
-    void end() { scenes.end(); }
+    bool pushScene(Scene* scene) { return scenes.pushScene(scene); }
+    bool popScene() { return scenes.popScene(); }
+    bool replaceScene(Scene* scene) { return scenes.replaceScene(scene); }
+    bool pushScene(const SceneMaker& make) { return scenes.pushScene(make); }
+    bool replaceScene(const SceneMaker& make) { return scenes.replaceScene(make); }
+    bool end() { return scenes.end(); }
+    // Ends after this frame whatever was asked for (the window closed).
+    void quit() { scenes.quit(); }
+    // Start-up and tests: stacks `scene` on top even while another change waits.
+    void stackScene(Scene* scene) { scenes.stackScene(scene); }
     bool isEnding() const { return scenes.isEnding(); }
-    bool isSceneChangePending() const { return scenes.isChangePending(); }
     Scene* getRunningScene() const { return scenes.getRunningScene(); }
     size_t getSceneCount() const { return scenes.getSceneCount(); }
     Scene* getSceneAt(size_t index) const { return scenes.getSceneAt(index); }
+    uint64_t getScreenChanges() const { return scenes.getScreenChanges(); }
+    // A screen laid a panel over itself that takes the presses (see DoublePressFilter).
+    void noteOverlay() { scenes.noteOverlay(); }
 
     // ---- frame loop ---------------------------------------------------------------------------
     // Stops and restarts updates and drawing; events are still polled while stopped.

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -9,35 +10,77 @@ namespace engine {
 void SceneStack::runWithScene(Scene* scene) {
     assert(scene && "runWithScene(null)");
     assert(stack.empty() && "runWithScene is for the first scene; use pushScene or replaceScene");
-    pushScene(scene);
+    stackScene(scene);
 }
 
-void SceneStack::pushScene(Scene* scene) {
-    assert(scene && "pushScene(null)");
+bool SceneStack::mayChange(const char* what) const {
+    if (!isChangePending())
+        return true;
+    ENGINE_LOG_INFO("scenes", "%s refused: the screen change asked for first comes first", what);
+    return false;
+}
+
+void SceneStack::stackScene(Scene* scene) {
+    assert(scene && "stackScene(null)");
     ending = false;
     stack.pushBack(scene);
     nextScene = scene;
 }
 
-void SceneStack::popScene() {
+bool SceneStack::pushScene(Scene* scene) {
+    assert(scene && "pushScene(null)");
+    if (!mayChange("push"))
+        return false;
+    stackScene(scene);
+    return true;
+}
+
+bool SceneStack::popScene() {
     assert(!stack.empty() && "popScene with no scene");
+    if (!mayChange("pop"))
+        return false;
     stack.erase(stack.size() - 1);
     if (stack.empty()) {
-        end();
+        ending = true;
     } else {
         nextScene = stack.back();
     }
+    return true;
 }
 
-void SceneStack::replaceScene(Scene* scene) {
+bool SceneStack::replaceScene(Scene* scene) {
     assert(scene && "replaceScene(null)");
+    if (!mayChange("replace"))
+        return false;
     if (stack.empty()) {
         runWithScene(scene);
-        return;
+        return true;
     }
     stack.erase(stack.size() - 1);
     stack.pushBack(scene);
     nextScene = scene;
+    return true;
+}
+
+bool SceneStack::pushScene(const SceneMaker& make) {
+    if (!mayChange("push"))
+        return false;
+    Scene* scene = make();
+    return scene && pushScene(scene);
+}
+
+bool SceneStack::replaceScene(const SceneMaker& make) {
+    if (!mayChange("replace"))
+        return false;
+    Scene* scene = make();
+    return scene && replaceScene(scene);
+}
+
+bool SceneStack::end() {
+    if (!mayChange("end"))
+        return false;
+    ending = true;
+    return true;
 }
 
 void SceneStack::applyPending() {
@@ -55,6 +98,7 @@ void SceneStack::applyPending() {
             leaving->cleanup();
     }
     runningScene = entering;
+    ++screenChanges;
     entering->onEnter();
 }
 

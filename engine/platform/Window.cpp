@@ -34,11 +34,6 @@ ContextSettings& contextAttrs() {
     return attrs;
 }
 
-bool& inputHeld() {
-    static bool held = false;
-    return held;
-}
-
 WindowConfig& viewConfig() {
     static WindowConfig config;
     return config;
@@ -178,9 +173,6 @@ void Window::setContextSettings(const ContextSettings& attrs) {
 void Window::setConfig(const WindowConfig& config) {
     viewConfig() = config;
 }
-void Window::holdInput(bool held) {
-    inputHeld() = held;
-}
 
 WindowConfig Window::getConfig() {
     return viewConfig();
@@ -275,6 +267,7 @@ Window* Window::create(const std::string& title) {
     created->window = window;
     created->context = context;
     created->offscreen = config.offscreen;
+    created->inputHeld = config.inputHeld;
     created->designSize =
         config.designSize.width > 0 && config.designSize.height > 0
             ? config.designSize
@@ -516,6 +509,17 @@ void Window::handleTouchCancelled(int id) {
     Controller::getInstance()->getEventDispatcher()->dispatchTouchCancelled(touch.get());
 }
 
+bool Window::admitPress(uint32_t timestampMs, Vec2 point) {
+    const bool admitted = doublePresses.admit(static_cast<double>(timestampMs) / 1000.0, point,
+                                              Controller::getInstance()->getScreenChanges());
+    if (!admitted)
+        ENGINE_LOG_DEBUG("window",
+                         "press at %.2f %.2f dropped: the second of a double press, "
+                         "made after the screen changed",
+                         point.x, point.y);
+    return admitted;
+}
+
 Vec2 Window::mouseButtonToDesign(int x, int y, const char* change) const {
     const Vec2 point = convertWindowToDesign(static_cast<float>(x), static_cast<float>(y));
     ENGINE_LOG_DEBUG("window", "mouse %s at %d %d, design %.2f %.2f", change, x, y, point.x,
@@ -554,8 +558,8 @@ void Window::pollEvents() {
     SDL_Event event;
     // Held input stays queued: only the events before the first input event's type (quitting,
     // the application's and the window's own) are taken then.
-    auto next = [&event] {
-        if (!inputHeld())
+    auto next = [this, &event] {
+        if (!inputHeld)
             return SDL_PollEvent(&event) != 0;
         SDL_PumpEvents();
         return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_KEYDOWN - 1) > 0;
@@ -563,15 +567,19 @@ void Window::pollEvents() {
     while (next()) {
         switch (event.type) {
             case SDL_QUIT:
-                controller->end();
+                controller->quit();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT &&
                     event.button.which != SDL_TOUCH_MOUSEID) {
+                    const Vec2 point = mouseButtonToDesign(event.button.x, event.button.y, "down");
+                    // A dropped press leaves the button up for the game: its motion and release
+                    // go nowhere.
+                    if (!admitPress(event.button.timestamp, point))
+                        break;
                     mouseDown = true;
                     SDL_CaptureMouse(SDL_TRUE);
-                    handleTouchBegan(kMouseTouchId,
-                                     mouseButtonToDesign(event.button.x, event.button.y, "down"));
+                    handleTouchBegan(kMouseTouchId, point);
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -592,26 +600,32 @@ void Window::pollEvents() {
             // A touch screen: the first finger down plays until it lifts; the fingers that come
             // down while it is there are ignored. A cancelled touch arrives as a lift where the
             // finger last was, so a drag ends there.
+            // A finger whose press is dropped (admitPress) still is the one finger down, but
+            // its touch goes nowhere.
             case SDL_FINGERDOWN:
                 if (!playingFinger && !mouseDown) {
                     playingFinger = event.tfinger.fingerId;
-                    handleTouchBegan(kFingerTouchId,
-                                     fingerToDesign(event.tfinger.x, event.tfinger.y));
+                    const Vec2 point = fingerToDesign(event.tfinger.x, event.tfinger.y);
+                    fingerDropped = !admitPress(event.tfinger.timestamp, point);
+                    if (!fingerDropped)
+                        handleTouchBegan(kFingerTouchId, point);
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (playingFinger && *playingFinger == event.tfinger.fingerId)
+                if (playingFinger && *playingFinger == event.tfinger.fingerId && !fingerDropped)
                     handleTouchMoved(kFingerTouchId,
                                      fingerToDesign(event.tfinger.x, event.tfinger.y));
                 break;
             case SDL_FINGERUP:
                 if (playingFinger && *playingFinger == event.tfinger.fingerId) {
                     playingFinger.reset();
-                    handleTouchEnded(kFingerTouchId,
-                                     fingerToDesign(event.tfinger.x, event.tfinger.y));
+                    if (!fingerDropped)
+                        handleTouchEnded(kFingerTouchId,
+                                         fingerToDesign(event.tfinger.x, event.tfinger.y));
                 }
                 break;
             case SDL_KEYDOWN:
+                doublePresses.forget();
                 // F11 belongs to the window: it switches full screen and never reaches the game.
                 if (event.key.keysym.sym == SDLK_F11) {
                     if (!event.key.repeat)
@@ -621,6 +635,7 @@ void Window::pollEvents() {
                 }
                 break;
             case SDL_KEYUP:
+                doublePresses.forget();
                 handleKey(keyCodeFromSdl(event.key.keysym.sym), false);
                 break;
             case SDL_WINDOWEVENT:

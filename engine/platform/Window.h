@@ -11,6 +11,7 @@
 #include "engine/base/RefCounted.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
+#include "engine/input/DoublePressFilter.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Cursor.h"
@@ -39,6 +40,8 @@ struct WindowConfig {
     Size designSize;
     bool offscreen = false;
     bool resizable = true;
+    // The window starts with the player's input held (see Window::holdInput).
+    bool inputHeld = false;
 };
 
 // A rectangle of drawable pixels, counted from the bottom left as GL does.
@@ -67,10 +70,6 @@ public:
     static void setContextSettings(const ContextSettings& attrs);
     static void setConfig(const WindowConfig& config);
     static WindowConfig getConfig();
-    // While held, the player's input (keys, mouse, touches) waits in the platform's queue, in
-    // order, and is handled once released; the window's own events are still handled. A host
-    // holds it while content the screens need is still arriving (the browser page's pictures).
-    static void holdInput(bool held);
 
     // Opens the window (or offscreen surface) and its GL context; null with one log line naming
     // the cause (no display, no GL) when that fails.
@@ -101,6 +100,10 @@ public:
 
     // Reads and handles every pending platform event.
     void pollEvents();
+    // While held, the player's input (keys, mouse, touches) waits in the platform's queue, in
+    // order, and is handled once released; the window's own events are still handled. A host
+    // holds it while content the screens need is still arriving (the browser page's pictures).
+    void holdInput(bool held) { inputHeld = held; }
     void makeCurrent();
     void swapBuffers();
     // The screen as a render target for the renderer.
@@ -131,6 +134,9 @@ private:
     Vec2 mouseButtonToDesign(int x, int y, const char* change) const;
     // A finger's place (0..1 across the window each way) in design units.
     Vec2 fingerToDesign(float x, float y) const;
+    // Whether a press of the player's (at the platform's time stamp, in design units) reaches
+    // the game: not when it is the second of a double press whose first changed the screen.
+    bool admitPress(uint32_t timestampMs, Vec2 point);
 
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
@@ -145,8 +151,11 @@ private:
     std::map<int, RefPtr<Touch>> touches;
     bool mouseDown = false;
     std::optional<int64_t> playingFinger;  // the SDL finger that plays, while it is down
+    bool fingerDropped = false;            // that finger's press was not admitted
+    DoublePressFilter doublePresses;
     bool inBackground = false;
     bool offscreen = false;
+    bool inputHeld = false;
 };
 
 // Maps an SDL key code to the game's key numbers.

@@ -37,8 +37,8 @@ TEST_F(AppStartTest, LaunchSetsTheDesignScreenAndRunsTheMainMenu) {
 TEST_F(AppStartTest, BackReturnAndBackspaceGoBackOneScreenThenLeave) {
     for (KeyCode key : {KeyCode::Back, KeyCode::Return, KeyCode::Backspace}) {
         SCOPED_TRACE(static_cast<int>(key));
-        controller->pushScene(Scene::create());
-        controller->pushScene(Scene::create());
+        controller->stackScene(Scene::create());
+        controller->stackScene(Scene::create());
         stepFrames(1);
         pressAndRelease(key);
         stepFrames(1);

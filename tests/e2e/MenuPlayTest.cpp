@@ -28,6 +28,7 @@ const Vec2 kEasy(360, 620);
 const Vec2 kMedium(360, 480);
 const Vec2 kInsaneFace(270, 340);  // on the button's face, clear of its icon and label
 const Vec2 kRecords(470, 150);
+const Vec2 kSound(250, 150);
 const Vec2 kClose(70, 1155);
 const Vec2 kPanelBack(360, 180);
 // The first cell of a browsing screen's first page: the front picture of the first package of
@@ -205,6 +206,39 @@ TEST_F(MenuPlay, AClickThatFocusesTheWindowAlsoPresses) {
         ASSERT_TRUE(game.waitForLog("I/screen: launch scene", static_cast<size_t>(round + 1)))
             << game.log();
     }
+}
+
+// A quick double click is meant for the screen it was made on: when its first click opens or
+// closes a screen, the second does not act on the one that came up (it opened the first picture
+// of a package, or went back two screens). On one screen both clicks count.
+TEST_F(MenuPlay, ADoubleClickActsOnlyOnTheScreenItWasMadeOn) {
+    REQUIRE_XVFB();
+    ASSERT_NO_FATAL_FAILURE(game.launch({"--seed", "1"}));
+    ASSERT_TRUE(game.waitForLog("I/screen: launch scene")) << game.log();
+    const auto doubleClick = [this](Vec2 p) {
+        const e2e::CommandResult clicked =
+            e2e::run(e2e::xdotool(game.server.display()) + "mousemove --window " + game.window.id +
+                     " " + game.window.pixel(p) + " click --repeat 2 --delay 80 1");
+        ASSERT_EQ(clicked.status, 0) << clicked.output;
+    };
+    // Both clicks on the speaker count: off and on again, each written.
+    ASSERT_NO_FATAL_FAILURE(doubleClick(kSound));
+    ASSERT_TRUE(e2e::waitForText(game.dir.path() + "data/game.json", "\"music\" : true"))
+        << game.dir.read("data/game.json") << game.log();
+
+    ASSERT_NO_FATAL_FAILURE(clickInto(kEasy, "package list"));
+    ASSERT_NO_FATAL_FAILURE(doubleClick(kFirstPackage));
+    ASSERT_TRUE(game.waitForLog("I/screen: package \"")) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(game.countInLog("I/screen: puzzle of"), 0u) << game.log();
+    // The control: a click of its own there opens the picture.
+    ASSERT_NO_FATAL_FAILURE(clickInto(kFirstPicture, "puzzle of"));
+
+    ASSERT_NO_FATAL_FAILURE(doubleClick(kClose));
+    ASSERT_TRUE(game.waitForLog("I/screen: package \"", 1)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(game.countInLog("I/screen: package list"), 1u) << game.log();
+    ASSERT_NO_FATAL_FAILURE(clickInto(kClose, "package list"));
 }
 
 }  // namespace

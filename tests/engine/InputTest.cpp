@@ -1,5 +1,5 @@
-// Touch dispatch (topmost first, swallowing, follow-ups to the taker only), touch layers, and
-// key listeners.
+// Touch dispatch (topmost first, swallowing, follow-ups to the taker only), touch layers, key
+// listeners, and the double presses that would act on a screen they were not made on.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/input/DoublePressFilter.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
@@ -183,4 +184,42 @@ TEST_F(InputTest, KeyListenersRunByFixedPriority) {
     Controller::getInstance()->getWindow()->handleKey(KeyCode::Back, false);
     Controller::getInstance()->getWindow()->handleKey(KeyCode::Return, true);  // no press handlers
     EXPECT_EQ(log.calls, (std::vector<std::string>{"first 6", "early 6", "late 6"}));
+}
+
+// Each row: a first press at (100, 100) on screen 0, then the second (time after the first,
+// place, screen); whether the second reaches the game.
+TEST(DoublePressFilterTest, OnlyAQuickRepeatOnAnotherScreenIsDropped) {
+    struct Case {
+        const char* what;
+        double after;
+        Vec2 at;
+        uint64_t screen;
+        bool admitted;
+    };
+    const float near = DoublePressFilter::kDistance - 1;
+    const Case cases[] = {
+        {"quick, same place, new screen", 0.1, {100, 100}, 1, false},
+        {"quick, just near enough, new screen",
+         DoublePressFilter::kSeconds,
+         {100 + near, 100},
+         1,
+         false},
+        {"slower than a double press", DoublePressFilter::kSeconds + 0.05, {100, 100}, 1, true},
+        {"quick but elsewhere", 0.1, {100, 100 + DoublePressFilter::kDistance + 1}, 1, true},
+        {"quick, same screen", 0.1, {100, 100}, 0, true},
+    };
+    for (const Case& c : cases) {
+        DoublePressFilter filter;
+        ASSERT_TRUE(filter.admit(5.0, {100, 100}, 0)) << c.what;
+        EXPECT_EQ(filter.admit(5.0 + c.after, c.at, c.screen), c.admitted) << c.what;
+    }
+    // A triple click: the third press is dropped too; a later press of its own counts.
+    DoublePressFilter filter;
+    EXPECT_TRUE(filter.admit(1.0, {10, 10}, 0));
+    EXPECT_FALSE(filter.admit(1.15, {12, 10}, 1));
+    EXPECT_FALSE(filter.admit(1.3, {12, 12}, 1));
+    EXPECT_TRUE(filter.admit(2.0, {12, 12}, 1));
+    // A key between two quick presses: the screen it changed is not one the first press opened.
+    filter.forget();
+    EXPECT_TRUE(filter.admit(2.1, {12, 12}, 2));
 }

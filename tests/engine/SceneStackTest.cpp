@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Controller.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/EngineTest.h"
@@ -85,6 +87,67 @@ TEST_F(SceneStackTest, SceneChangesWaitForTheNextFrame) {
     EXPECT_EQ(controller->getRunningScene(), a);
     stepFrames(1);
     EXPECT_NE(controller->getRunningScene(), a);
+}
+
+// Two changes asked for before a frame applies them (two buttons, or a button and the back key,
+// in one frame): the first wins, the second is refused with a line and builds nothing.
+TEST_F(SceneStackTest, TheFirstChangeAskedForWinsUntilAFrameAppliesIt) {
+    std::vector<std::string> lines;
+    const int hook =
+        addLogHook([&lines](LogLevel, const std::string& tag, const std::string& text) {
+            if (tag == "scenes")
+                lines.push_back(text);
+        });
+    int made = 0;
+    auto maker = [&made] {
+        ++made;
+        return makeScene("made");
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> ask;
+    };
+    const Case seconds[] = {
+        {"push", [&] { return controller->pushScene(makeScene("C")); }},
+        {"push", [&] { return controller->pushScene(maker); }},
+        {"pop", [&] { return controller->popScene(); }},
+        {"replace", [&] { return controller->replaceScene(makeScene("C")); }},
+        {"replace", [&] { return controller->replaceScene(maker); }},
+        {"end", [&] { return controller->end(); }},
+    };
+    LoggingScene* a = makeScene("A");
+    controller->runWithScene(a);
+    stepFrames(1);
+    for (const Case& second : seconds) {
+        SCOPED_TRACE(second.what);
+        lines.clear();
+        LoggingScene* b = makeScene("B");
+        ASSERT_TRUE(controller->pushScene(b));
+        EXPECT_FALSE(second.ask());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(std::string(second.what) + " refused", 0), 0u) << lines[0];
+        stepFrames(1);
+        EXPECT_EQ(controller->getRunningScene(), b);
+        EXPECT_EQ(controller->getSceneCount(), 2u);
+        EXPECT_FALSE(controller->isEnding());
+        // Once applied, the next change is taken.
+        EXPECT_TRUE(controller->popScene());
+        stepFrames(1);
+        EXPECT_EQ(controller->getRunningScene(), a);
+    }
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(controller->pushScene(maker));
+    EXPECT_EQ(made, 1);
+
+    // Start-up stacks screens before a frame shows the top one, and a closed window ends the
+    // loop whatever was asked for.
+    controller->stackScene(makeScene("D"));
+    EXPECT_EQ(controller->getSceneCount(), 3u);
+    controller->quit();
+    EXPECT_TRUE(controller->isEnding());
+    EXPECT_FALSE(controller->pushScene(makeScene("E")));
+    EXPECT_TRUE(controller->isEnding());
+    removeLogHook(hook);
 }
 
 TEST_F(SceneStackTest, PoppingTheLastSceneEndsTheLoop) {

@@ -97,10 +97,10 @@ TEST_F(WindowTest, HeldInputWaitsInOrderAndIsHandledOnceReleased) {
     };
 
     Window* window = Controller::getInstance()->getWindow();
-    Window::holdInput(true);
+    window->holdInput(true);
     window->pollEvents();
     window->pollEvents();
-    Window::holdInput(false);
+    window->holdInput(false);
     EXPECT_TRUE(released.empty());
     EXPECT_EQ(queued(SDL_KEYUP), 2);
     EXPECT_EQ(queued(SDL_WINDOWEVENT), 0);

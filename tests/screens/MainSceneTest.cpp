@@ -176,6 +176,7 @@ TEST_F(MainSceneTest, TheBackKeyAndAButtonInOneFrameChangeTheScreenOnce) {
         SCOPED_TRACE(std::string(c.button) + (c.keyFirst ? ", key first" : ", key second"));
         engine::Scene* below = engine::Scene::create();
         controller->pushScene(below);
+        stepFrames(1);
         PuzzleScene* puzzle = openPuzzle(forest, kGameLevelMedium, 0);
         puzzle->onGameOver(PuzzleScene::makeRecord(4, 75.0f, 2));
         engine::Node* button = childAt(puzzle, {PuzzleScene::kGameOverName, "Panel_2", c.button});
@@ -278,6 +279,32 @@ TEST_F(MainSceneTest, TheMenuTellsWhenItsChangesAreNotKept) {
     tapButton("voice");
     EXPECT_EQ(noteText(), "Results are not kept: another Jigsaw has the records open");
     GameData::turnSavingOff("");
+}
+
+// Where the host's storage answers later (the browser's), the menu tells a switch it refused
+// once it has answered, while the menu is shown, and takes the note away once a later one is
+// stored.
+TEST_F(MainSceneTest, ASwitchTheStorageRefusesLaterIsToldOnTheMenuOnceItAnswers) {
+    std::vector<uint64_t> handedOn;
+    engine::Files::setSaveListener(
+        [&](const std::string&, uint64_t number) { handedOn.push_back(number); });
+    auto noteText = [this]() -> std::string {
+        engine::Node* note = menu->getChildByName(kNoticeLineName);
+        auto* label = note ? dynamic_cast<engine::Label*>(note->getChildren().at(0)) : nullptr;
+        return note ? (label ? label->getString() : "?") : "";
+    };
+    launch();
+    for (const char* failure : {"the browser's storage is full", ""}) {
+        SCOPED_TRACE(failure);
+        handedOn.clear();
+        tapButton("voice");
+        ASSERT_EQ(handedOn.size(), 1u);
+        EXPECT_TRUE(GameData::getInstance()->isSavePending());
+        engine::Files::reportHandedOnSaves(handedOn[0], failure);
+        stepFrames(2);
+        EXPECT_EQ(noteText(), *failure ? std::string("Changes are not kept: ") + failure : "");
+    }
+    engine::Files::setSaveListener(nullptr);
 }
 
 TEST_F(MainSceneTest, EachDifficultyOpensThePackagesOfExactlyItsLevelAndRecordsItsScreen) {

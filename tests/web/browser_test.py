@@ -217,7 +217,18 @@ class Checks:
             self.check(browser.wait_until(f'({sound}) == "running"', seconds=5),
                        f'the first touch did not start the sound ({browser.evaluate(sound)})')
             self.shot(browser, '02-packages')
-            self.tap_into(browser, FIRST_PACKAGE, 'package "')
+            # A quick double tap on the package opens it, and its second tap does not open the
+            # picture that came up under the finger (the taps below on that picture do).
+            for _ in range(2):
+                browser.touch('touchStart', [(0, *css(FIRST_PACKAGE))])
+                browser.pump(0.04)
+                browser.touch('touchEnd', [])
+                browser.pump(0.1)
+            if not browser.wait_for('I/screen: package "', seconds=20):
+                raise AssertionError('no package after a double tap\n' + browser.console_text())
+            browser.pump(1.0)
+            self.check(browser.count('I/screen: puzzle of') == 0,
+                       'the second tap of a double tap on the package opened its first picture')
             self.shot(browser, '03-package')
             self.check(not is_gold(pixel(self.shot(browser, '03-package'), FIRST_STAR)),
                        'the first picture has a star before it was played')
