@@ -86,7 +86,9 @@ void BackKeyHandler::operator()(engine::KeyCode key, engine::Event*) const {
     // A button tapped in the same frame that has already left the screen shown wins: the
     // stack refuses this change then.
     if (controller->getRunningScene() == launchScene) {
-        controller->end();
+        // In a browser the menu stays: there is no app to leave, only a black page.
+        if (engine::Application::canLeave())
+            controller->end();
     } else {
         controller->popScene();
     }

@@ -5,7 +5,9 @@
 // (finishGpuWork), interleaved run by run; counters are medians, `ratio` the median of the per-run
 // ratios with `ratio_min` and `ratio_max`, `binds` and `draws` the framebuffer binds and draw
 // calls of one creation, `cpu_ms` the CPU time of all threads (the rasteriser's too) it took,
-// which a loaded machine inflates less than the wall time.
+// which a loaded machine inflates less than the wall time, and `thread_cpu_ms` the CPU time of the
+// calling thread alone: the part of a creation that no rasteriser thread can share (gathering
+// the meshes, the driver's vertex work and binning of both passes, the pieces).
 // Also drops (touch start with the pick, one move, touch end with the snap tests and the depth
 // walk) on 9 x 9 and 30 x 30 boards whose pieces all sit in groups of their own: each run times
 // kDropsPerRun drops through the engine's touch dispatch (`drop_us`) and handed to the board
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <string>
@@ -70,6 +73,13 @@ double processCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// CPU seconds of the calling thread so far.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Args: picture size, grid size. Iteration time is the board's creation; the floors ride along.
 void boardCreate(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
@@ -85,15 +95,17 @@ void boardCreate(benchmark::State& state) {
     FillFloor rawFill(image * n);
     Renderer* renderer = Controller::getInstance()->getRenderer();
 
-    std::vector<double> boardTimes, floorTimes, cpuTimes, rawTimes, rawRatios;
+    std::vector<double> boardTimes, floorTimes, cpuTimes, threadTimes, rawTimes, rawRatios;
     unsigned binds = 0, draws = 0;
     for (auto _ : state) {
         resetFramebufferBindCount();
         renderer->resetDrawCallCount();
         const double cpuStart = processCpuSeconds();
+        const double threadStart = threadCpuSeconds();
         Clock::time_point start = Clock::now();
         RefPtr<Puzzle> board = Puzzle::create(pictureKey(size), n, Size(600, 600));
         Renderer::finishGpuWork();
+        threadTimes.push_back(threadCpuSeconds() - threadStart);
         cpuTimes.push_back(processCpuSeconds() - cpuStart);
         binds = getFramebufferBindCount();
         draws = renderer->getDrawCallCount();
@@ -115,6 +127,7 @@ void boardCreate(benchmark::State& state) {
     }
     reportAgainstFloor(state, "create_ms", boardTimes, floorTimes, floor.pixels());
     state.counters["cpu_ms"] = median(cpuTimes) * 1e3;
+    state.counters["thread_cpu_ms"] = median(threadTimes) * 1e3;
     if (!rawRatios.empty()) {
         state.counters["raw_fill_ms"] = median(rawTimes) * 1e3;
         state.counters["ratio_raw_fill"] = median(rawRatios);

@@ -1,7 +1,8 @@
 #pragma once
 // A short line that tells the player something went wrong with their records (a result that
-// could not be kept and why, or saving turned off in a second game): the game's font on a dark
-// band, scaled down to fit `width` design units, anchored at its centre.
+// could not be kept and why, or saving turned off in a second game) or with the content (a
+// picture that could not be loaded): the game's font on a dark band, scaled down to fit `width`
+// design units, anchored at its centre.
 
 #include <functional>
 #include <string>

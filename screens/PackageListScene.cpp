@@ -137,6 +137,23 @@ bool isOpaquePicture(engine::Widget* widget) {
     return ending == ".jpg" || ending == ".jpeg" || ending == ".JPG" || ending == ".JPEG";
 }
 
+// Whether `widget` shows a picture: one that could not be loaded has no size.
+bool hasPicture(const engine::Widget* widget) {
+    return widget->getContentSize().width > 0 && widget->getContentSize().height > 0;
+}
+
+// `widget` framed by createWithWhiteBorder; without a picture it first gets `size`, and its
+// frame is white all over.
+Layout* framePicture(engine::Widget* widget, Size size) {
+    const bool missing = !hasPicture(widget);
+    if (missing)
+        widget->setContentSize(size);
+    Layout* frame = createWithWhiteBorder(widget);
+    if (missing)
+        frame->setBackgroundFrame(0);
+    return frame;
+}
+
 }  // namespace
 
 PackageListScene* PackageListScene::create(GameLevel level) {
@@ -181,13 +198,22 @@ Layout* createPreview(const Package& package) {
         empty->setAnchorPoint(Vec2(0.5f, 0.5f));
         return empty;
     }
-    Layout* preview = createWithWhiteBorder(
-        engine::Button::create(squarePicture(cellPicture(package.images[0])), "", ""));
-    const Size stack = preview->getContentSize();
-    const float unit = pictureUnit(preview->getChildByTag(0)->getContentSize());
-    for (int i = 1; i < kStackDepth && i < static_cast<int>(package.images.size()); ++i) {
-        Layout* behind = createWithWhiteBorder(
+    std::vector<engine::Widget*> pictures{
+        engine::Button::create(squarePicture(cellPicture(package.images[0])), "", "")};
+    for (int i = 1; i < kStackDepth && i < static_cast<int>(package.images.size()); ++i)
+        pictures.push_back(
             engine::ImageView::create(squarePicture(cellPicture(package.images[i]))));
+    // A picture that cannot be loaded (logged by the texture cache) takes the size of the
+    // stack's first one that can, so that the stack keeps its shape and the front its tap.
+    Size shared(kPictureSide, kPictureSide);
+    const auto shown = std::find_if(pictures.begin(), pictures.end(), hasPicture);
+    if (shown != pictures.end())
+        shared = (*shown)->getContentSize();
+    Layout* preview = framePicture(pictures[0], shared);
+    const Size stack = preview->getContentSize();
+    const float unit = pictureUnit(shared);
+    for (int i = 1; i < static_cast<int>(pictures.size()); ++i) {
+        Layout* behind = framePicture(pictures[static_cast<size_t>(i)], shared);
         const float step = kStackStep * unit * static_cast<float>(i);
         behind->setPosition(stack.width / 2 + step, stack.height / 2 + step);
         preview->addChild(behind, -i, i);

@@ -43,6 +43,10 @@ constexpr const char* kMenuMusic = "music/gamebg.mp3";
 constexpr float kUnsavedLineX = 360.0f;
 constexpr float kUnsavedLineY = 1228.0f;
 constexpr float kUnsavedLineWidth = 680.0f;
+// Said across the board area when the picture cannot be loaded, so there is no board; the line
+// leaves this much of the area's width free.
+constexpr const char* kNoPictureText = "This picture could not be loaded";
+constexpr float kNoPictureMargin = 40.0f;
 
 // The grid sizes of each level, easiest first: a board of a level is drawn from its range, and a
 // solved board counts for the level whose range starts at or below its grid size.
@@ -150,6 +154,12 @@ void PuzzleScene::initWith(const Package& packageIn, GameLevel level, unsigned i
             [this](int n, float seconds, int stars) { onPuzzleDone(n, seconds, stars); });
         puzzle->setPosition(boardSize.width / 2, boardSize.height / 2);
         boardArea->addChild(puzzle);
+    } else if (boardArea) {
+        // An empty board area with a clock at 00:00:00 would look as if the game had hung.
+        const Size areaSize = boardArea->getContentSize();
+        Node* line = createNoticeLine(kNoPictureText, areaSize.width - kNoPictureMargin);
+        line->setPosition(engine::Vec2(areaSize.width / 2, areaSize.height / 2));
+        boardArea->addChild(line);
     }
     if (boardArea) {
         boardArea->setClippingEnabled(true);

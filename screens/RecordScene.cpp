@@ -75,10 +75,19 @@ private:
         cell->addChild(engine::ImageView::create(kBackingPicture));
 
         // A picture that is gone or refused (named once by the texture cache) leaves its backing
-        // empty: there is nothing to scale to the thumbnail or to enlarge.
+        // empty: there is nothing to scale to the thumbnail or to enlarge. Its result is kept
+        // all the same, so its stars show where they would lie on the picture.
         const std::string shown = cellPicture(picture);
-        if (!engine::nodeServices().textureCache->getOrLoadSquare(shown))
+        if (!engine::nodeServices().textureCache->getOrLoadSquare(shown)) {
+            engine::Node* place = engine::Node::create();
+            place->setContentSize(Size(RecordScene::kThumbnailSize, RecordScene::kThumbnailSize));
+            place->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+            place->setPosition(RecordScene::kThumbnailOffsetX, RecordScene::kThumbnailOffsetY);
+            cell->addChild(place);
+            if (!item.records.empty())
+                addResultStars(place, item.records.front().stars);
             return cell;
+        }
         Button* thumbnail = Button::create(shown, shown, "");
         thumbnail->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         thumbnail->setPosition(RecordScene::kThumbnailOffsetX, RecordScene::kThumbnailOffsetY);

@@ -38,6 +38,16 @@ public:
     // is on disk when it is made (as the records and the player's pictures are). Off by default.
     void setProcessEndsAfterRun(bool ends) { processEndsAfterRun = ends; }
 
+    // Whether the game can leave by itself (the back key on its first screen): not in a browser,
+    // whose page stays open, black, once the game ends.
+    static constexpr bool canLeave() {
+#if defined(__EMSCRIPTEN__)
+        return false;
+#else
+        return true;
+#endif
+    }
+
     // Launches and runs frames until the game ends; returns the process exit code (non-zero when
     // the launch failed or no window could be opened). In the browser the page's animation frames
     // drive the game: `run` returns 0 once the game is launched, and the frames go on after it.

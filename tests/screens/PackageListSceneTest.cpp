@@ -157,6 +157,39 @@ TEST_F(PackageListSceneTest, StacksShowUpToThreeFramedPicturesBehindTheFrontButt
     EXPECT_GT(empty->getContentSize().width, 0);
 }
 
+// A picture that cannot be loaded still takes its place in the stack, at the size of the
+// stack's pictures that load, in a white frame (it lay in a 20-unit frame that the cell scaled
+// tenfold, the other pictures blown up across the page, and the front had no area to tap).
+TEST_F(PackageListSceneTest, AMissingPictureKeepsItsPlaceAndTheFrontItsTap) {
+    const std::string missing = "pictures/none/missing.jpg";
+    struct Case {
+        std::vector<std::string> images;
+        engine::Size picture;  // every picture of the stack
+        engine::Size frame;    // and framed
+    };
+    const Case cases[] = {
+        {{missing, "pictures/meadow/2.jpg", "pictures/meadow/3.jpg"}, {320, 320}, {330, 330}},
+        {{"pictures/meadow/1.jpg", missing, "pictures/meadow/3.jpg"}, {320, 320}, {330, 330}},
+        // Nothing loads: the size of a whole picture.
+        {{missing, missing}, {640, 640}, {660, 660}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.images[0] + ", " + c.images[1]);
+        Layout* preview = createPreview(Package{"P", "", c.images});
+        EXPECT_EQ(preview->getContentSize(), c.frame);
+        Node* front = preview->getChildByTag(0);
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(front->getContentSize(), c.picture);
+        for (int i = 0; i < static_cast<int>(c.images.size()); ++i) {
+            Layout* framed = i == 0 ? preview : dynamic_cast<Layout*>(preview->getChildByTag(i));
+            ASSERT_NE(framed, nullptr);
+            EXPECT_EQ(framed->getContentSize(), c.frame) << i;
+            // The middle of a missing picture is white; a loaded one covers it.
+            EXPECT_EQ(framed->getBackgroundFrame() == 0.0f, c.images[i] == missing) << i;
+        }
+    }
+}
+
 TEST_F(PackageListSceneTest, OnlyTheFrontPictureOpensItsPackageAtThisLevel) {
     PackageListScene* scene = openList(kGameLevelEasy);
     PageWithIndex* pages = pagedViewOf(scene);

@@ -612,15 +612,24 @@ protected:
     testing_support::TempDir content;
 };
 
+// No board, and the board area says why (it was left empty, the clock at 00:00:00, as if the
+// game had hung); a board of a picture that loads says nothing.
 TEST_F(PuzzleSceneContentTest, IndexOutsideThePackageOrUnloadablePictureGivesNoBoard) {
     Package package = meadow;
     package.images.push_back(content.path() + "not-a-picture.jpg");
     content.write("not-a-picture.jpg", "this is no JPEG");
+    const auto notice = [](Node* scene) {
+        return child(scene, {"PuzzleScene", "Panel_1", "Panel_2", kNoticeLineName});
+    };
+    EXPECT_EQ(notice(openPuzzle(package, kGameLevelEasy, 0)), nullptr);
+    tap(kClose);
+    stepFrames(1);
     for (unsigned index : {2u, 7u}) {
         SCOPED_TRACE(index);
         warnings.clear();
         PuzzleScene* scene = openPuzzle(package, kGameLevelEasy, index);
         EXPECT_EQ(scene->getPuzzle(), nullptr);
+        EXPECT_NE(notice(scene), nullptr);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(
             warnings[0].find(index == 2 ? "is not a PNG or JPEG picture" : "has no picture 7"),

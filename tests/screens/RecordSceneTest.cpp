@@ -218,9 +218,10 @@ TEST_F(RecordSceneTest, EnlargedPictureKeepsTouchesFromTheScreenAndReturnsOnce) 
     EXPECT_EQ(controller->getRunningScene(), base);
 }
 
-// A picture that is gone, or whose file is refused, leaves an empty cell and is named in one line,
-// however often the screen is opened; the picture beside it (the control) is shown.
-TEST_F(RecordSceneTest, PictureThatIsGoneOrRefusedLeavesAnEmptyCellWithOneLogLine) {
+// A picture that is gone, or whose file is refused, leaves an empty cell with the stars of its
+// result (they were not shown) and is named in one line, however often the screen is opened;
+// the picture beside it (the control) is shown.
+TEST_F(RecordSceneTest, PictureThatIsGoneOrRefusedLeavesAnEmptyCellWithItsStarsAndOneLogLine) {
     for (const char* kind : {"gone", "refused"}) {
         SCOPED_TRACE(kind);
         std::remove((dataDir.path() + "game.json").c_str());
@@ -262,6 +263,16 @@ TEST_F(RecordSceneTest, PictureThatIsGoneOrRefusedLeavesAnEmptyCellWithOneLogLin
         Node* grid = pages->getPageView()->getPage(0);
         ASSERT_EQ(grid->getChildrenCount(), 2u);
         EXPECT_EQ(grid->getChildren().at(0), thumbnails[0]->getParent());
+        size_t stars = 0;
+        std::function<void(Node*)> count = [&](Node* node) {
+            for (Node* child : node->getChildren()) {
+                auto* view = dynamic_cast<ImageView*>(child);
+                stars += view && view->getTextureFile() == "img/star.png";
+                count(child);
+            }
+        };
+        count(grid->getChildren().at(1));
+        EXPECT_EQ(stars, 3u);
         tap(worldOf(grid->getChildren().at(1), Vec2(0, 0)));
         EXPECT_EQ(scene->getChildByName(RecordScene::kZoomLayerName), nullptr);
         tap(centreOf(thumbnails[0]));

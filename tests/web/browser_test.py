@@ -366,6 +366,10 @@ class Checks:
             self.check(browser.wait_for('I/screen: launch scene', seen, seconds=20),
                        'Escape did not go back to the menu\n' + browser.console_text())
             browser.pump(0.5)
+            # On the menu the page has no app to leave: Escape leaves the game there, and a tap
+            # still plays (the game ended, the page went black).
+            self.press_escape(browser)
+            browser.pump(0.5)
             self.tap_into(browser, EASY, 'package list')
             # The player's package comes after the four shipped ones: on the second page.
             browser.drag(css((600, 700)), css((100, 700)))
