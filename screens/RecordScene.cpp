@@ -126,6 +126,9 @@ bool RecordScene::init() {
     if (!area)
         return true;  // logged; the back key still closes the screen
     Records records = GameData::getInstance()->getAllRecords();
+    // A picture whose results were all unreadable (a damaged file) has none to show.
+    for (auto it = records.begin(); it != records.end();)
+        it = it->second.records.empty() ? records.erase(it) : std::next(it);
     if (records.empty()) {
         // An empty box would look broken: say why it is empty.
         engine::Label* empty = engine::Label::createWithFont(kFont, kNoRecordsText);

@@ -106,6 +106,16 @@ TEST_F(RecordSceneTest, WithoutResultsThereAreNoPagesNoDotsAndOnlyCloseReacts) {
     stepFrames(1);
     EXPECT_EQ(controller->getRunningScene(), base);
     EXPECT_EQ(countRequests("effect:music/button.wav"), 1);
+
+    // A damaged file whose one picture has no readable result: the picture is read, but there
+    // is no result to show (it showed as a picture without stars).
+    dataDir.write("game.json",
+                  R"({"items": [{"name": "pictures/meadow/1.jpg", "records": [{"stars": "x"}]}]})");
+    GameData::resetInstance();
+    ASSERT_EQ(GameData::getInstance()->getAllRecords().count("pictures/meadow/1.jpg"), 1u);
+    open();
+    EXPECT_TRUE(pages->getPageView()->getPages().empty());
+    EXPECT_NE(pages->getParent()->getChildByName(RecordScene::kNoRecordsName), nullptr);
 }
 
 TEST_F(RecordSceneTest, FivePicturesMakeTwoPagesInNameOrderWithTheFirstResultsStars) {
