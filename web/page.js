@@ -255,21 +255,45 @@
   // One tab keeps the records, as one game holds the records folder on the desktop: the first
   // tab holds a lock for as long as it is open, and a tab that finds it taken plays with saving
   // off. (The game asks through jigsawRecordsState once it starts.) That tab then waits for the
-  // lock; once the other tab is gone it has it, and the next time the player is on the menu
-  // (at once if there) it starts again: the records it then keeps are the ones the other tab
-  // left in the browser's storage, read afresh, not the copy it started with.
+  // lock. It is handed the lock when the other tab goes, but also when the other tab starts
+  // again (the player's reload, or "add pictures"), whose new page asks for the lock as it
+  // starts: so it gives the lock straight back, and only once the player is on its menu and a
+  // few seconds have passed does it take the lock, if it is still free, and start again. The
+  // records it then keeps are the ones the other tab left in the browser's storage, read
+  // afresh, not the copy it started with. A lock taken again by then: it waits as before.
   const held = function () { return new Promise(function () {}); };  // until the page goes
+  const takeOverAfterMs = 3000;
   let menuShown = false;
-  let takeOver = false;
+  let otherTabLeft = false;  // the other tab let the lock go: it has gone, or is starting again
+  let tryingToTakeOver = false;
   function startAgainIfTakingOver() {
-    if (takeOver && menuShown) location.reload();
+    if (!otherTabLeft || !menuShown || tryingToTakeOver) return;
+    tryingToTakeOver = true;
+    setTimeout(function () {
+      tryingToTakeOver = false;
+      if (!menuShown) return;  // tried again when the player is back on the menu
+      navigator.locks.request('jigsaw-records', { ifAvailable: true }, function (lock) {
+        if (!lock) {
+          console.log('jigsaw: the other tab has started again and keeps the records');
+          otherTabLeft = false;
+          waitForTheOtherTab();
+          return undefined;
+        }
+        console.log('jigsaw: this tab keeps the records from now on, and starts again');
+        location.reload();
+        return held();
+      }).catch(function (error) {
+        console.warn('jigsaw: no lock on the records (' + describe(error) + ')');
+      });
+    }, takeOverAfterMs);
   }
   function waitForTheOtherTab() {
     navigator.locks.request('jigsaw-records', function () {
-      console.log('jigsaw: the other tab has gone; this one keeps the records from the menu on');
-      takeOver = true;
+      console.log('jigsaw: the other tab has gone, or is starting again; this one keeps the ' +
+                  'records from the menu on if they are still free then');
+      otherTabLeft = true;
       startAgainIfTakingOver();
-      return held();
+      return undefined;  // given back at once (see above)
     }).catch(function (error) {
       console.warn('jigsaw: no lock on the records (' + describe(error) + ')');
     });

@@ -668,6 +668,17 @@ class Checks:
             browser.close()
             server.stop()
 
+    def open_two_tabs(self, server, second):
+        """The game in a new tab, on its menu, and then in `second` (the browser's own page, so
+        that the first can be closed alone), on its menu too; the new tab."""
+        first = second.new_tab()
+        first.open(server.url('?log=info'))
+        self.wait_for_menu(first)
+        second.call('Page.bringToFront')
+        second.open(server.url('?log=info'))
+        self.wait_for_menu(second)
+        return first
+
     def two_tabs(self):
         """A second tab of the game opens with saving off and says so; the first keeps the
         records; once the first is gone, the second takes them over on its menu."""
@@ -677,12 +688,7 @@ class Checks:
         state = 'Module.jigsawRecordsState()'
         shown = 'getComputedStyle(document.getElementById("add")).display != "none"'
         try:
-            first = second.new_tab()
-            first.open(server.url('?log=info'))
-            self.wait_for_menu(first)
-            second.call('Page.bringToFront')
-            second.open(server.url('?log=info'))
-            self.wait_for_menu(second)
+            first = self.open_two_tabs(server, second)
             self.check(first.evaluate(state) == 0 and second.evaluate(state) == 1,
                        f'tab states {first.evaluate(state)}, {second.evaluate(state)}: not 0, 1')
             self.check(not second.evaluate(shown) and first.evaluate(shown),
@@ -724,8 +730,10 @@ class Checks:
             self.check(second.count('I/screen: launch scene') == launches and
                        second.evaluate(state) == 1,
                        'the second tab started again while away from the menu')
+            # Back on its menu, it takes the records over a few seconds later, and starts again.
             self.press_escape(second)
-            self.check(second.wait_for('I/screen: launch scene', launches, seconds=60),
+            self.check(second.wait_for('keeps the records from now on', seconds=30) and
+                       second.wait_for('I/screen: launch scene', launches + 1, seconds=60),
                        'the second tab did not start again on the menu\n' + second.console_text())
             self.wait_for_menu(second)
             self.check(second.evaluate(state) == 0,
@@ -741,6 +749,45 @@ class Checks:
                        'the second tab does not store its changes once it keeps the records\n'
                        + second.console_text())
             self.shot(second, '12-second-tab-keeps')
+        finally:
+            if first:
+                first.close()
+            second.close()
+            server.stop()
+
+    def reload_keeps_the_records(self):
+        """The tab that keeps the records is reloaded (as F5 or "add pictures" reload it) while a
+        second tab waits for them, on its package list and then on its menu: the reloaded tab
+        keeps them, and the second plays on with saving off without starting again."""
+        server, second = self.start()
+        first = None
+        state = 'Module.jigsawRecordsState()'
+        try:
+            first = self.open_two_tabs(server, second)
+            if not self.check(first.evaluate(state) == 0 and second.evaluate(state) == 1,
+                              'the first tab does not keep the records to begin with'):
+                return
+            # A mark on the second tab's page, gone if it starts again.
+            second.evaluate('window.notStartedAgain = true')
+            for where in ('package list', 'launch scene'):
+                second.call('Page.bringToFront')
+                if where == 'package list':
+                    self.tap_into(second, EASY, where)
+                else:
+                    self.check(self.back_to_menu(second), 'Escape did not lead to the menu')
+                first.call('Page.bringToFront')
+                first.reload()
+                self.wait_for_menu(first)
+                first.pump(1.0)
+                second.pump(4.0)
+                print(f'  the second tab on its {where}: the reloaded tab\'s state '
+                      f'{first.evaluate(state)}, the second\'s {second.evaluate(state)}')
+                self.check(first.evaluate(state) == 0,
+                           f'with the second tab on its {where}, the reloaded tab does not keep '
+                           'the records\n' + first.console_text())
+                self.check(second.evaluate('window.notStartedAgain === true') and
+                           second.evaluate(state) == 1,
+                           f'the second tab, on its {where}, took the records or started again')
         finally:
             if first:
                 first.close()
@@ -859,7 +906,7 @@ def main():
     names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline',
              'pictures_after_the_menu', 'bad_content',
              'damaged_store', 'no_webgl', 'touch_cancel', 'storage_refuses', 'save_while_one_is_written', 'two_tabs',
-             'storage_cannot_open', 'page_stays_still']
+             'reload_keeps_the_records', 'storage_cannot_open', 'page_stays_still']
     for name in names:
         if args.only and args.only != name:
             continue
