@@ -168,18 +168,21 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(
     return result;
 }
 
-void EventDispatcher::dispatchTouchBegan(Touch* touch) {
+bool EventDispatcher::dispatchTouchBegan(Touch* touch) {
     Event event(Event::Type::Touch);
+    bool taken = false;
     for (const auto& base : orderedListeners(EventListener::Kind::Touch)) {
         auto* listener = static_cast<TouchListener*>(base.get());
         if (!listener->registered || !listener->enabled || !listener->onTouchBegan)
             continue;
         if (listener->onTouchBegan(touch, &event)) {
+            taken = true;
             listener->claimedTouches.insert(touch->getId());
             if (listener->swallow)
                 break;
         }
     }
+    return taken;
 }
 
 void EventDispatcher::dispatchTouchFollowUp(Touch* touch, int phase) {

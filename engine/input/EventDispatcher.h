@@ -32,7 +32,8 @@ public:
     size_t getListenerCount() const { return listeners.size(); }
 
     // Dispatch, called by the window (or by tests injecting input).
-    void dispatchTouchBegan(Touch* touch);
+    // Whether a listener took the new touch (it then gets the touch's moves and its end).
+    bool dispatchTouchBegan(Touch* touch);
     void dispatchTouchMoved(Touch* touch);
     void dispatchTouchEnded(Touch* touch);
     void dispatchTouchCancelled(Touch* touch);

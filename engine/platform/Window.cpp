@@ -467,7 +467,7 @@ void Window::swapBuffers() {
 
 // ---- input ----------------------------------------------------------------------------------
 
-void Window::handleTouchBegan(int id, Vec2 point) {
+bool Window::handleTouchBegan(int id, Vec2 point) {
     EventDispatcher* dispatcher = Controller::getInstance()->getEventDispatcher();
     if (auto old = touches.find(id); old != touches.end()) {
         // A finger that starts again without having ended: end the old touch first.
@@ -478,7 +478,7 @@ void Window::handleTouchBegan(int id, Vec2 point) {
     RefPtr<Touch> touch(makeAutoreleased<Touch>(id));
     touch->start(point);
     touches[id] = touch;
-    dispatcher->dispatchTouchBegan(touch.get());
+    return dispatcher->dispatchTouchBegan(touch.get());
 }
 
 void Window::handleTouchMoved(int id, Vec2 point) {
@@ -598,17 +598,19 @@ void Window::pollEvents() {
                 }
                 break;
             // A touch screen: the first finger down plays until it lifts; the fingers that come
-            // down while it is there are ignored. A cancelled touch arrives as a lift where the
-            // finger last was, so a drag ends there.
+            // down while it is there are ignored, unless nothing took its touch (a thumb resting
+            // on the screen's edge): the next finger then plays instead. A cancelled touch
+            // arrives as a lift where the finger last was, so a drag ends there.
             // A finger whose press is dropped (admitPress) still is the one finger down, but
             // its touch goes nowhere.
             case SDL_FINGERDOWN:
-                if (!playingFinger && !mouseDown) {
+                if ((!playingFinger || !fingerTaken) && !mouseDown) {
+                    if (playingFinger)
+                        handleTouchCancelled(kFingerTouchId);
                     playingFinger = event.tfinger.fingerId;
                     const Vec2 point = fingerToDesign(event.tfinger.x, event.tfinger.y);
                     fingerDropped = !admitPress(event.tfinger.timestamp, point);
-                    if (!fingerDropped)
-                        handleTouchBegan(kFingerTouchId, point);
+                    fingerTaken = !fingerDropped && handleTouchBegan(kFingerTouchId, point);
                 }
                 break;
             case SDL_FINGERMOTION:

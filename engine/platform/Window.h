@@ -110,7 +110,8 @@ public:
     Renderer::Target getScreenTarget() const;
 
     // Touch input in design units, from the mouse or injected by tests.
-    void handleTouchBegan(int id, Vec2 point);
+    // Whether something on screen took the touch.
+    bool handleTouchBegan(int id, Vec2 point);
     void handleTouchMoved(int id, Vec2 point);
     void handleTouchEnded(int id, Vec2 point);
     void handleTouchCancelled(int id);
@@ -152,6 +153,7 @@ private:
     bool mouseDown = false;
     std::optional<int64_t> playingFinger;  // the SDL finger that plays, while it is down
     bool fingerDropped = false;            // that finger's press was not admitted
+    bool fingerTaken = false;              // something on screen took that finger's touch
     DoublePressFilter doublePresses;
     bool inBackground = false;
     bool offscreen = false;

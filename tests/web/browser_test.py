@@ -516,6 +516,35 @@ class Checks:
             browser.close()
             server.stop()
 
+    def resting_thumb(self):
+        """A finger resting where nothing takes it (a thumb on the screen's top edge) does not
+        keep the next finger from playing: that finger drags a piece while the thumb stays."""
+        server, browser = self.start()
+        try:
+            drags = self.open_small_board(server, browser)
+            if not drags:
+                return
+            thumb = css((360, 1250))
+            (fx, fy, tx, ty) = drags[0]
+            start, end = css((fx, fy)), css((tx, ty))
+            browser.touch('touchStart', [(0, *thumb)])
+            browser.pump(0.2)
+            browser.touch('touchStart', [(0, *thumb), (1, *start)])
+            for step in range(1, 13):
+                t = step / 12
+                browser.touch('touchMove', [(0, *thumb), (1, start[0] + (end[0] - start[0]) * t,
+                                                         start[1] + (end[1] - start[1]) * t)])
+                browser.pump(0.016)
+            drops = browser.count(' dropped at ')
+            browser.touch('touchEnd', [(1, *end)])
+            self.check(browser.wait_for(' dropped at ', drops, seconds=10),
+                       'a finger resting on nothing kept the next one from dragging\n'
+                       + browser.console_text())
+            browser.touch('touchEnd', [])
+        finally:
+            browser.close()
+            server.stop()
+
     def no_webgl(self):
         """Without WebGL the page says so, in words and in one console line, and loads nothing."""
         server, browser = self.start(flags=('--disable-webgl', '--disable-3d-apis'))
@@ -905,8 +934,9 @@ def main():
     checks = Checks(args)
     names = ['menu_matches_desktop', 'play_by_touch', 'music_pictures_offline',
              'pictures_after_the_menu', 'bad_content',
-             'damaged_store', 'no_webgl', 'touch_cancel', 'storage_refuses', 'save_while_one_is_written', 'two_tabs',
-             'reload_keeps_the_records', 'storage_cannot_open', 'page_stays_still']
+             'damaged_store', 'no_webgl', 'touch_cancel', 'resting_thumb', 'storage_refuses',
+             'save_while_one_is_written', 'two_tabs', 'reload_keeps_the_records',
+             'storage_cannot_open', 'page_stays_still']
     for name in names:
         if args.only and args.only != name:
             continue
