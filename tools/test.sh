@@ -103,6 +103,7 @@ ctest --test-dir build-ci --output-on-failure -j"$jobs" --timeout 300 -LE gtest
 browser_tests=(python3 tests/web/browser_test.py build-web/site build-ci/desktop/jigsaw
   build-ci/tests/web/plan_drags --shots build-web/shots)
 browser_log=build-web/browser-tests.log
+rm -f "$browser_log.seconds"
 if [ "${JIGSAW_WEB:-$([ "${JIGSAW_QUICK:-0}" = 1 ] && echo 0 || echo 1)}" = 1 ]; then
   step "browser build (the libraries from their cache folder, built first when missing)"
   JIGSAW_JOBS=$jobs bash tools/web.sh --build-only
@@ -113,8 +114,11 @@ if [ "${JIGSAW_WEB:-$([ "${JIGSAW_QUICK:-0}" = 1 ] && echo 0 || echo 1)}" = 1 ];
     # The browser tests mostly wait on the page (a fifth of their time is CPU), so they run
     # while the sanitizer build below keeps the cores busy; their output is shown, and their
     # result counted, once that build is done.
-    setsid "${browser_tests[@]}" >"$browser_log" 2>&1 &
-    browser_pid=$! browser_started=$(date +%s)
+    # Their own time is written when they end, as that can be before the build does.
+    BROWSER_TIME_FILE=$browser_log.seconds setsid bash -c 'started=$(date +%s); status=0
+      "$@" || status=$?; echo $(($(date +%s) - started)) >"$BROWSER_TIME_FILE"; exit $status' \
+      browser-tests "${browser_tests[@]}" >"$browser_log" 2>&1 &
+    browser_pid=$!
   fi
 fi
 
@@ -134,7 +138,7 @@ if [ -n "$browser_pid" ]; then
   wait "$browser_pid" || browser_status=$?
   browser_pid=""
   cat "$browser_log"
-  echo "browser tests: $(($(date +%s) - browser_started)) s from their start; status $browser_status"
+  echo "browser tests: took $(cat "$browser_log.seconds" 2>/dev/null || echo '?') s; status $browser_status"
   [ "$browser_status" -eq 0 ] || exit "$browser_status"
 fi
 # The suppressions name only what the GL driver keeps; the LeakCheck tests show that a leak of

@@ -22,6 +22,11 @@ public:
     // A press at `point` at `seconds`, made when the screen changes counted `screenChanges`
     // (Controller::getScreenChanges): whether it reaches the game.
     bool admit(double seconds, Vec2 point, uint64_t screenChanges);
+    // A frame showing the screen `screenChanges` counts was presented at `seconds`. A screen
+    // that took long to come up (built on a slow device, or the game busy) has its quick presses
+    // counted from when it was first shown: a press made before, or just after, cannot have been
+    // meant for it, however long after the first press it arrives.
+    void screenShown(double seconds, uint64_t screenChanges);
     // A key went down or up: the next press is no second press (a screen that a key changed
     // between two quick presses is not one the first press opened).
     void forget() { pressedBefore = false; }
@@ -32,6 +37,9 @@ private:
     Vec2 lastPoint;
     // The screen the first of the quick presses at this place was made on.
     uint64_t firstScreen = 0;
+    // The last screen a presented frame showed, and when it was first shown.
+    uint64_t shownScreen = 0;
+    double shownSeconds = 0;
 };
 
 }  // namespace engine

@@ -463,6 +463,8 @@ void Window::swapBuffers() {
     if (offscreen)
         glFlush();
     SDL_GL_SwapWindow(window);
+    doublePresses.screenShown(static_cast<double>(SDL_GetTicks()) / 1000.0,
+                              Controller::getInstance()->getScreenChanges());
 }
 
 // ---- input ----------------------------------------------------------------------------------

@@ -211,12 +211,26 @@ TEST(DoublePressFilterTest, OnlyAQuickRepeatOnAnotherScreenIsDropped) {
     for (const Case& c : cases) {
         DoublePressFilter filter;
         ASSERT_TRUE(filter.admit(5.0, {100, 100}, 0)) << c.what;
+        // The screen the first press opened comes up at once.
+        filter.screenShown(5.02, c.screen);
         EXPECT_EQ(filter.admit(5.0 + c.after, c.at, c.screen), c.admitted) << c.what;
+    }
+    // A screen slow to come up (the first press opened it at 1.0; its first frame was shown at
+    // 1.8): presses before it was shown, and quick ones after, were not meant for it.
+    {
+        DoublePressFilter filter;
+        EXPECT_TRUE(filter.admit(1.0, {10, 10}, 0));
+        EXPECT_FALSE(filter.admit(1.7, {12, 10}, 1)) << "pressed before the screen was shown";
+        filter.screenShown(1.8, 1);
+        EXPECT_FALSE(filter.admit(1.85, {12, 10}, 1)) << "pressed just after it was shown";
+        EXPECT_TRUE(filter.admit(1.85 + DoublePressFilter::kSeconds + 0.05, {12, 10}, 1))
+            << "pressed once the screen had been seen";
     }
     // A triple click: the third press is dropped too; a later press of its own counts.
     DoublePressFilter filter;
     EXPECT_TRUE(filter.admit(1.0, {10, 10}, 0));
     EXPECT_FALSE(filter.admit(1.15, {12, 10}, 1));
+    filter.screenShown(1.16, 1);
     EXPECT_FALSE(filter.admit(1.3, {12, 12}, 1));
     EXPECT_TRUE(filter.admit(2.0, {12, 12}, 1));
     // A key between two quick presses: the screen it changed is not one the first press opened.
